@@ -1,0 +1,194 @@
+#include "Platform/FileSystem.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string FileSystem::describeErrno(int error, const std::string& path) {
+  return path + ": " + std::strerror(error);
+}
+
+std::string FileSystem::homeDirectory() const {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+std::optional<FileInfo> FileSystem::info(const std::string& path) const {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileInfo result;
+  result.isDirectory = S_ISDIR(st.st_mode);
+  result.isRegularFile = S_ISREG(st.st_mode);
+  result.size = static_cast<std::int64_t>(st.st_size);
+  result.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                               st.st_mtim.tv_nsec;
+  result.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return result;
+}
+
+bool FileSystem::fileExists(const std::string& path) const { return info(path).has_value(); }
+
+bool FileSystem::isDirectory(const std::string& path) const {
+  auto i = info(path);
+  return i && i->isDirectory;
+}
+
+std::optional<FileIdentity> FileSystem::identity(const std::string& path) const {
+  auto i = info(path);
+  if (!i) return std::nullopt;
+  return i->identity;
+}
+
+std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory) const {
+  std::error_code ec;
+  fs::directory_iterator it(directory, ec);
+  if (ec) return std::nullopt;
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) return std::nullopt;
+  return names;
+}
+
+std::optional<std::string> FileSystem::read(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return buffer.str();
+}
+
+namespace {
+
+// Writes `data` to a fresh temporary file beside `path`; returns its name.
+std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
+                                          std::string& error) {
+  fs::path target(path);
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = FileSystem::describeErrno(errno, path);
+    return std::nullopt;
+  }
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = FileSystem::describeErrno(errno, path);
+      ::close(fd);
+      ::unlink(name.data());
+      return std::nullopt;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  // Files are created 0600 by mkstemp; give them the usual mode.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    error = FileSystem::describeErrno(errno, path);
+    ::unlink(name.data());
+    return std::nullopt;
+  }
+  return std::string(name.data());
+}
+
+}  // namespace
+
+FileError FileSystem::atomicWrite(const std::string& path, const std::string& data) const {
+  std::string error;
+  auto temporary = writeTemporary(path, data, error);
+  if (!temporary) return error;
+  if (::rename(temporary->c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temporary->c_str());
+    return describeErrno(e, path);
+  }
+  return std::nullopt;
+}
+
+FileError FileSystem::atomicWriteNoReplace(const std::string& path, const std::string& data) const {
+  std::string error;
+  auto temporary = writeTemporary(path, data, error);
+  if (!temporary) return error;
+  FileError moved = moveNoReplace(*temporary, path);
+  if (moved) ::unlink(temporary->c_str());
+  return moved;
+}
+
+FileError FileSystem::createDirectories(const std::string& path) const {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec && !isDirectory(path)) return describeErrno(ec.value(), path);
+  return std::nullopt;
+}
+
+FileError FileSystem::move(const std::string& from, const std::string& to) const {
+  if (::rename(from.c_str(), to.c_str()) != 0) return describeErrno(errno, from);
+  return std::nullopt;
+}
+
+FileError FileSystem::moveNoReplace(const std::string& from, const std::string& to) const {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return std::nullopt;
+  int e = errno;
+  if (e == EINVAL || e == ENOSYS) {
+    // No atomic no-replace rename on this file system: a hard link fails on an existing target.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return std::nullopt;
+    }
+    e = errno;
+  }
+  return describeErrno(e, to);
+}
+
+FileError FileSystem::copy(const std::string& from, const std::string& to) const {
+  auto data = read(from);
+  if (!data) return describeErrno(errno ? errno : EIO, from);
+  return atomicWrite(to, *data);
+}
+
+FileError FileSystem::remove(const std::string& path) const {
+  std::error_code ec;
+  if (!fs::remove(path, ec) || ec) return describeErrno(ec ? ec.value() : ENOENT, path);
+  return std::nullopt;
+}
+
+std::optional<bool> FileSystem::isHidden(const std::string& path) const {
+  if (!fileExists(path)) return std::nullopt;
+  std::lock_guard lock(hiddenLock_);
+  auto it = hidden_.find(path);
+  return it != hidden_.end() && it->second;
+}
+
+FileError FileSystem::setHidden(const std::string& path, bool hidden) {
+  if (!fileExists(path)) return describeErrno(ENOENT, path);
+  std::lock_guard lock(hiddenLock_);
+  hidden_[path] = hidden;
+  return std::nullopt;
+}
+
+}  // namespace platform

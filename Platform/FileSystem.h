@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Service.h"
+
+namespace platform {
+
+// Identifies a file independently of the name it was reached by (device and inode).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileInfo {
+  bool isDirectory = false;
+  bool isRegularFile = false;
+  std::int64_t size = 0;
+  // Modification time in nanoseconds since 1970.
+  std::int64_t modifiedNanoseconds = 0;
+  FileIdentity identity;
+};
+
+// Failures are returned as a ready-to-show description; absent means success.
+using FileError = std::optional<std::string>;
+
+// Files are real on every backend. What macOS keeps beside a file and Linux
+// has not (the hidden flag) is a virtual seam the backends fill in; file
+// identity is one too, so tests can stand in for a case-insensitive volume.
+class FileSystem : public Service<FileSystem> {
+ public:
+  virtual ~FileSystem() = default;
+
+  // $HOME, else the password database's home of the user.
+  virtual std::string homeDirectory() const;
+  virtual std::string downloadsDirectory() const { return homeDirectory() + "/Downloads"; }
+
+  bool fileExists(const std::string& path) const;
+  bool isDirectory(const std::string& path) const;
+  std::optional<FileInfo> info(const std::string& path) const;
+  virtual std::optional<FileIdentity> identity(const std::string& path) const;
+
+  // Names in a folder, without "." and "..", in no particular order; absent when unreadable.
+  std::optional<std::vector<std::string>> list(const std::string& directory) const;
+
+  std::optional<std::string> read(const std::string& path) const;
+  // Writes to a temporary file in the same folder, then renames it over `path`.
+  FileError atomicWrite(const std::string& path, const std::string& data) const;
+  // As atomicWrite, but fails when `path` exists by the time of the rename.
+  FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
+
+  FileError createDirectories(const std::string& path) const;
+  FileError move(const std::string& from, const std::string& to) const;
+  FileError moveNoReplace(const std::string& from, const std::string& to) const;
+  FileError copy(const std::string& from, const std::string& to) const;
+  FileError remove(const std::string& path) const;
+
+  // The hidden attribute of a desktop item.
+  virtual std::optional<bool> isHidden(const std::string& path) const;
+  virtual FileError setHidden(const std::string& path, bool hidden);
+
+  static std::string describeErrno(int error, const std::string& path);
+
+ private:
+  mutable std::mutex hiddenLock_;
+  std::map<std::string, bool> hidden_;
+};
+
+}  // namespace platform

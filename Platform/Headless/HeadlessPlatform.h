@@ -1,0 +1,160 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Bundle.h"
+#include "Platform/Clock.h"
+#include "Platform/Dispatch.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Log.h"
+#include "Platform/ProcessInfo.h"
+#include "Platform/Programs.h"
+#include "Platform/RunLoop.h"
+#include "Platform/UserNotifications.h"
+
+namespace headless {
+
+// Virtual time: starts at a fixed moment and moves only when told. A sleep on
+// any thread moves it forward by the slept time and returns at once.
+class VirtualClock final : public platform::SettableClock {
+ public:
+  explicit VirtualClock(double start) : now_(start) {}
+  double now() const override;
+  void sleep(double seconds) override;
+  void set(double now) override;
+
+ private:
+  mutable std::mutex mutex_;
+  double now_;
+};
+
+class HeadlessDispatch final : public platform::ThreadedDispatch {
+ public:
+  explicit HeadlessDispatch(platform::RunLoop& loop);
+  platform::Queue& main() override;
+  void asyncAfterOnMain(double seconds, platform::Work work) override;
+  std::shared_ptr<platform::Timer> scheduleTimer(double interval, bool repeats,
+                                                 std::function<void(platform::Timer&)> block) override;
+  bool isMainThread() const override { return std::this_thread::get_id() == mainThread_; }
+
+ private:
+  class MainQueue;
+  platform::RunLoop& loop_;
+  std::unique_ptr<MainQueue> main_;
+  std::thread::id mainThread_;
+};
+
+class HeadlessBundle final : public platform::Bundle {
+ public:
+  std::string path = "/Applications/Kivora.app";
+  std::optional<std::string> identifier;
+  std::optional<std::string> resources;
+  std::string executable = "/Applications/Kivora.app/Contents/MacOS/Kivora";
+
+  std::string bundlePath() const override { return path; }
+  std::optional<std::string> bundleIdentifier() const override { return identifier; }
+  std::optional<std::string> resourcePath() const override { return resources; }
+  std::string executablePath() const override { return executable; }
+};
+
+class HeadlessProcessInfo final : public platform::ProcessInfo {
+ public:
+  std::vector<std::string> args{"/Applications/Kivora.app/Contents/MacOS/Kivora"};
+  double uptime = 3600;
+  std::vector<std::string> languages{"en-US"};
+  int pid = 4242;
+  unsigned uid = 501;
+
+  std::vector<std::string> arguments() const override { return args; }
+  double systemUptime() const override { return uptime; }
+  std::vector<std::string> preferredLanguages() const override { return languages; }
+  int processIdentifier() const override { return pid; }
+  unsigned userID() const override { return uid; }
+};
+
+class RecordingLog final : public platform::Log {
+ public:
+  void write(const std::string& line) override;
+  std::vector<std::string> lines() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Records what was delivered; tests choose the authorisation answer.
+class HeadlessUserNotifications final : public platform::UserNotifications {
+ public:
+  struct Delivered {
+    std::string identifier, title, subtitle, body;
+  };
+
+  bool granted = true;
+  std::optional<std::string> authorizationError;
+
+  void requestAuthorization(int options, AuthorizationHandler handler) override;
+  void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
+           const std::string& body) override;
+  void setDelegate(PresentationHandler willPresent) override;
+
+  std::vector<Delivered> delivered() const;
+  int lastRequestedOptions() const;
+  std::optional<int> presentationOptions() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Delivered> delivered_;
+  int lastOptions_ = 0;
+  PresentationHandler delegate_;
+};
+
+// Every platform service in memory, installed for the lifetime of the object.
+// Construct it on the thread that plays the main thread.
+class HeadlessPlatform {
+ public:
+  // 2025-03-03 08:00:00 UTC, a Monday.
+  static constexpr double defaultStart = 1740988800.0;
+
+  explicit HeadlessPlatform(double start = defaultStart);
+  ~HeadlessPlatform();
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+  // Moves virtual time forward, firing timers and delayed work in order.
+  void advance(double seconds) { loop.advance(seconds); }
+  // Runs main-queue work that is due now.
+  void runPending() { loop.runPending(); }
+  // Pumps the main queue, waiting in real time for background queues, until `done`.
+  bool runUntil(const std::function<bool()>& done, double realTimeout = 30.0) {
+    return loop.runUntil(done, realTimeout);
+  }
+  // Waits until background queues are idle and their main-queue completions have run.
+  void settle();
+
+  VirtualClock clock;
+  platform::RunLoop loop;
+  HeadlessDispatch dispatch;
+  HeadlessBundle bundle;
+  HeadlessProcessInfo processInfo;
+  RecordingLog log;
+  platform::FileSystem fileSystem;
+  platform::Programs programs;
+  HeadlessUserNotifications notifications;
+
+ private:
+  platform::ScopedService<platform::Clock> clockService_;
+  platform::ScopedService<platform::Dispatch> dispatchService_;
+  platform::ScopedService<platform::Bundle> bundleService_;
+  platform::ScopedService<platform::ProcessInfo> processInfoService_;
+  platform::ScopedService<platform::Log> logService_;
+  platform::ScopedService<platform::FileSystem> fileSystemService_;
+  platform::ScopedService<platform::Programs> programsService_;
+  platform::ScopedService<platform::UserNotifications> notificationsService_;
+};
+
+}  // namespace headless

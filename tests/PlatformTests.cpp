@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/ProcessInfo.h"
+
+using platform::Dispatch;
+using platform::QoS;
+
+TEST(RunLoop, AdvanceFiresTimersAndDelayedWorkInTimeOrder) {
+  headless::HeadlessPlatform mac;
+  std::vector<std::string> fired;
+  auto every60 = Dispatch::shared().scheduleTimer(60, true, [&](platform::Timer&) {
+    fired.push_back("tick@" + std::to_string(static_cast<int>(mac.clock.now() - mac.defaultStart)));
+  });
+  Dispatch::shared().asyncAfterOnMain(90, [&] { fired.push_back("after90"); });
+  Dispatch::shared().asyncAfterOnMain(0.5, [&] { fired.push_back("after0.5"); });
+  mac.advance(0.4);
+  EXPECT_TRUE(fired.empty());
+  mac.advance(180);
+  EXPECT_EQ(fired, (std::vector<std::string>{"after0.5", "tick@60", "after90", "tick@120", "tick@180"}));
+  every60->invalidate();
+  mac.advance(600);
+  EXPECT_EQ(fired.size(), 5u);
+}
+
+TEST(RunLoop, TimerInvalidatedFromItsOwnBlockStops) {
+  headless::HeadlessPlatform mac;
+  int ticks = 0;
+  auto timer = Dispatch::shared().scheduleTimer(3, true, [&](platform::Timer& t) {
+    if (++ticks == 4) t.invalidate();
+  });
+  mac.advance(60);
+  EXPECT_EQ(ticks, 4);
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST(RunLoop, OneShotTimerFiresOnce) {
+  headless::HeadlessPlatform mac;
+  int ticks = 0;
+  auto timer = Dispatch::shared().scheduleTimer(0.5, false, [&](platform::Timer&) { ++ticks; });
+  mac.advance(10);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST(Dispatch, BackgroundWorkHandsResultsBackToTheMainQueue) {
+  headless::HeadlessPlatform mac;
+  std::atomic<bool> ranOnMain{false};
+  bool done = false;
+  Dispatch::shared().global(QoS::utility).async([&] {
+    bool background = !Dispatch::shared().isMainThread();
+    Dispatch::shared().main().async([&, background] {
+      ranOnMain = Dispatch::shared().isMainThread() && background;
+      done = true;
+    });
+  });
+  ASSERT_TRUE(mac.runUntil([&] { return done; }));
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(Dispatch, SerialQueueRunsItemsOneAtATimeInOrder) {
+  headless::HeadlessPlatform mac;
+  auto queue = Dispatch::shared().makeSerialQueue("com.kivora.restore");
+  EXPECT_EQ(queue->label(), "com.kivora.restore");
+  std::vector<int> order;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  for (int i = 0; i < 50; ++i) {
+    queue->async([&, i] {
+      if (running.fetch_add(1) != 0) overlapped = true;
+      order.push_back(i);
+      running.fetch_sub(1);
+    });
+  }
+  mac.settle();
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+  EXPECT_FALSE(overlapped);
+}
+
+TEST(Dispatch, GlobalQueueGrowsSoBlockedWorkCannotDeadlock) {
+  headless::HeadlessPlatform mac;
+  // Each item waits for a later one, as a process run waits for its output readers.
+  constexpr int depth = 20;
+  std::vector<std::unique_ptr<platform::Semaphore>> gates;
+  for (int i = 0; i <= depth; ++i) gates.push_back(std::make_unique<platform::Semaphore>());
+  for (int i = 0; i < depth; ++i) {
+    Dispatch::shared().global(QoS::defaultQoS).async([&, i] {
+      gates[static_cast<size_t>(i) + 1]->wait();
+      gates[static_cast<size_t>(i)]->signal();
+    });
+  }
+  gates[depth]->signal();
+  EXPECT_TRUE(gates[0]->wait(10.0));
+}
+
+TEST(Sync, SemaphoreAndGroupWaitsTimeOut) {
+  platform::Semaphore semaphore;
+  EXPECT_FALSE(semaphore.wait(0.01));
+  semaphore.signal();
+  EXPECT_TRUE(semaphore.wait(0.01));
+  platform::Group group;
+  group.enter();
+  EXPECT_FALSE(group.wait(0.01));
+  group.leave();
+  EXPECT_TRUE(group.wait(0.01));
+}
+
+TEST(VirtualClock, SleepMovesTimeWithoutWaiting) {
+  headless::HeadlessPlatform mac;
+  double before = platform::Clock::shared().now();
+  platform::Clock::shared().sleep(15);
+  EXPECT_DOUBLE_EQ(platform::Clock::shared().now() - before, 15);
+}
+
+TEST(ProcessInfo, PreferredLanguagesFromTheLocaleEnvironment) {
+  using L = platform::LinuxProcessInfo;
+  using V = std::vector<std::string>;
+  EXPECT_EQ(L::languagesFromEnvironment(nullptr, nullptr, nullptr, "de_CH.UTF-8"), V{"de-CH"});
+  EXPECT_EQ(L::languagesFromEnvironment("en_DE:de", nullptr, nullptr, "de_DE.UTF-8"), (V{"en-DE", "de"}));
+  EXPECT_EQ(L::languagesFromEnvironment(nullptr, "fr_FR", nullptr, "de_DE"), V{"fr-FR"});
+  EXPECT_EQ(L::languagesFromEnvironment(nullptr, nullptr, nullptr, "C.UTF-8"), V{});
+  // LANGUAGE is ignored under the C locale.
+  EXPECT_EQ(L::languagesFromEnvironment("de", nullptr, nullptr, "C"), V{});
+  EXPECT_EQ(L::languagesFromEnvironment(nullptr, nullptr, nullptr, nullptr), V{});
+}
+
+TEST(FileSystem, AtomicWritesAndNoReplaceMoves) {
+  headless::HeadlessPlatform mac;
+  auto& files = platform::FileSystem::shared();
+  char templ[] = "/tmp/kivora-fs-XXXXXX";
+  std::string dir = mkdtemp(templ);
+  std::string a = dir + "/a.json", b = dir + "/b.json";
+  EXPECT_FALSE(files.atomicWrite(a, "one"));
+  EXPECT_FALSE(files.atomicWrite(a, "two"));
+  EXPECT_EQ(files.read(a), "two");
+  EXPECT_FALSE(files.atomicWriteNoReplace(b, "first"));
+  EXPECT_TRUE(files.atomicWriteNoReplace(b, "second"));
+  EXPECT_EQ(files.read(b), "first");
+  EXPECT_TRUE(files.moveNoReplace(a, b));
+  EXPECT_EQ(files.read(a), "two");
+  auto names = files.list(dir);
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->size(), 2u) << "no temporary file is left behind";
+  EXPECT_TRUE(files.atomicWrite(dir + "/missing/c.json", "x"));
+  std::filesystem::remove_all(dir);
+}
