@@ -91,6 +91,126 @@ std::optional<int> HeadlessUserNotifications::presentationOptions() const {
   return delegate_();
 }
 
+std::vector<platform::RunningApplication> HeadlessWorkspace::runningApplications() const {
+  std::lock_guard lock(mutex_);
+  std::vector<platform::RunningApplication> result;
+  for (const auto& app : running_)
+    if (!app.terminated) result.push_back(app);
+  return result;
+}
+
+bool HeadlessWorkspace::terminate(std::int32_t processIdentifier) {
+  std::lock_guard lock(mutex_);
+  terminateRequests_.push_back(processIdentifier);
+  if (refusesQuit_.count(processIdentifier)) return false;
+  for (auto& app : running_) {
+    if (app.processIdentifier != processIdentifier || app.terminated) continue;
+    if (!ignoresQuit_.count(processIdentifier)) app.terminated = true;
+    return true;
+  }
+  return false;
+}
+
+bool HeadlessWorkspace::isTerminated(std::int32_t processIdentifier) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& app : running_)
+    if (app.processIdentifier == processIdentifier) return app.terminated;
+  return true;
+}
+
+std::optional<std::string> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
+  std::lock_guard lock(mutex_);
+  auto it = installed_.find(bundleIdentifier);
+  if (it == installed_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool HeadlessWorkspace::openURL(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  opened_.push_back(url);
+  return openSucceeds;
+}
+
+void HeadlessWorkspace::noteFileSystemChanged(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  noted_.push_back(path);
+}
+
+platform::Workspace::ObserverToken HeadlessWorkspace::addDidWakeObserver(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  observers_[nextToken_] = std::move(observer);
+  return nextToken_++;
+}
+
+void HeadlessWorkspace::removeObserver(ObserverToken token) {
+  std::lock_guard lock(mutex_);
+  observers_.erase(token);
+}
+
+void HeadlessWorkspace::setRunning(std::vector<platform::RunningApplication> apps) {
+  std::lock_guard lock(mutex_);
+  running_ = std::move(apps);
+}
+
+void HeadlessWorkspace::addRunning(platform::RunningApplication app) {
+  std::lock_guard lock(mutex_);
+  running_.push_back(std::move(app));
+}
+
+void HeadlessWorkspace::setInstalled(const std::string& bundleIdentifier, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  installed_[bundleIdentifier] = path;
+}
+
+void HeadlessWorkspace::setIgnoresQuit(std::int32_t processIdentifier, bool ignores) {
+  std::lock_guard lock(mutex_);
+  if (ignores) ignoresQuit_.insert(processIdentifier);
+  else ignoresQuit_.erase(processIdentifier);
+}
+
+void HeadlessWorkspace::setRefusesQuitRequest(std::int32_t processIdentifier, bool refuses) {
+  std::lock_guard lock(mutex_);
+  if (refuses) refusesQuit_.insert(processIdentifier);
+  else refusesQuit_.erase(processIdentifier);
+}
+
+void HeadlessWorkspace::simulateWake() {
+  std::vector<std::function<void()>> observers;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [token, observer] : observers_) observers.push_back(observer);
+  }
+  for (auto& observer : observers) observer();
+}
+
+std::vector<std::int32_t> HeadlessWorkspace::terminateRequests() const {
+  std::lock_guard lock(mutex_);
+  return terminateRequests_;
+}
+
+std::vector<std::string> HeadlessWorkspace::openedURLs() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+std::vector<std::string> HeadlessWorkspace::notedPaths() const {
+  std::lock_guard lock(mutex_);
+  return noted_;
+}
+
+HeadlessScreens::HeadlessScreens()
+    : screens_{{platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}}} {}
+
+std::vector<platform::Screen> HeadlessScreens::screens() const {
+  std::lock_guard lock(mutex_);
+  return screens_;
+}
+
+void HeadlessScreens::setScreens(std::vector<platform::Screen> screens) {
+  std::lock_guard lock(mutex_);
+  screens_ = std::move(screens);
+}
+
 HeadlessPlatform::HeadlessPlatform(double start)
     : clock(start),
       loop(clock, false),
@@ -102,7 +222,9 @@ HeadlessPlatform::HeadlessPlatform(double start)
       logService_(&log),
       fileSystemService_(&fileSystem),
       programsService_(&programs),
-      notificationsService_(&notifications) {}
+      notificationsService_(&notifications),
+      workspaceService_(&workspace),
+      screensService_(&screens) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

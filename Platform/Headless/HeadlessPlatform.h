@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,7 +17,9 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Screens.h"
 #include "Platform/UserNotifications.h"
+#include "Platform/Workspace.h"
 
 namespace headless {
 
@@ -113,6 +117,55 @@ class HeadlessUserNotifications final : public platform::UserNotifications {
   PresentationHandler delegate_;
 };
 
+// Running applications that tests arrange; quit requests end them at once
+// unless the application ignores them.
+class HeadlessWorkspace final : public platform::Workspace {
+ public:
+  std::vector<platform::RunningApplication> runningApplications() const override;
+  bool terminate(std::int32_t processIdentifier) override;
+  bool isTerminated(std::int32_t processIdentifier) const override;
+  std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
+  bool openURL(const std::string& url) override;
+  void noteFileSystemChanged(const std::string& path) override;
+  ObserverToken addDidWakeObserver(std::function<void()> observer) override;
+  void removeObserver(ObserverToken token) override;
+
+  // Test side.
+  void setRunning(std::vector<platform::RunningApplication> apps);
+  void addRunning(platform::RunningApplication app);
+  void setInstalled(const std::string& bundleIdentifier, const std::string& path);
+  void setIgnoresQuit(std::int32_t processIdentifier, bool ignores);
+  void setRefusesQuitRequest(std::int32_t processIdentifier, bool refuses);
+  // Calls the did-wake observers (on the calling thread, which plays the main thread).
+  void simulateWake();
+  std::vector<std::int32_t> terminateRequests() const;
+  std::vector<std::string> openedURLs() const;
+  std::vector<std::string> notedPaths() const;
+  bool openSucceeds = true;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<platform::RunningApplication> running_;
+  std::map<std::string, std::string> installed_;
+  std::set<std::int32_t> ignoresQuit_, refusesQuit_;
+  std::vector<std::int32_t> terminateRequests_;
+  std::vector<std::string> opened_, noted_;
+  std::map<ObserverToken, std::function<void()>> observers_;
+  ObserverToken nextToken_ = 1;
+};
+
+class HeadlessScreens final : public platform::Screens {
+ public:
+  // One 1440 × 900 screen with a 25-point menu bar by default.
+  HeadlessScreens();
+  std::vector<platform::Screen> screens() const override;
+  void setScreens(std::vector<platform::Screen> screens);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<platform::Screen> screens_;
+};
+
 // Every platform service in memory, installed for the lifetime of the object.
 // Construct it on the thread that plays the main thread.
 class HeadlessPlatform {
@@ -145,6 +198,8 @@ class HeadlessPlatform {
   platform::FileSystem fileSystem;
   platform::Programs programs;
   HeadlessUserNotifications notifications;
+  HeadlessWorkspace workspace;
+  HeadlessScreens screens;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -155,6 +210,8 @@ class HeadlessPlatform {
   platform::ScopedService<platform::FileSystem> fileSystemService_;
   platform::ScopedService<platform::Programs> programsService_;
   platform::ScopedService<platform::UserNotifications> notificationsService_;
+  platform::ScopedService<platform::Workspace> workspaceService_;
+  platform::ScopedService<platform::Screens> screensService_;
 };
 
 }  // namespace headless

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// Loosely typed JSON as read from profile documents and the configuration.
+// Objects keep their members in the order they were written.
+using JSON = nlohmann::ordered_json;
+
+// A frame or position: string keys to integers.
+using IntDict = std::map<std::string, std::int64_t>;
+
+// Readers of loosely typed JSON values. A null pointer stands for an absent value.
+namespace JSONNumber {
+
+// The integer rule: integral numbers as they are, other finite numbers below
+// 2^63 in magnitude rounded half away from zero; booleans, strings and the rest absent.
+std::optional<std::int64_t> int_(const JSON* value);
+inline std::optional<std::int64_t> int_(const JSON& value) { return int_(&value); }
+
+// Exactly `keys`, each passing the integer rule; absent unless `value` is an object holding all of them.
+std::optional<IntDict> intDict(const JSON* value, const std::vector<std::string>& keys);
+// `value` must be an array; elements that fail intDict are skipped.
+std::vector<IntDict> intDicts(const JSON* value, const std::vector<std::string>& keys);
+
+// Only a JSON boolean counts.
+std::optional<bool> bool_(const JSON* value);
+
+// "x", "y", "w", "h".
+const std::vector<std::string>& frameKeys();
+
+// The member `key` of `object`, or null when `object` is not an object or lacks it.
+const JSON* member(const JSON& object, const std::string& key);
+
+}  // namespace JSONNumber
