@@ -1,9 +1,64 @@
 #include "JSONNumber.h"
 
-// Placeholder until the readers land.
+#include <cmath>
+#include <limits>
+
 namespace JSONNumber {
+
+std::optional<std::int64_t> int_(const JSON* value) {
+  if (!value) return std::nullopt;
+  switch (value->type()) {
+    case JSON::value_t::number_integer:
+      return value->get<std::int64_t>();
+    case JSON::value_t::number_unsigned: {
+      auto u = value->get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+      return static_cast<std::int64_t>(u);
+    }
+    case JSON::value_t::number_float: {
+      double d = value->get<double>();
+      // Below 2^63 in magnitude; std::round rounds halves away from zero.
+      if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0) return std::nullopt;
+      return static_cast<std::int64_t>(std::round(d));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<IntDict> intDict(const JSON* value, const std::vector<std::string>& keys) {
+  if (!value || !value->is_object()) return std::nullopt;
+  IntDict result;
+  for (const auto& key : keys) {
+    auto number = int_(member(*value, key));
+    if (!number) return std::nullopt;
+    result[key] = *number;
+  }
+  return result;
+}
+
+std::vector<IntDict> intDicts(const JSON* value, const std::vector<std::string>& keys) {
+  std::vector<IntDict> result;
+  if (!value || !value->is_array()) return result;
+  for (const auto& element : *value)
+    if (auto dict = intDict(&element, keys)) result.push_back(std::move(*dict));
+  return result;
+}
+
+std::optional<bool> bool_(const JSON* value) {
+  if (!value || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+
 const std::vector<std::string>& frameKeys() {
   static const std::vector<std::string> keys{"x", "y", "w", "h"};
   return keys;
 }
+
+const JSON* member(const JSON& object, const std::string& key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
 }  // namespace JSONNumber
