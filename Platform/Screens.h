@@ -2,15 +2,10 @@
 
 #include <vector>
 
+#include "Platform/Geometry.h"
 #include "Platform/Service.h"
 
 namespace platform {
-
-// A rectangle in points with the origin at the bottom left of the main screen.
-struct Rect {
-  double x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Rect&) const = default;
-};
 
 struct Screen {
   Rect frame;

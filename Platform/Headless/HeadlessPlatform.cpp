@@ -224,7 +224,12 @@ HeadlessPlatform::HeadlessPlatform(double start)
       programsService_(&programs),
       notificationsService_(&notifications),
       workspaceService_(&workspace),
-      screensService_(&screens) {}
+      screensService_(&screens),
+      applicationService_(&application),
+      statusBarService_(&statusBar),
+      alertsService_(&alerts),
+      eventsService_(&events),
+      accessibilityService_(&accessibility) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Bundle.h"
+#include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
@@ -200,6 +201,11 @@ class HeadlessPlatform {
   HeadlessUserNotifications notifications;
   HeadlessWorkspace workspace;
   HeadlessScreens screens;
+  HeadlessApplication application;
+  HeadlessStatusBar statusBar;
+  HeadlessAlerts alerts;
+  HeadlessEvents events;
+  HeadlessAccessibility accessibility;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -212,6 +218,11 @@ class HeadlessPlatform {
   platform::ScopedService<platform::UserNotifications> notificationsService_;
   platform::ScopedService<platform::Workspace> workspaceService_;
   platform::ScopedService<platform::Screens> screensService_;
+  platform::ScopedService<platform::Application> applicationService_;
+  platform::ScopedService<platform::StatusBar> statusBarService_;
+  platform::ScopedService<platform::Alerts> alertsService_;
+  platform::ScopedService<platform::Events> eventsService_;
+  platform::ScopedService<platform::Accessibility> accessibilityService_;
 };
 
 }  // namespace headless

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Alert.h"
+#include "Platform/Application.h"
+#include "Platform/Events.h"
+#include "Platform/StatusBar.h"
+#include "Platform/Views.h"
+
+namespace headless {
+
+class HeadlessApplication final : public platform::Application {
+ public:
+  void setActivationPolicy(platform::ActivationPolicy policy) override;
+  platform::ActivationPolicy activationPolicy() const override { return policy_; }
+  void activate(bool ignoringOtherApps) override;
+  void setWillTerminateHandler(std::function<void()> handler) override { willTerminate_ = std::move(handler); }
+  void terminate() override;
+  void orderFrontCharacterPalette() override { ++paletteOpenings; }
+  void windowDidShow(platform::Window& window) override;
+  void windowDidChange(platform::Window&) override {}
+  void windowDidClose(platform::Window& window) override;
+
+  // Test side.
+  std::vector<platform::ActivationPolicy> policyChanges;
+  int activations = 0;
+  int paletteOpenings = 0;
+  bool terminated = false;
+  // The windows on screen, in the order they appeared.
+  std::vector<platform::Window*> windows() const { return windows_; }
+  // The frontmost window whose title is `title`.
+  platform::Window* window(const std::string& title) const;
+
+ private:
+  platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+  std::function<void()> willTerminate_;
+  std::vector<platform::Window*> windows_;
+};
+
+class HeadlessStatusBar final : public platform::StatusBar {
+ public:
+  std::shared_ptr<platform::StatusItem> statusItem(double length) override;
+  void itemDidChange(platform::StatusItem&) override { ++changes; }
+
+  // Test side.
+  std::shared_ptr<platform::StatusItem> item() const { return items_.empty() ? nullptr : items_.back(); }
+  int changes = 0;
+
+ private:
+  std::vector<std::shared_ptr<platform::StatusItem>> items_;
+};
+
+// Finds an item by its titles from the top level down ({"⚙️ Settings", "⏰ Interval", "1 hour"}).
+const platform::MenuItem* findMenuItem(const platform::Menu& menu, const std::vector<std::string>& path);
+// Clicks it as a user would: false when it is missing, disabled or has no action.
+bool clickMenuItem(const platform::Menu& menu, const std::vector<std::string>& path);
+// The titles of a menu level, separators as "---".
+std::vector<std::string> menuTitles(const platform::Menu& menu);
+
+// Shown alerts are recorded; answers come from a queue (the first button when it is empty).
+class HeadlessAlerts final : public platform::Alerts {
+ public:
+  int runModal(const platform::Alert& alert) override;
+  void beginSheet(const platform::Alert& alert, platform::Window& window,
+                  std::function<void(int)> completion) override;
+  std::optional<std::string> runOpenPanel(const platform::OpenPanelOptions& options) override;
+  std::optional<std::string> runSavePanel(const platform::SavePanelOptions& options) override;
+
+  // Test side.
+  void answerNext(int response) { answers_.push_back(response); }
+  void choosePath(std::optional<std::string> path) { panelAnswers_.push_back(std::move(path)); }
+  struct Shown {
+    platform::Alert alert;
+    bool asSheet = false;
+  };
+  std::vector<Shown> shown;
+  std::vector<platform::OpenPanelOptions> openPanels;
+  std::vector<platform::SavePanelOptions> savePanels;
+
+ private:
+  int nextAnswer();
+  std::deque<int> answers_;
+  std::deque<std::optional<std::string>> panelAnswers_;
+};
+
+class HeadlessEvents final : public platform::Events {
+ public:
+  std::optional<MonitorToken> addGlobalKeyDownMonitor(std::function<void(const platform::KeyEvent&)> handler) override;
+  void removeMonitor(MonitorToken token) override { monitors_.erase(token); }
+
+  // Test side: a key press in another application (call on the main thread).
+  void simulateKeyDown(platform::KeyEvent event);
+  bool refusesMonitors = false;
+  std::size_t monitorCount() const { return monitors_.size(); }
+
+ private:
+  std::map<MonitorToken, std::function<void(const platform::KeyEvent&)>> monitors_;
+  MonitorToken next_ = 1;
+};
+
+class HeadlessAccessibility final : public platform::Accessibility {
+ public:
+  bool isProcessTrusted(bool prompt) override {
+    if (prompt) ++prompts;
+    return trusted;
+  }
+  bool trusted = true;
+  int prompts = 0;
+};
+
+}  // namespace headless
