@@ -1,6 +1,11 @@
 #include "Config.h"
 
+#include <cmath>
+#include <exception>
+#include <limits>
+
 #include "Platform/FileSystem.h"
+#include "Platform/Log.h"
 
 namespace Paths {
 
@@ -10,3 +15,147 @@ std::string profilesDir() { return platform::FileSystem::shared().homeDirectory(
 std::string configPath() { return profilesDir() + "/_config.json"; }
 
 }  // namespace Paths
+
+namespace {
+
+constexpr double twoTo63 = 9223372036854775808.0;
+
+// A float stands for an integer only when it is one and fits.
+std::optional<std::int64_t> exactInteger(const JSON& value) {
+  switch (value.type()) {
+    case JSON::value_t::number_integer:
+    case JSON::value_t::number_unsigned:
+      return JSONNumber::int_(value);
+    case JSON::value_t::number_float: {
+      double d = value.get<double>();
+      if (!std::isfinite(d) || std::trunc(d) != d || d < -twoTo63 || d >= twoTo63) return std::nullopt;
+      return static_cast<std::int64_t>(d);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Integers beyond 2^53 that a double would round are not taken as doubles.
+std::optional<double> exactDouble(const JSON& value) {
+  switch (value.type()) {
+    case JSON::value_t::number_float:
+      return value.get<double>();
+    case JSON::value_t::number_integer: {
+      auto i = value.get<std::int64_t>();
+      double d = static_cast<double>(i);
+      if (d >= twoTo63 || static_cast<std::int64_t>(d) != i) return std::nullopt;
+      return d;
+    }
+    case JSON::value_t::number_unsigned: {
+      auto u = value.get<std::uint64_t>();
+      double d = static_cast<double>(u);
+      if (d >= 2 * twoTo63 || static_cast<std::uint64_t>(d) != u) return std::nullopt;
+      return d;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+template <class Check>
+bool allElements(const JSON& value, Check check) {
+  if (!value.is_array()) return false;
+  for (const auto& element : value)
+    if (!check(element)) return false;
+  return true;
+}
+
+}  // namespace
+
+const JSON& Config::defaults() {
+  static const JSON table = {
+      {"auto_restore_enabled", false},
+      {"auto_restore_profile", "default"},
+      {"auto_restore_interval_minutes", 30},
+      {"auto_restore_icons_only", false},
+      {"restore_on_login", true},
+      {"restore_on_wake", true},
+      {"restore_wallpaper", true},
+      {"restore_apps", true},
+      {"hide_other_apps", false},
+      {"quit_other_apps", false},
+      {"app_exclusions", JSON::array()},
+      {"language", "system"},
+      {"app_launch_delay", 1.5},
+      {"hotkeys_enabled", false},
+      {"hotkey_modifier", "cmd_ctrl"},
+      {"auto_switch_enabled", false},
+      {"auto_switch_rules", JSON::array()},
+      {"widget_visible", false},
+      {"widget_pos", nullptr},
+      {"widget_compact", false},
+  };
+  return table;
+}
+
+Config::Config() : values(defaults()) {
+  auto text = platform::FileSystem::shared().read(Paths::configPath());
+  if (!text) return;
+  JSON parsed = JSON::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return;  // also the discarded value of a failed parse
+  for (auto& [key, value] : parsed.items()) values[key] = std::move(value);
+}
+
+bool Config::get(const std::string& key, bool fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value) return fallback;
+  if (value->is_boolean()) return value->get<bool>();
+  if (auto number = exactDouble(*value); number && (*number == 0 || *number == 1)) return *number == 1;
+  return fallback;
+}
+
+std::int64_t Config::get(const std::string& key, std::int64_t fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value) return fallback;
+  return exactInteger(*value).value_or(fallback);
+}
+
+double Config::get(const std::string& key, double fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value) return fallback;
+  return exactDouble(*value).value_or(fallback);
+}
+
+std::string Config::get(const std::string& key, const std::string& fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value || !value->is_string()) return fallback;
+  return value->get<std::string>();
+}
+
+std::vector<std::string> Config::get(const std::string& key, const std::vector<std::string>& fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value || !allElements(*value, [](const JSON& e) { return e.is_string(); })) return fallback;
+  return value->get<std::vector<std::string>>();
+}
+
+std::vector<JSON> Config::get(const std::string& key, const std::vector<JSON>& fallback) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value || !allElements(*value, [](const JSON& e) { return e.is_object(); })) return fallback;
+  return std::vector<JSON>(value->begin(), value->end());
+}
+
+bool Config::save() {
+  auto& fileSystem = platform::FileSystem::shared();
+  platform::FileError error = fileSystem.createDirectories(Paths::profilesDir());
+  if (!error) {
+    try {
+      // The plain json type keeps object members in a sorted map, at every level.
+      nlohmann::json sorted = values;
+      // Strings the app assigned may carry bytes that are not UTF-8; they are
+      // written with replacement characters rather than losing the whole file.
+      std::string text = sorted.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      error = fileSystem.atomicWrite(Paths::configPath(), text);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }
+  if (!error) return true;
+  platform::Log::shared().write("Kivora: Konfiguration konnte nicht gespeichert werden: " + *error);
+  return false;
+}

@@ -27,6 +27,11 @@ class Config {
   static const JSON& defaults();
 
   // Typed reads: the stored value when it has the wanted type, else `fallback`.
+  // A boolean is also read from the number 0 or 1; an integer from any integral
+  // number that fits 64 bits (45.0 but not 12.5); a double from any number a
+  // double holds exactly; arrays only when every element has the type. A JSON
+  // boolean is not taken for an integer or a double: no setting mixes the two,
+  // and a stray true read as 1 minute would be a surprise.
   bool get(const std::string& key, bool fallback) const;
   std::int64_t get(const std::string& key, std::int64_t fallback) const;
   std::int64_t get(const std::string& key, int fallback) const { return get(key, static_cast<std::int64_t>(fallback)); }

@@ -1,0 +1,71 @@
+#include "Network.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "LicenseText.h"
+
+namespace {
+
+// Unicode separators (Z*), the controls tab to carriage return, and next line.
+bool isWhitespaceOrNewline(UChar32 c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  auto type = u_charType(c);
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+// Whether anything is left once whitespace and newlines are trimmed away.
+// Bytes that are not UTF-8 count as text.
+bool hasTextBesidesWhitespace(const std::string& text) {
+  icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
+  for (int32_t i = 0; i < decoded.length(); i = decoded.moveIndex32(i, 1))
+    if (!isWhitespaceOrNewline(decoded.char32At(i))) return true;
+  return false;
+}
+
+std::string stringMember(const JSON& object, const char* key) {
+  const JSON* value = JSONNumber::member(object, key);
+  return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+const std::array<NetworkMode, 4>& NetworkMode::allCases() {
+  static const std::array<NetworkMode, 4> cases{none, wifi, ethernet, both};
+  return cases;
+}
+
+const std::string& NetworkMode::rawValue() const {
+  static const std::array<std::string, 4> raw{"none", "wifi", "ethernet", "both"};
+  return raw[static_cast<size_t>(value_)];
+}
+
+std::optional<NetworkMode> NetworkMode::fromRawValue(std::string_view rawValue) {
+  for (NetworkMode mode : allCases())
+    if (mode.rawValue() == rawValue) return mode;
+  return std::nullopt;
+}
+
+std::string NetworkMode::menuLabel(const std::string& ssid) const {
+  const std::string cable = "🔌 " + Localization::text("Kabel", "Cable");
+  switch (value_) {
+    case none: return "";
+    case wifi: return "📶 " + ssid;
+    case ethernet: return cable;
+    case both: return "📶 " + ssid + " / " + cable;
+  }
+  return "";
+}
+
+NetworkMode NetworkMode::from(const JSON& settings) {
+  bool hasSSID = hasTextBesidesWhitespace(stringMember(settings, "wifi_ssid"));
+  auto stated = fromRawValue(stringMember(settings, "network_mode"));
+  if (!stated) return hasSSID ? wifi : none;
+  switch (*stated) {
+    case none: return none;
+    case wifi: return hasSSID ? wifi : none;
+    case ethernet: return ethernet;
+    case both: return hasSSID ? both : ethernet;
+  }
+  return none;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "JSONNumber.h"
+
+// The kind of network a profile is bound to; stored in its settings as the raw value.
+class NetworkMode {
+ public:
+  enum Case { none, wifi, ethernet, both };
+
+  constexpr NetworkMode(Case value) : value_(value) {}
+  // Lets a mode be switched over and compared with a case.
+  constexpr operator Case() const { return value_; }
+
+  // Every case, in declaration order (lists in the dialogs follow it).
+  static const std::array<NetworkMode, 4>& allCases();
+
+  // The case whose raw value is exactly `rawValue`.
+  static std::optional<NetworkMode> fromRawValue(std::string_view rawValue);
+  const std::string& rawValue() const;
+
+  bool usesWiFi() const { return value_ == wifi || value_ == both; }
+
+  // What the status menu shows beside a profile; "" for no binding.
+  std::string menuLabel(const std::string& ssid) const;
+
+  // A profile's effective binding, read from its "settings" object: a Wi-Fi
+  // binding without an SSID counts for nothing, and settings with only an SSID
+  // (written before the mode was stored) bind to Wi-Fi.
+  static NetworkMode from(const JSON& settings);
+
+ private:
+  Case value_;
+};
