@@ -1,0 +1,363 @@
+#include "DesktopIcons.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "Platform/Clock.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Programs.h"
+#include "Platform/Workspace.h"
+
+namespace DesktopIcons {
+
+namespace {
+
+constexpr double scriptTimeout = 30;
+constexpr double killallTimeout = 5;
+// Gives the Finder time to finish rearranging before the next pass.
+constexpr double retryPause = 0.6;
+
+std::string desktopPath() { return platform::FileSystem::shared().homeDirectory() + "/Desktop"; }
+
+std::string program(platform::Program which) { return platform::Programs::shared().path(which); }
+
+bool runSucceeds(platform::Program which, const std::vector<std::string>& arguments, double timeout) {
+  return Shell::run(program(which), arguments, timeout).code == 0;
+}
+
+// Names compare by the code points of their composed forms, so a name the
+// file system stores decomposed sorts where the user expects it.
+std::string composedForm(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return name;
+  icu::UnicodeString composed = nfc->normalize(icu::UnicodeString::fromUTF8(name), status);
+  if (U_FAILURE(status)) return name;
+  std::string utf8;
+  composed.toUTF8String(utf8);
+  return utf8;
+}
+
+// ---- Tool output ------------------------------------------------------------
+
+// The pieces of `text` between occurrences of `separator`.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator, bool dropEmpty) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find(separator, start);
+    std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (!dropEmpty || !piece.empty()) pieces.push_back(piece);
+    if (end == std::string_view::npos) return pieces;
+    start = end + separator.size();
+  }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips a run of digits; false when there is none.
+bool skipDigits(std::string_view text, std::size_t& at) {
+  std::size_t start = at;
+  while (at < text.size() && isDigit(text[at])) ++at;
+  return at > start;
+}
+
+void skipSign(std::string_view text, std::size_t& at) {
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+}
+
+// Optional sign, digits, optional fraction and exponent; nothing around it.
+bool isDecimalNumber(std::string_view text) {
+  std::size_t at = 0;
+  skipSign(text, at);
+  if (!skipDigits(text, at)) return false;
+  if (at < text.size() && text[at] == '.' && (++at, !skipDigits(text, at))) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    skipSign(text, at);
+    if (!skipDigits(text, at)) return false;
+  }
+  return at == text.size();
+}
+
+// Optional sign, digits only, within the range of int.
+std::optional<int> decimalInteger(std::string_view text) {
+  std::size_t at = 0;
+  skipSign(text, at);
+  std::size_t digitsStart = at;
+  if (!skipDigits(text, at) || at != text.size()) return std::nullopt;
+  int value = 0;
+  // from_chars takes a minus sign but no plus sign.
+  std::string_view number = text[0] == '-' ? text : text.substr(digitsStart);
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+// A coordinate as the Finder prints it, truncated toward zero; absent when it
+// is not a number or does not fit 64 bits.
+std::optional<std::int64_t> truncatedCoordinate(std::string_view text) {
+  if (!isDecimalNumber(text)) return std::nullopt;
+  // Parsed in the C locale: the process locale may use a decimal comma.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string copy(text);
+  const double value = std::trunc(strtod_l(copy.c_str(), nullptr, cLocale));
+  if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
+    return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+std::string trimmed(std::string_view text) {
+  const char* space = " \t\n\r\v\f";
+  std::size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+// ---- Positions --------------------------------------------------------------
+
+const char* const getPositionsScript =
+    "tell application \"Finder\"\n"
+    "    set output to \"\"\n"
+    "    set allItems to every item of desktop\n"
+    "    repeat with anItem in allItems\n"
+    "        set itemName to name of anItem as text\n"
+    "        set itemPos to desktop position of anItem\n"
+    "        set x to item 1 of itemPos\n"
+    "        set y to item 2 of itemPos\n"
+    "        set output to output & itemName & \"||\" & x & \"||\" & y & linefeed\n"
+    "    end repeat\n"
+    "    return output\n"
+    "end tell";
+
+const char* const applyPositionsBody =
+    "\nset successCount to 0"
+    "\nset failedCount to 0"
+    "\ntell application \"Finder\""
+    "\n    set allItems to every item of desktop"
+    "\n    repeat with t in targets"
+    "\n        set tName to item 1 of t"
+    "\n        set tX to item 2 of t"
+    "\n        set tY to item 3 of t"
+    "\n        set foundIt to false"
+    "\n        repeat with anItem in allItems"
+    "\n            try"
+    "\n                if (name of anItem as text) is tName then"
+    "\n                    set desktop position of anItem to {tX, tY}"
+    "\n                    set successCount to successCount + 1"
+    "\n                    set foundIt to true"
+    "\n                    exit repeat"
+    "\n                end if"
+    "\n            end try"
+    "\n        end repeat"
+    "\n        if not foundIt then set failedCount to failedCount + 1"
+    "\n    end repeat"
+    "\nend tell"
+    "\nreturn (successCount as text) & \"|\" & (failedCount as text)";
+
+std::optional<std::pair<std::string, Position>> parsePositionLine(std::string_view line) {
+  auto fields = split(line, "||", false);
+  if (fields.size() != 3) return std::nullopt;
+  auto x = truncatedCoordinate(fields[1]);
+  auto y = truncatedCoordinate(fields[2]);
+  if (!x || !y) return std::nullopt;
+  return std::pair{std::string(fields[0]), Position{*x, *y}};
+}
+
+std::string positionsScript(const PositionMap& targets) {
+  std::string list;
+  for (const auto& [name, position] : targets) {
+    if (!list.empty()) list += ", ";
+    list += "{\"" + Shell::escapeForAppleScript(name) + "\", " + std::to_string(position.x) + ", " +
+            std::to_string(position.y) + "}";
+  }
+  return "set targets to {" + list + "}" + applyPositionsBody;
+}
+
+// A tenth of a second per icon on top of five, within ten to thirty seconds.
+double positionsTimeout(std::size_t entries) {
+  return std::clamp(0.1 * static_cast<double>(entries) + 5.0, 10.0, 30.0);
+}
+
+Counts applyPositionsOnce(const PositionMap& targets, const Shell::CancelCheck& shouldCancel) {
+  const Counts nonePlaced{0, static_cast<int>(targets.size())};
+  auto output = Shell::runAppleScript(positionsScript(targets), positionsTimeout(targets.size()), shouldCancel);
+  if (!output) return nonePlaced;
+  auto fields = split(*output, "|", false);
+  if (fields.size() != 2) return nonePlaced;
+  auto success = decimalInteger(fields[0]);
+  auto failed = decimalInteger(fields[1]);
+  if (!success || !failed) return nonePlaced;
+  return {*success, *failed};
+}
+
+PositionMap mismatchedPositions(const PositionMap& desired, const PositionMap& actual) {
+  PositionMap mismatched;
+  for (const auto& [name, position] : desired) {
+    auto found = actual.find(name);
+    if (found == actual.end() || found->second != position) mismatched.emplace(name, position);
+  }
+  return mismatched;
+}
+
+void refreshFinderDesktop() {
+  const std::string path = desktopPath();
+  platform::Workspace::shared().noteFileSystemChanged(path);
+  const std::string script = "set desktopFolder to (POSIX file \"" + Shell::escapeForAppleScript(path) +
+                             "\") as alias\n"
+                             "tell application \"Finder\"\n"
+                             "    update desktopFolder\n"
+                             "end tell";
+  if (Shell::runAppleScript(script, scriptTimeout)) return;
+  // A restarted Finder redraws the desktop by itself.
+  Shell::run(program(platform::Program::killall), {"Finder"}, killallTimeout);
+}
+
+// ---- Visibility -------------------------------------------------------------
+
+// Wishes come from profile files; a name that is not one entry of the desktop
+// folder must not reach a file elsewhere.
+bool isDesktopEntryName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool isTruthyDefaultsValue(const std::string& value) {
+  return value == "1" || value == "true" || value == "yes";
+}
+
+bool finderShowsHiddenFiles() {
+  auto result = Shell::run(program(platform::Program::defaults),
+                           {"read", "com.apple.finder", "AppleShowAllFiles"}, scriptTimeout);
+  if (result.code != 0) return false;
+  std::string value = trimmed(result.output);
+  std::transform(value.begin(), value.end(), value.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return isTruthyDefaultsValue(value);
+}
+
+void enforceFinderHidesHiddenFiles() {
+  if (runSucceeds(platform::Program::defaults,
+                  {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "false"}, scriptTimeout) &&
+      runSucceeds(platform::Program::killall, {"Finder"}, killallTimeout))
+    return;
+  refreshFinderDesktop();
+}
+
+}  // namespace
+
+std::vector<DesktopItem> getAllItems() {
+  auto& files = platform::FileSystem::shared();
+  const std::string folder = desktopPath();
+  auto names = files.list(folder);
+  if (!names) return {};
+
+  std::vector<std::pair<std::string, DesktopItem>> keyed;
+  for (auto& name : *names) {
+    if (name.starts_with(".")) continue;
+    bool hidden = files.isHidden(folder + "/" + name).value_or(false);
+    keyed.push_back({composedForm(name), DesktopItem{std::move(name), hidden}});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  std::vector<DesktopItem> items;
+  items.reserve(keyed.size());
+  for (auto& entry : keyed) items.push_back(std::move(entry.second));
+  return items;
+}
+
+std::vector<std::string> getHiddenItems() {
+  std::vector<std::string> names;
+  for (auto& item : getAllItems())
+    if (item.hidden) names.push_back(std::move(item.name));
+  return names;
+}
+
+PositionMap getPositions() {
+  auto output = Shell::runAppleScript(getPositionsScript, scriptTimeout);
+  if (!output) return {};
+  PositionMap positions;
+  for (auto line : split(*output, "\n", true)) {
+    if (auto entry = parsePositionLine(line)) positions.insert_or_assign(entry->first, entry->second);
+  }
+  return positions;
+}
+
+Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& shouldCancel) {
+  if (desired.empty()) return {};
+  const Counts firstPass = applyPositionsOnce(desired, shouldCancel);
+  if (firstPass.success <= 0) return firstPass;
+
+  refreshFinderDesktop();
+  PositionMap actual = getPositions();
+  if (actual.empty()) return firstPass;
+  PositionMap mismatched = mismatchedPositions(desired, actual);
+  if (mismatched.empty()) return firstPass;
+
+  // Two more passes for what the Finder moved back or ignored.
+  for (int retry = 0; retry < 2; ++retry) {
+    platform::Clock::shared().sleep(retryPause);
+    applyPositionsOnce(mismatched, shouldCancel);
+    refreshFinderDesktop();
+    if (retry == 1) break;
+    actual = getPositions();
+    if (actual.empty()) break;
+    mismatched = mismatchedPositions(desired, actual);
+    if (mismatched.empty()) break;
+  }
+
+  actual = getPositions();
+  if (actual.empty()) return firstPass;
+  const int missing = static_cast<int>(mismatchedPositions(desired, actual).size());
+  return {static_cast<int>(desired.size()) - missing, missing};
+}
+
+std::vector<VisibilityWish> visibilityChanges(const std::vector<VisibilityWish>& desired,
+                                              const std::vector<DesktopItem>& current) {
+  std::map<std::string, bool> hiddenByName;
+  for (const auto& item : current) hiddenByName.insert_or_assign(item.name, item.hidden);
+  std::vector<VisibilityWish> changes;
+  for (const auto& wish : desired) {
+    auto found = hiddenByName.find(wish.name);
+    if (found == hiddenByName.end() || found->second != wish.hidden) changes.push_back(wish);
+  }
+  return changes;
+}
+
+Counts applyVisibility(const std::vector<VisibilityWish>& wishes) {
+  auto& files = platform::FileSystem::shared();
+  const auto changes = visibilityChanges(wishes, getAllItems());
+  Counts counts{static_cast<int>(wishes.size() - changes.size()), 0};
+  bool changedSomething = false;
+  const std::string folder = desktopPath();
+  for (const auto& change : changes) {
+    const std::string path = folder + "/" + change.name;
+    if (!isDesktopEntryName(change.name) || !files.fileExists(path) || files.setHidden(path, change.hidden)) {
+      ++counts.failed;
+      continue;
+    }
+    ++counts.success;
+    changedSomething = true;
+  }
+
+  bool hidesSomething = std::any_of(wishes.begin(), wishes.end(), [](const auto& wish) { return wish.hidden; });
+  if (hidesSomething && finderShowsHiddenFiles()) {
+    // A Finder that shows every file would show the newly hidden items too.
+    enforceFinderHidesHiddenFiles();
+    return counts;
+  }
+  if (changedSomething) refreshFinderDesktop();
+  return counts;
+}
+
+}  // namespace DesktopIcons

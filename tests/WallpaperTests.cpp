@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Wallpaper.h"
+#include "support/RecordingRunner.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using Displays::Frame;
+
+const std::string getScript =
+    "tell application \"System Events\"\n"
+    "    set output to \"\"\n"
+    "    repeat with d in every desktop\n"
+    "        set output to output & (picture of d) & linefeed\n"
+    "    end repeat\n"
+    "    return output\n"
+    "end tell";
+
+class WallpaperTest : public ::testing::Test {
+ protected:
+  TempHome home{"pictures"};
+  headless::HeadlessPlatform mac;
+  RecordingRunner runner;
+
+  std::string picture(const std::string& name) {
+    std::string path = home.path() + "/" + name;
+    std::ofstream(path) << "jpeg";
+    return path;
+  }
+};
+
+TEST_F(WallpaperTest, PicturesAreReadInDesktopOrder) {
+  runner.on(RecordingRunner::any(), Shell::Result{"/Pictures/a.jpg\n\n/Pictures/b c.png", 0});
+  EXPECT_EQ(Wallpaper::get(), (std::vector<std::string>{"/Pictures/a.jpg", "/Pictures/b c.png"}));
+  auto runs = runner.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
+  EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"-e", getScript}));
+  EXPECT_EQ(runs[0].timeout, 30);
+}
+
+TEST_F(WallpaperTest, ReadingOutputTable) {
+  using List = std::vector<std::string>;
+  const std::pair<Shell::Result, List> cases[] = {
+      {{"", 0}, {}},
+      {{"/one.heic", 0}, {"/one.heic"}},
+      {{"\n/a\n\n\n/b\n", 0}, {"/a", "/b"}},
+      {{"/a\n/a", 0}, {"/a", "/a"}},
+      {{"/a\n/b", 1}, {}},
+      {{"", -1}, {}},
+  };
+  for (const auto& [result, expected] : cases) {
+    runner.on(RecordingRunner::any(), result, 1);
+    EXPECT_EQ(Wallpaper::get(), expected) << result.output << " / " << result.code;
+  }
+}
+
+TEST_F(WallpaperTest, AMissingPictureKeepsItsDesktop) {
+  const std::string existing = picture("sea.jpg");
+  runner.on(RecordingRunner::any(), Shell::Result{"", 0});
+  EXPECT_TRUE(Wallpaper::set({home.path() + "/deleted.jpg", existing}));
+  auto runs = runner.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
+  EXPECT_EQ(runs[0].timeout, 30);
+  EXPECT_EQ(runs[0].script(),
+            "tell application \"System Events\"\n"
+            "  set ds to every desktop\n"
+            "  try\n"
+            "    set picture of (item 2 of ds) to \"" + existing + "\"\n"
+            "  end try\n"
+            "end tell");
+}
+
+TEST_F(WallpaperTest, EmptyEntriesAreDroppedBeforeCounting) {
+  const std::string first = picture("first.jpg"), second = picture("second.png");
+  runner.on(RecordingRunner::any(), Shell::Result{"", 0});
+  EXPECT_TRUE(Wallpaper::set({"", first, "", second}));
+  EXPECT_EQ(runner.scripts().at(0),
+            "tell application \"System Events\"\n"
+            "  set ds to every desktop\n"
+            "  try\n"
+            "    set picture of (item 1 of ds) to \"" + first + "\"\n"
+            "  end try\n"
+            "  try\n"
+            "    set picture of (item 2 of ds) to \"" + second + "\"\n"
+            "  end try\n"
+            "end tell");
+}
+
+TEST_F(WallpaperTest, PathsAreEscapedForTheScript) {
+  const std::string odd = picture(R"(my "best" \ shot.jpg)");
+  runner.on(RecordingRunner::any(), Shell::Result{"", 0});
+  EXPECT_TRUE(Wallpaper::set({odd}));
+  const std::string escaped = home.path() + R"(/my \"best\" \\ shot.jpg)";
+  EXPECT_NE(runner.scripts().at(0).find("to \"" + escaped + "\"\n"), std::string::npos) << runner.scripts().at(0);
+}
+
+TEST_F(WallpaperTest, NothingToSetRunsNothing) {
+  EXPECT_FALSE(Wallpaper::set({}));
+  EXPECT_FALSE(Wallpaper::set({"", ""}));
+  EXPECT_TRUE(runner.runs().empty());
+}
+
+TEST_F(WallpaperTest, OnlyMissingPicturesStillRunTheEmptyScript) {
+  runner.on(RecordingRunner::any(), Shell::Result{"", 0});
+  EXPECT_TRUE(Wallpaper::set({"/nowhere/a.jpg"}));
+  EXPECT_EQ(runner.scripts().at(0), "tell application \"System Events\"\n  set ds to every desktop\nend tell");
+}
+
+TEST_F(WallpaperTest, AFailedScriptReportsFalse) {
+  runner.on(RecordingRunner::any(), Shell::Result{"", 1});
+  EXPECT_FALSE(Wallpaper::set({picture("a.jpg")}));
+}
+
+TEST(Displays, LayoutRoundsEveryMemberHalfAwayFromZero) {
+  headless::HeadlessPlatform mac;
+  mac.screens.setScreens({
+      {platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}},
+      {platform::Rect{1439.5, -0.5, 1919.4, 1080.6}, platform::Rect{}},
+      {platform::Rect{-2.5, 2.5, 0.49, -1.5}, platform::Rect{}},
+  });
+  EXPECT_EQ(Displays::getLayout(),
+            (std::vector<Frame>{{0, 0, 1440, 900}, {1440, -1, 1919, 1081}, {-3, 3, 0, -2}}));
+  mac.screens.setScreens({});
+  EXPECT_TRUE(Displays::getLayout().empty());
+}
+
+TEST(Displays, LayoutsMatchInAnyOrderAndExactly) {
+  const std::vector<IntDict> stored{{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}},
+                                    {{"x", 1440}, {"y", 0}, {"w", 1920}, {"h", 1080}}};
+  struct Case {
+    const char* what;
+    std::vector<IntDict> stored;
+    std::vector<Frame> current;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"same order", stored, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}}, true},
+      {"opposite order", stored, {{1440, 0, 1920, 1080}, {0, 0, 1440, 900}}, true},
+      {"one point narrower", stored, {{1440, 0, 1919, 1080}, {0, 0, 1440, 900}}, false},
+      {"moved by a point", stored, {{0, 1, 1440, 900}, {1440, 0, 1920, 1080}}, false},
+      {"other primary screen", stored, {{-1440, 0, 1440, 900}, {0, 0, 1920, 1080}}, false},
+      {"a screen fewer", stored, {{0, 0, 1440, 900}}, false},
+      {"a screen more", stored, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}, {0, 900, 800, 600}}, false},
+      {"nothing stored", {}, {{0, 0, 1440, 900}}, true},
+      {"no screen", stored, {}, true},
+      {"missing members count as 0", {{{"w", 1440}, {"h", 900}}}, {{0, 0, 1440, 900}}, true},
+      {"same screens twice", {stored[0], stored[0]}, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Displays::layoutsMatch(c.stored, c.current), c.matches) << c.what;
+}
+
+}  // namespace
