@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "JSONNumber.h"
+#include "Shell.h"
+
+// The user's running applications: listing them with their window frames,
+// starting a profile's applications and putting their windows back, hiding or
+// quitting the rest. Windows are read and placed through System Events.
+namespace Apps {
+
+struct AppInfo {
+  std::string name;  // localized name, also the System Events process name
+  std::optional<std::string> bundleID;
+  std::string path;                 // the application bundle
+  std::vector<IntDict> windows;     // "x", "y", "w", "h": top-left corner and size
+  std::optional<std::int32_t> pid;  // running applications only; never stored
+  bool operator==(const AppInfo&) const = default;
+};
+
+// Process identifier -> its windows, in the order System Events listed them.
+using WindowsByPID = std::map<std::int32_t, std::vector<IntDict>>;
+
+// Never listed, hidden or quit.
+const std::set<std::string>& appBlacklistBundles();
+const std::set<std::string>& appBlacklistNames();
+
+// Regular applications with a name and a bundle, in the workspace's order,
+// without windows and with their pid.
+std::vector<AppInfo> getRunning();
+
+// getRunning minus the excluded names, with their windows.
+std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
+
+// Runs the window-listing script; empty when it fails.
+WindowsByPID getWindowsByPID();
+
+// Lines "pid||x||y||w||h"; unreadable lines are skipped.
+WindowsByPID parseWindowLines(const std::string& output);
+
+// Opens the applications that do not run, shows those that do, then places
+// their windows; returns how many were started.
+int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel = {});
+
+void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel = {});
+
+// The System Events script that places `app`'s windows; none without windows
+// or without a bundle identifier or name to find the process by.
+std::optional<std::string> windowRestoreScript(const AppInfo& app);
+
+// Returns how many applications it asked System Events to hide.
+int hideOthers(const std::vector<AppInfo>& keep);
+
+// Returns how many applications accepted the quit request.
+int quitOthers(const std::vector<AppInfo>& keep);
+
+// Sleeps the calling thread on the platform clock in 0.1 s slices until
+// `seconds` have passed.
+void sleepInSlices(double seconds);
+
+}  // namespace Apps

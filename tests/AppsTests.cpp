@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include "Apps.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "support/RecordingRunner.h"
+
+namespace {
+
+using platform::ActivationPolicy;
+using platform::RunningApplication;
+
+std::string lines(std::initializer_list<const char*> parts) {
+  std::string text;
+  for (const char* part : parts) {
+    if (!text.empty()) text += "\n";
+    text += part;
+  }
+  return text;
+}
+
+IntDict frame(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+  return {{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+}
+
+// Sliced waits may overshoot by up to one 0.1 s slice each.
+void expectWaited(double elapsed, double seconds, int waits = 1) {
+  EXPECT_GE(elapsed, seconds - 1e-3);
+  EXPECT_LE(elapsed, seconds + 0.1 * waits + 1e-3);
+}
+
+RunningApplication running(const char* name, std::optional<std::string> bundleID, std::int32_t pid) {
+  RunningApplication app;
+  app.localizedName = name;
+  app.bundleIdentifier = std::move(bundleID);
+  app.bundlePath = std::string("/Applications/") + name + ".app";
+  app.processIdentifier = pid;
+  return app;
+}
+
+const std::string windowListingScript = lines({
+    "tell application \"System Events\"",
+    "    set output to \"\"",
+    "    repeat with proc in (every process whose background only is false)",
+    "        try",
+    "            set procID to unix id of proc",
+    "            repeat with w in windows of proc",
+    "                set p to position of w",
+    "                set s to size of w",
+    "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+    "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+    "            end repeat",
+    "        end try",
+    "    end repeat",
+    "    return output",
+    "end tell",
+});
+
+const std::string finderScript = lines({
+    "tell application \"Finder\"",
+    "    repeat with finderWindow in windows",
+    "        try",
+    "            set visible of finderWindow to false",
+    "        end try",
+    "    end repeat",
+    "end tell",
+    "tell application \"System Events\" to set visible of process \"Finder\" to true",
+});
+
+class AppsTest : public ::testing::Test {
+ protected:
+  headless::HeadlessPlatform platform;
+  RecordingRunner runner;
+
+  double elapsedSince(double start) const { return platform.clock.now() - start; }
+
+  std::vector<RecordingRunner::Run> opens() const {
+    std::vector<RecordingRunner::Run> result;
+    for (const auto& run : runner.runs())
+      if (run.executable == "/usr/bin/open") result.push_back(run);
+    return result;
+  }
+};
+
+// --- Window lines -------------------------------------------------------------
+
+TEST(AppsParseWindowLines, ReadsStrictFields) {
+  struct Case {
+    const char* output;
+    Apps::WindowsByPID expected;
+  };
+  const Case cases[] = {
+      {"123||10||20||800||600", {{123, {frame(10, 20, 800, 600)}}}},
+      {"123||1||2||3||4\n7||5||6||7||8\n123||9||10||11||12",
+       {{123, {frame(1, 2, 3, 4), frame(9, 10, 11, 12)}}, {7, {frame(5, 6, 7, 8)}}}},
+      {" 123 ||\t10\t|| 20 ||800 ||  600  ", {{123, {frame(10, 20, 800, 600)}}}},
+      {"1||10.7||-10.7||0.9||-0.9", {{1, {frame(10, -10, 0, 0)}}}},
+      {"1||+5||1e2||.5||5.", {{1, {frame(5, 100, 0, 5)}}}},
+      {"2147483647||0||0||1||1", {{2147483647, {frame(0, 0, 1, 1)}}}},
+      {"-2147483648||0||0||1||1", {{-2147483648, {frame(0, 0, 1, 1)}}}},
+      {"+12||0||0||1||1", {{12, {frame(0, 0, 1, 1)}}}},
+      {"\n\n1||0||0||1||1\n\n", {{1, {frame(0, 0, 1, 1)}}}},
+      {"", {}},
+      {"1||2||3||4", {}},
+      {"1||2||3||4||5||6", {}},
+      {"||2||3||4||5", {}},
+      {"abc||2||3||4||5", {}},
+      {"12a||2||3||4||5", {}},
+      {"+||2||3||4||5", {}},
+      {"+-5||2||3||4||5", {}},
+      {"1.0||2||3||4||5", {}},
+      {"2147483648||2||3||4||5", {}},
+      {"-2147483649||2||3||4||5", {}},
+      {"1||x||3||4||5", {}},
+      {"1||||3||4||5", {}},
+      {"1||nan||3||4||5", {}},
+      {"1||inf||3||4||5", {}},
+      {"1||0x10||3||4||5", {}},
+      {"1||1,5||3||4||5", {}},
+      {"1||1e||3||4||5", {}},
+      {"1||1e400||3||4||5", {}},
+      {"1||1e300||3||4||5", {}},
+      {"1||2||3||4||5\r", {}},
+      {"1||2||3|||4||5", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apps::parseWindowLines(c.output), c.expected) << c.output;
+}
+
+TEST(AppsParseWindowLines, BadLinesDoNotDisturbGoodOnes) {
+  auto map = Apps::parseWindowLines("5||1||1||1||1\nbroken\n5||2||2||2||2");
+  EXPECT_EQ(map, (Apps::WindowsByPID{{5, {frame(1, 1, 1, 1), frame(2, 2, 2, 2)}}}));
+}
+
+// --- Running applications and capture ------------------------------------------
+
+TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
+  auto accessory = running("Menu Thing", "com.example.menu", 11);
+  accessory.activationPolicy = ActivationPolicy::accessory;
+  auto nameless = running("x", "com.example.nameless", 12);
+  nameless.localizedName.reset();
+  auto bundleless = running("Script", "com.example.script", 13);
+  bundleless.bundlePath.reset();
+  platform.workspace.setRunning({
+      running("Mail", "com.apple.mail", 10), accessory, nameless, bundleless,
+      running("Finder", "com.apple.finder", 14), running("Kivora", "com.example.other", 15),
+      running("Renamed", "com.kivora.app", 16), running("Old", "com.harbend.app", 17),
+      running("Tool", std::nullopt, 18),
+  });
+
+  auto apps = Apps::getRunning();
+  ASSERT_EQ(apps.size(), 2u);
+  EXPECT_EQ(apps[0], (Apps::AppInfo{"Mail", "com.apple.mail", "/Applications/Mail.app", {}, 10}));
+  EXPECT_EQ(apps[1], (Apps::AppInfo{"Tool", std::nullopt, "/Applications/Tool.app", {}, 18}));
+}
+
+TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
+  platform.workspace.setRunning(
+      {running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20), running("Xcode", "x", 30)});
+  runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775\n10||5||5||100||100", 0});
+
+  auto apps = Apps::capture({"Xcode"});
+
+  ASSERT_EQ(apps.size(), 2u);
+  EXPECT_EQ(apps[0].windows, (std::vector<IntDict>{frame(0, 25, 1280, 775), frame(5, 5, 100, 100)}));
+  EXPECT_TRUE(apps[1].windows.empty());
+  auto runs = runner.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
+  EXPECT_EQ(runs[0].script(), windowListingScript);
+  EXPECT_EQ(runs[0].timeout, 30);
+}
+
+TEST_F(AppsTest, CaptureSurvivesAFailingScript) {
+  platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+  runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775", 1});
+
+  auto apps = Apps::capture({});
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_TRUE(apps[0].windows.empty());
+}
+
+TEST_F(AppsTest, CaptureWithEverythingExcludedRunsNoScript) {
+  platform.workspace.setRunning({running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20)});
+  EXPECT_TRUE(Apps::capture({"Mail", "Notes"}).empty());
+  EXPECT_TRUE(runner.runs().empty());
+  // Exclusions compare case-sensitively.
+  EXPECT_EQ(Apps::capture({"mail", "Notes"}).size(), 1u);
+}
+
+// --- Window script -------------------------------------------------------------
+
+TEST(AppsWindowRestoreScript, FindsTheProcessByBundleIdentifierFirst) {
+  Apps::AppInfo app{"Na\"me\\", "com.ex\"ample\\app", "", {frame(10, -20, 800, 600), {{"x", 1}}}, std::nullopt};
+  EXPECT_EQ(Apps::windowRestoreScript(app),
+            lines({
+                "tell application \"System Events\"",
+                "  tell first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
+                "    try",
+                "      set position of window 1 to {10, -20}",
+                "      set size of window 1 to {800, 600}",
+                "    end try",
+                "    try",
+                "      set position of window 2 to {1, 0}",
+                "      set size of window 2 to {0, 0}",
+                "    end try",
+                "  end tell",
+                "end tell",
+            }));
+}
+
+TEST(AppsWindowRestoreScript, FallsBackToTheProcessName) {
+  for (std::optional<std::string> bundleID : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    Apps::AppInfo app{"My \"Best\" App\\", bundleID, "/Applications/x.app", {frame(1, 2, 3, 4)}, std::nullopt};
+    EXPECT_EQ(Apps::windowRestoreScript(app), lines({
+                                                  "tell application \"System Events\"",
+                                                  "  tell process \"My \\\"Best\\\" App\\\\\"",
+                                                  "    try",
+                                                  "      set position of window 1 to {1, 2}",
+                                                  "      set size of window 1 to {3, 4}",
+                                                  "    end try",
+                                                  "  end tell",
+                                                  "end tell",
+                                              }));
+  }
+}
+
+TEST(AppsWindowRestoreScript, NoScriptWithoutWindowsOrProcessReference) {
+  EXPECT_EQ(Apps::windowRestoreScript({"", "", "/Applications/x.app", {frame(1, 2, 3, 4)}, std::nullopt}),
+            std::nullopt);
+  EXPECT_EQ(Apps::windowRestoreScript({"", std::nullopt, "", {frame(1, 2, 3, 4)}, std::nullopt}), std::nullopt);
+  EXPECT_EQ(Apps::windowRestoreScript({"Mail", "com.apple.mail", "", {}, std::nullopt}), std::nullopt);
+}
+
+// --- Launch --------------------------------------------------------------------
+
+TEST_F(AppsTest, LaunchCountsStartedAppsAndStaggers) {
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+  double start = platform.clock.now();
+
+  int started = Apps::launch({{"Mail", "com.apple.mail", "/Applications/Mail.app", {}, std::nullopt},
+                              {"Notes", "com.apple.Notes", "/Applications/Notes.app", {}, std::nullopt}},
+                             1.5, {});
+
+  EXPECT_EQ(started, 2);
+  expectWaited(elapsedSince(start), 3.0, 2);
+  auto runs = opens();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"-b", "com.apple.mail"}));
+  EXPECT_EQ(runs[0].timeout, 20);
+  EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"-b", "com.apple.Notes"}));
+  EXPECT_TRUE(runner.scripts().empty());  // nothing to show, no windows
+}
+
+TEST(AppsLaunch, FallsBackFromBundleToPathToName) {
+  headless::HeadlessPlatform platform;
+  struct Case {
+    Apps::AppInfo app;
+    int failingAttempts;
+    std::vector<std::vector<std::string>> expected;
+    int started;
+  };
+  const Case cases[] = {
+      {{"Mail", "com.apple.mail", "/A/Mail.app", {}, {}}, 1, {{"-b", "com.apple.mail"}, {"-a", "/A/Mail.app"}}, 1},
+      {{"Mail", "com.apple.mail", "/A/Mail.app", {}, {}},
+       2,
+       {{"-b", "com.apple.mail"}, {"-a", "/A/Mail.app"}, {"-a", "Mail"}},
+       1},
+      {{"Mail", "com.apple.mail", "/A/Mail.app", {}, {}},
+       3,
+       {{"-b", "com.apple.mail"}, {"-a", "/A/Mail.app"}, {"-a", "Mail"}},
+       0},
+      {{"Mail", std::nullopt, "", {}, {}}, 0, {{"-a", "Mail"}}, 1},
+      {{"Mail", std::nullopt, "", {}, {}}, 1, {{"-a", "Mail"}, {"-a", "Mail"}}, 1},
+      {{"Mail", "", "/A/Mail.app", {}, {}}, 0, {{"-a", "/A/Mail.app"}}, 1},
+      {{"", std::nullopt, "", {}, {}}, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    RecordingRunner runner;
+    runner.on(RecordingRunner::program("/usr/bin/open"), {"", 1}, c.failingAttempts);
+    runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+    double start = platform.clock.now();
+
+    EXPECT_EQ(Apps::launch({c.app}, 2.0, {}), c.started) << c.app.name << " " << c.failingAttempts;
+
+    std::vector<std::vector<std::string>> arguments;
+    for (const auto& run : runner.runs()) arguments.push_back(run.arguments);
+    EXPECT_EQ(arguments, c.expected) << c.app.name << " " << c.failingAttempts;
+    expectWaited(platform.clock.now() - start, c.started ? 2.0 : 0.0);
+  }
+}
+
+TEST_F(AppsTest, LaunchOpensAndShowsRunningAppsWithoutCounting) {
+  auto hidden = running("Te\"x\\t", "com.example.text", 40);
+  hidden.hidden = true;
+  platform.workspace.setRunning({hidden});
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+  double start = platform.clock.now();
+
+  int started = Apps::launch({{"Te\"x\\t", "com.example.text", "/Applications/Text.app", {}, std::nullopt}}, 5, {});
+
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(elapsedSince(start), 0);
+  ASSERT_EQ(opens().size(), 1u);
+  ASSERT_EQ(runner.scripts().size(), 1u);
+  EXPECT_EQ(runner.scripts()[0], lines({
+                                     "tell application \"System Events\"",
+                                     "  try",
+                                     "    set visible of process \"Te\\\"x\\\\t\" to true",
+                                     "  end try",
+                                     "end tell",
+                                 }));
+  EXPECT_EQ(runner.runs().back().timeout, 30);
+}
+
+TEST_F(AppsTest, LaunchPlacesWindowsAfterThreeSeconds) {
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+  std::vector<double> scriptTimes;
+  runner.on(RecordingRunner::program("/usr/bin/osascript"), [&](const RecordingRunner::Run&) {
+    scriptTimes.push_back(platform.clock.now());
+    return Shell::Result{"", 1};  // failures are ignored
+  });
+  double start = platform.clock.now();
+
+  Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt},
+                {"Notes", "com.apple.Notes", "", {}, std::nullopt},
+                {"Maps", "com.apple.Maps", "", {frame(5, 6, 7, 8)}, std::nullopt}},
+               0, {});
+
+  auto scripts = runner.scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("com.apple.mail"), std::string::npos);
+  EXPECT_NE(scripts[1].find("com.apple.Maps"), std::string::npos);
+  expectWaited(scriptTimes[0] - start, 3.0);
+  EXPECT_EQ(runner.runs().back().timeout, 5);
+}
+
+// --- Hiding and quitting the others ------------------------------------------------
+
+class AppsOthersTest : public AppsTest {
+ protected:
+  void SetUp() override {
+    auto accessory = running("Helper", "com.example.helper", 2);
+    accessory.activationPolicy = ActivationPolicy::accessory;
+    auto self = running("Kivora Dev", "com.example.dev", platform.processInfo.pid);
+    auto nameless = running("x", "com.example.nameless", 3);
+    nameless.localizedName.reset();
+    auto hidden = running("Hidden", "com.example.hidden", 4);
+    hidden.hidden = true;
+    platform.workspace.setRunning({
+        accessory, self, nameless, hidden,
+        running("Finder", "com.apple.finder", 5),
+        running("Kivora", "com.example.renamed", 6),
+        running("Other Name", "com.kivora.app", 7),
+        running("Kept By ID", "com.example.keep", 8),
+        running("Kept By Name", "com.example.renamed-keep", 9),
+        running("Empty ID", "", 10),
+        running("Sa\"fa\\ri", "com.apple.Safari", 11),
+        running("Music", std::nullopt, 12),
+    });
+  }
+
+  const std::vector<Apps::AppInfo> keep{
+      {"Whatever", "com.example.keep", "", {}, std::nullopt},
+      {"Kept By Name", std::nullopt, "", {}, std::nullopt},
+      {"", "", "", {}, std::nullopt},
+  };
+};
+
+TEST_F(AppsOthersTest, HideOthersHidesWhatIsNotKept) {
+  EXPECT_EQ(Apps::hideOthers(keep), 2);
+
+  auto runs = runner.runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].script(), finderScript);
+  EXPECT_EQ(runs[0].timeout, 5);
+  EXPECT_EQ(runs[1].script(), lines({
+                                  "tell application \"System Events\"",
+                                  "  try",
+                                  "    set visible of process \"Sa\\\"fa\\\\ri\" to false",
+                                  "  end try",
+                                  "  try",
+                                  "    set visible of process \"Music\" to false",
+                                  "  end try",
+                                  "end tell",
+                              }));
+  EXPECT_EQ(runs[1].timeout, 30);
+  EXPECT_TRUE(platform.workspace.terminateRequests().empty());
+}
+
+TEST_F(AppsOthersTest, HideOthersWithEverythingKeptStillRunsTheFinderScript) {
+  auto all = keep;
+  all.push_back({"Music", std::nullopt, "", {}, std::nullopt});
+  all.push_back({"", "com.apple.Safari", "", {}, std::nullopt});
+
+  EXPECT_EQ(Apps::hideOthers(all), 0);
+  EXPECT_EQ(runner.scripts(), std::vector<std::string>{finderScript});
+}
+
+TEST_F(AppsOthersTest, QuitOthersAsksTheSameAppsAndHiddenOnes) {
+  platform.workspace.setRefusesQuitRequest(12, true);
+
+  EXPECT_EQ(Apps::quitOthers(keep), 2);
+
+  EXPECT_EQ(platform.workspace.terminateRequests(), (std::vector<std::int32_t>{4, 11, 12}));
+  EXPECT_TRUE(runner.runs().empty());
+}
+
+}  // namespace
