@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Apps.h"
+#include "LicenseText.h"
 #include "Platform/Clock.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
@@ -45,10 +46,6 @@ constexpr double windowScriptTimeout = 5;
 constexpr double windowPlacementDelay = 2;
 constexpr int windowPlacementRuns = 3;
 constexpr double windowPlacementGap = 0.5;
-
-// TODO(localization): replace with Localization::text once it is available;
-// until then German, the language the interface starts in.
-std::string localized(const std::string& de, const std::string& /*en*/) { return de; }
 
 // Private windows are left out; a window whose mode cannot be read counts as ordinary.
 std::string tabScript(const std::string& browserName) {
@@ -242,7 +239,7 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
       if (!workspace.isTerminated(pid)) workspace.terminate(pid);
   }
   if (waitUntilStopped(pids, quitWaitTimeout)) return {true, std::nullopt};
-  return {false, localized(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
+  return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
                            browser.name + ": quit did not complete within 15 seconds")};
 }
 
