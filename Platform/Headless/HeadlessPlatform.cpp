@@ -224,7 +224,10 @@ HeadlessPlatform::HeadlessPlatform(double start)
       programsService_(&programs),
       notificationsService_(&notifications),
       workspaceService_(&workspace),
-      screensService_(&screens) {}
+      screensService_(&screens),
+      wifiService_(&wifi),
+      networkService_(&network),
+      locationService_(&location) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

@@ -13,6 +13,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Headless/HeadlessNetwork.h"
 #include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
@@ -59,11 +60,17 @@ class HeadlessBundle final : public platform::Bundle {
   std::optional<std::string> identifier;
   std::optional<std::string> resources;
   std::string executable = "/Applications/Kivora.app/Contents/MacOS/Kivora";
+  std::map<std::string, std::string> info;
 
   std::string bundlePath() const override { return path; }
   std::optional<std::string> bundleIdentifier() const override { return identifier; }
   std::optional<std::string> resourcePath() const override { return resources; }
   std::string executablePath() const override { return executable; }
+  std::optional<std::string> infoDictionaryString(const std::string& key) const override {
+    auto it = info.find(key);
+    if (it == info.end()) return std::nullopt;
+    return it->second;
+  }
 };
 
 class HeadlessProcessInfo final : public platform::ProcessInfo {
@@ -200,6 +207,9 @@ class HeadlessPlatform {
   HeadlessUserNotifications notifications;
   HeadlessWorkspace workspace;
   HeadlessScreens screens;
+  HeadlessWiFiClient wifi;
+  HeadlessNetworkConfiguration network;
+  HeadlessLocation location;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -212,6 +222,9 @@ class HeadlessPlatform {
   platform::ScopedService<platform::UserNotifications> notificationsService_;
   platform::ScopedService<platform::Workspace> workspaceService_;
   platform::ScopedService<platform::Screens> screensService_;
+  platform::ScopedService<platform::WiFiClient> wifiService_;
+  platform::ScopedService<platform::NetworkConfiguration> networkService_;
+  platform::ScopedService<platform::Location> locationService_;
 };
 
 }  // namespace headless
