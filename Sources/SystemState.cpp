@@ -91,9 +91,8 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
 
 // The shortest decimal that reads back to the same value, always with a fraction ("1.0", "0.75").
 std::string shortestDecimal(double value) {
-  char buffer[400];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string text = error == std::errc() ? std::string(buffer, end) : std::to_string(value);
+  char buffer[1100];  // room for any double in fixed notation
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
   if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }
