@@ -16,6 +16,11 @@ class Bundle : public Service<Bundle> {
   virtual std::optional<std::string> bundleIdentifier() const = 0;
   virtual std::optional<std::string> resourcePath() const = 0;
   virtual std::string executablePath() const = 0;
+  // A string entry of the bundle's information dictionary; a bare executable has none.
+  virtual std::optional<std::string> infoDictionaryString(const std::string& key) const {
+    (void)key;
+    return std::nullopt;
+  }
 };
 
 // A bare executable: no identifier; its own folder is bundle and resource folder.

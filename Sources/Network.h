@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "JSONNumber.h"
 
@@ -36,3 +37,19 @@ class NetworkMode {
  private:
   Case value_;
 };
+
+// ---------------------------------------------------------------------------
+// Wired connection
+// ---------------------------------------------------------------------------
+
+// Whether a cable is plugged in, from the network configuration alone (no
+// outside tools, so it is cheap enough for the main thread).
+namespace Ethernet {
+
+// BSD names of the enabled Ethernet services that are real cables (tethered
+// phones and tablets are not), without duplicates, in the set's order.
+std::vector<std::string> serviceInterfaces();
+// True when one of those interfaces reports an active link.
+bool isConnected();
+
+}  // namespace Ethernet

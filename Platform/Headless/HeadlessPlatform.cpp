@@ -229,7 +229,10 @@ HeadlessPlatform::HeadlessPlatform(double start)
       statusBarService_(&statusBar),
       alertsService_(&alerts),
       eventsService_(&events),
-      accessibilityService_(&accessibility) {}
+      accessibilityService_(&accessibility),
+      wifiService_(&wifi),
+      networkService_(&network),
+      locationService_(&location) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

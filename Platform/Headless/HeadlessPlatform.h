@@ -14,6 +14,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Headless/HeadlessNetwork.h"
 #include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
@@ -60,11 +61,17 @@ class HeadlessBundle final : public platform::Bundle {
   std::optional<std::string> identifier;
   std::optional<std::string> resources;
   std::string executable = "/Applications/Kivora.app/Contents/MacOS/Kivora";
+  std::map<std::string, std::string> info;
 
   std::string bundlePath() const override { return path; }
   std::optional<std::string> bundleIdentifier() const override { return identifier; }
   std::optional<std::string> resourcePath() const override { return resources; }
   std::string executablePath() const override { return executable; }
+  std::optional<std::string> infoDictionaryString(const std::string& key) const override {
+    auto it = info.find(key);
+    if (it == info.end()) return std::nullopt;
+    return it->second;
+  }
 };
 
 class HeadlessProcessInfo final : public platform::ProcessInfo {
@@ -206,6 +213,9 @@ class HeadlessPlatform {
   HeadlessAlerts alerts;
   HeadlessEvents events;
   HeadlessAccessibility accessibility;
+  HeadlessWiFiClient wifi;
+  HeadlessNetworkConfiguration network;
+  HeadlessLocation location;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -223,6 +233,9 @@ class HeadlessPlatform {
   platform::ScopedService<platform::Alerts> alertsService_;
   platform::ScopedService<platform::Events> eventsService_;
   platform::ScopedService<platform::Accessibility> accessibilityService_;
+  platform::ScopedService<platform::WiFiClient> wifiService_;
+  platform::ScopedService<platform::NetworkConfiguration> networkService_;
+  platform::ScopedService<platform::Location> locationService_;
 };
 
 }  // namespace headless
