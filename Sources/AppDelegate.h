@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "Platform/Dispatch.h"
+#include "Platform/Events.h"
+#include "Platform/StatusBar.h"
+#include "Platform/Workspace.h"
+
+class ProfileWidget;
+class ProfileSetupWindow;
+class VisibilityWindow;
+class AppSelectionWindow;
+struct NetworkAssignment;
+namespace Profiles {
+struct SaveOptions;
+}
+namespace WiFiSwitch {
+enum class Outcome;
+}
+namespace UpdateManager {
+struct Release;
+}
+
+// One profile switch at a time; safe from any thread.
+class RestoreActivityGate {
+ public:
+  bool tryBegin();
+  void end();
+  bool isActive() const;
+
+ private:
+  mutable std::mutex lock;
+  bool active = false;
+};
+
+// Why a restore was started; decides what the restore may change.
+enum class RestoreTrigger { manual, autoSwitch, timer, wake, login };
+
+// The one controller: owns the configuration, the status item and its menu,
+// the widget, the dialogs, the timers and the restore queue. Main thread only,
+// except `restoreActivity` and `restoreQueue`. Held by a shared_ptr so that
+// timers, dialogs and background work can refer to it weakly.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+ public:
+  AppDelegate();
+  ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  Config config;
+  std::shared_ptr<platform::StatusItem> statusItem;
+  std::optional<std::string> activeProfile;
+  std::shared_ptr<ProfileWidget> widget;
+  std::shared_ptr<ProfileSetupWindow> setupWindow;
+  std::shared_ptr<VisibilityWindow> visibilityWindow;
+  std::shared_ptr<AppSelectionWindow> appSelectionWindow;
+  std::shared_ptr<platform::Timer> autoRestoreTimer;
+  const std::shared_ptr<platform::Queue> restoreQueue;
+  const std::shared_ptr<RestoreActivityGate> restoreActivity = std::make_shared<RestoreActivityGate>();
+  std::string githubRepo = "kivora/kivora";
+  const std::vector<double> launchDelayOptions{0, 0.5, 1, 1.5, 2, 3, 5};
+  std::optional<platform::Events::MonitorToken> hotkeyMonitor;
+  std::shared_ptr<platform::Timer> autoSwitchTimer;
+  std::optional<std::string> lastAutoSwitch;
+  bool isAutoSwitchCheckRunning = false;
+  std::shared_ptr<platform::Timer> wifiFailoverTimer;
+  bool isWiFiFailoverCheckRunning = false;
+  int wifiFailoverMissedChecks = 0;
+  bool isTerminating = false;
+
+  // Launch, termination and the unattended restores.
+  void applicationDidFinishLaunching();
+  void applicationWillTerminate();
+  void onQuit(const platform::MenuItem& sender);
+  void restoreOnLogin();
+  void startAutoRestore();
+  void onSystemDidWake();
+  void showWidget();
+  void widgetClosed();
+  static std::optional<platform::Image> loadStatusIcon();
+
+  // Restore orchestration. Returns false when another switch is in progress.
+  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly);
+  void onRestore(const platform::MenuItem& sender);
+
+  // Save, edit and delete orchestration.
+  void openSetupWindow(const std::optional<std::string>& editName);
+  void onSaveNew(const platform::MenuItem& sender);
+  void onEditProfile(const platform::MenuItem& sender);
+  void onSaveExisting(const platform::MenuItem& sender);
+  void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite);
+  void doApplyEdit(const std::string& oldName, const std::string& newName, const Profiles::SaveOptions& options);
+  void onDeleteProfile(const platform::MenuItem& sender);
+  void removeReferences(const std::string& toDeletedProfile);
+  // The save options of a stored profile, for a one-click overwrite.
+  static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
+
+  // Status menu.
+  void buildMenu();
+  void onToggleAutoRestore(const platform::MenuItem& sender);
+  void onToggleAutoRestoreIconsOnly(const platform::MenuItem& sender);
+  void onSetInterval(const platform::MenuItem& sender);
+  void onSetAutoProfile(const platform::MenuItem& sender);
+  void onSetLanguage(const platform::MenuItem& sender);
+  void onToggleAutostart(const platform::MenuItem& sender);
+  void onToggleWidget(const platform::MenuItem& sender);
+  void onToggleWidgetCompact(const platform::MenuItem& sender);
+  void onOpenVisibility(const platform::MenuItem& sender);
+  void onOpenAppSelection(const platform::MenuItem& sender);
+  void onToggleConfig(const platform::MenuItem& sender);
+  void onSetLaunchDelay(const platform::MenuItem& sender);
+
+  // Import and export.
+  void onImportProfile(const platform::MenuItem& sender);
+  void onExportProfile(const platform::MenuItem& sender);
+
+  // About, help and licence.
+  void onHelp(const platform::MenuItem& sender);
+  void onAbout(const platform::MenuItem& sender);
+  void showMITLicense();
+
+  // Update check.
+  void onCheckUpdate(const platform::MenuItem& sender);
+
+  // Wi-Fi switching and the cable watch (AppDelegate+Automation.cpp).
+  std::optional<std::string> handleWiFiSwitch(WiFiSwitch::Outcome outcome);
+  void setWiFiOffByApp(bool value);
+  void startWiFiFailoverWatch();
+  void wifiFailoverTick();
+
+  // Auto switch (AppDelegate+Automation.cpp).
+  void startAutoSwitch();
+  void autoSwitchTick();
+  static bool timeInRange(const std::string& range, int nowMinutes);
+  static std::optional<std::string> timeRuleTarget(const std::vector<JSON>& rules, int nowMinutes);
+  static std::optional<std::string> networkTarget(const std::optional<std::string>& ssid, bool ethernetConnected,
+                                                  const std::vector<NetworkAssignment>& profiles,
+                                                  const std::vector<JSON>& rules);
+  void onToggleAutoSwitch(const platform::MenuItem& sender);
+  void onAddTimeRule(const platform::MenuItem& sender);
+  void onDeleteAutoSwitchRule(const platform::MenuItem& sender);
+  std::optional<std::string> promptText(const std::string& title, const std::string& message,
+                                        const std::string& defaultText);
+  std::optional<std::string> pickProfileName();
+
+  // Global shortcuts (AppDelegate+Automation.cpp).
+  static const std::map<std::uint16_t, int>& digitKeycodes();
+  std::string currentHotkeySymbol() const;
+  void startHotkeys();
+  void stopHotkeys();
+  void onToggleHotkeys(const platform::MenuItem& sender);
+  void onSetHotkeyModifier(const platform::MenuItem& sender);
+
+ private:
+  // Runs `body` with the app in the foreground as a regular app, then back to accessory.
+  template <class Body>
+  auto inForeground(Body body);
+  platform::MenuItem actionItem(const std::string& title, void (AppDelegate::*handler)(const platform::MenuItem&));
+  std::optional<platform::Workspace::ObserverToken> wakeObserver_;
+};
