@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
 #include "Config.h"
 #include "LicenseText.h"
@@ -130,12 +131,19 @@ std::vector<Summary> list() {
     std::string sortKey = nameSortKey(name);
     kept.push_back({std::move(fileName), std::move(name), std::move(sortKey)});
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+  // Sorting positions moves less than sorting the entries themselves.
+  std::vector<std::uint32_t> order(kept.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return kept[a].sortKey < kept[b].sortKey; });
 
   Signature signature;
   signature.reserve(kept.size());
-  for (const auto& entry : kept)
-    signature.emplace_back(entry.fileName, fingerprint(fileSystem.info(folder + "/" + entry.fileName)));
+  std::string path;
+  for (auto i : order) {
+    path.assign(folder).append("/").append(kept[i].fileName);
+    signature.emplace_back(std::move(kept[i].fileName), fingerprint(fileSystem.info(path)));
+  }
 
   {
     std::lock_guard lock(listCacheLock());
@@ -144,9 +152,9 @@ std::vector<Summary> list() {
   }
 
   std::vector<Summary> summaries;
-  for (const auto& entry : kept) {
-    std::string path = folder + "/" + entry.fileName;
-    if (auto document = readDocument(path)) summaries.push_back(summarise(entry.name, path, *document));
+  for (size_t position = 0; position < order.size(); ++position) {
+    path.assign(folder).append("/").append(signature[position].first);
+    if (auto document = readDocument(path)) summaries.push_back(summarise(kept[order[position]].name, path, *document));
   }
 
   std::lock_guard lock(listCacheLock());
