@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -122,6 +123,38 @@ bool isSameFile(const std::string& a, const std::string& b);
 
 // `rules` without those whose "profile" is the string `removingProfile`.
 std::vector<JSON> autoSwitchRules(const std::vector<JSON>& rules, const std::string& removingProfile);
+
+// ---- Capture and save ----
+
+struct SaveResult {
+  std::int64_t count = 0;
+  std::optional<std::string> url;
+  std::optional<std::string> error;
+  std::vector<std::string> preservedBrowserTabs;
+};
+
+// Blocking: captures what `options` asks for and writes the profile.
+SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
+                bool overwrite);
+
+// ---- Edit ----
+
+// Blocking; absent on success, else the message to show.
+std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
+                                     const SaveOptions& options);
+
+// ---- Restore ----
+
+struct RestoreResult {
+  std::int64_t success = 0;
+  std::int64_t failed = 0;
+  std::optional<std::string> error;
+  std::optional<std::string> warning;
+};
+
+// Blocking; runs on the restore queue.
+RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel);
 
 // ---- Import and export ----
 
