@@ -22,3 +22,15 @@ Lang detectSystemLanguage();
 Lang fromSetting(const std::string& setting);
 
 }  // namespace Localization
+
+// The licence the app is published under, shown from the About box.
+namespace LicenseText {
+
+// The MIT licence as published.
+const std::string& english();
+// Our German translation; the English text is the binding one.
+const std::string& german();
+// The text in the current interface language.
+std::string mit();
+
+}  // namespace LicenseText

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CheckboxListWindow.h"
+
+// Chooses which running applications a save captures; the unchecked ones
+// become the configuration's exclusions.
+class AppSelectionWindow : public CheckboxListWindow {
+ public:
+  using CheckboxListWindow::CheckboxListWindow;
+
+  // Opens nothing, and says so, when no application runs.
+  void show();
+  void onApply() override;
+
+  // Exclusions of applications not shown now stay; shown ones follow their box.
+  static std::vector<std::string> mergedExclusions(const std::vector<std::string>& previous,
+                                                   const std::vector<std::string>& shown,
+                                                   const std::vector<std::string>& unchecked);
+};

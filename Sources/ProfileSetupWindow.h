@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Network.h"
+#include "Platform/Views.h"
+
+class AppDelegate;
+namespace Profiles {
+struct SaveOptions;
+}
+
+// The dialog that creates a profile or edits one: it collects and validates,
+// then hands the options to the controller's save or edit. Main thread only,
+// apart from the background Wi-Fi query it starts.
+class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindow> {
+ public:
+  // A check box bound to a settings key.
+  struct Switch {
+    std::string key;
+    std::shared_ptr<platform::Button> button;
+  };
+  // A check box for one application.
+  struct AppCheckbox {
+    std::string name;
+    std::shared_ptr<platform::Button> button;
+  };
+
+  ProfileSetupWindow(std::weak_ptr<AppDelegate> app, std::optional<std::string> editName);
+  ProfileSetupWindow(const ProfileSetupWindow&) = delete;
+  ProfileSetupWindow& operator=(const ProfileSetupWindow&) = delete;
+
+  std::weak_ptr<AppDelegate> app;
+  const std::optional<std::string> editName;
+  std::shared_ptr<platform::Window> window;
+  std::shared_ptr<platform::TextField> nameField;
+  std::shared_ptr<platform::TextField> emojiField;
+  std::shared_ptr<platform::ComboBox> wifiCombo;
+  std::shared_ptr<platform::PopUpButton> networkPopup;
+  std::shared_ptr<platform::Button> wifiSwitchBox;
+  std::vector<NetworkMode> networkModes;
+  std::optional<std::string> connectedSSID;
+  std::vector<Switch> optionSwitches;
+  std::vector<Switch> systemSwitches;
+  std::vector<AppCheckbox> appCheckboxes;
+  std::vector<std::string> legacySystemKeys;
+
+  void show();
+
+  // A profile's own mode is always offered, even without the hardware for it.
+  static std::vector<NetworkMode> availableNetworkModes(bool hasWiFi, bool hasEthernet, NetworkMode saved);
+  static std::vector<std::string> wifiChoices(const std::optional<std::string>& current,
+                                              const std::vector<std::string>& known, const std::string& saved);
+
+  void updateNetworkControls();
+  // Asks for the joined and the remembered networks off the main thread.
+  void loadWiFiNetworks(const std::string& keeping);
+
+  void onNetworkModeChanged();
+  void onPickEmoji();
+  void onSelectAllApps();
+  void onCancel();
+  void onCreate();
+  void windowWillClose();
+
+  // The pop-up's mode; an index outside the list means none.
+  NetworkMode selectedMode() const;
+  // The options as the controls stand now.
+  Profiles::SaveOptions saveOptions() const;
+
+ private:
+  // The validation failure's alert, attached to the window while there is one.
+  void showError(const std::string& message, const std::string& information);
+};

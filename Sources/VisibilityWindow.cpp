@@ -1,0 +1,42 @@
+#include "VisibilityWindow.h"
+
+#include <algorithm>
+
+#include "DesktopIcons.h"
+#include "LicenseText.h"
+#include "Notifier.h"
+#include "Platform/Dispatch.h"
+
+using Localization::text;
+
+void VisibilityWindow::show() {
+  auto items = DesktopIcons::getAllItems();
+  if (items.empty()) {
+    Notifier::notify(text("Keine Items", "No items"),
+                     text("Keine Icons auf dem Desktop gefunden.", "No icons found on the desktop."));
+    return;
+  }
+  double height = std::min(static_cast<double>(items.size()) * 26 + 120, 600.0);
+  std::vector<std::pair<std::string, bool>> rows;
+  for (const auto& item : items) rows.emplace_back(item.name, !item.hidden);
+  build({text("Icons ein-/ausblenden", "Show/hide icons"), height, height - 80, text("Alle einblenden", "Show all"),
+         text("Anwenden", "Apply")},
+        rows);
+  present();
+}
+
+void VisibilityWindow::onApply() {
+  std::vector<DesktopIcons::VisibilityWish> wishes;
+  for (const auto& row : checkboxes) wishes.push_back({row.name, !row.button->isOn()});
+  if (window) window->close();
+  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([wishes] {
+    auto counts = DesktopIcons::applyVisibility(wishes);
+    platform::Dispatch::shared().main().async([failed = counts.failed] {
+      std::string message;
+      if (failed > 0)
+        message = text(std::to_string(failed) + " Icon(s) konnten nicht geändert werden.",
+                       std::to_string(failed) + " icon(s) could not be changed.");
+      Notifier::notify(text("Sichtbarkeit geändert", "Visibility changed"), message);
+    });
+  });
+}
