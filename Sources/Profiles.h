@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Apps.h"
+#include "DesktopIcons.h"
 #include "JSONNumber.h"
 #include "Network.h"
 
@@ -35,12 +36,9 @@ struct SaveOptions {
   bool switchWiFi;
 };
 
-struct Position {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const Position&) const = default;
-};
-using PositionMap = std::map<std::string, Position>;
+// Icon positions are the desktop adapter's own type.
+using DesktopIcons::Position;
+using DesktopIcons::PositionMap;
 
 // The fifteen members of "settings"; `includedApps` absent is written as null.
 JSON settingsObject(const SaveOptions& options, const std::optional<std::vector<std::string>>& includedApps);
