@@ -200,6 +200,17 @@ void atomicWrite(const JSON& document, const std::string& target) {
   if (auto error = fileSystem.atomicWrite(target, text)) throw WriteError(*error);
 }
 
+bool atomicWriteNoReplace(const JSON& document, const std::string& target) {
+  auto& fileSystem = platform::FileSystem::shared();
+  if (auto error = fileSystem.createDirectories(Paths::profilesDir())) throw WriteError(*error);
+  std::string text = serialised(document);
+  auto error = fileSystem.atomicWriteNoReplace(target, text);
+  if (!error) return true;
+  // Whatever made the rename fail, a file that is there now must stay.
+  if (fileSystem.fileExists(target)) return false;
+  throw WriteError(*error);
+}
+
 bool isSameFile(const std::string& a, const std::string& b) {
   auto& fileSystem = platform::FileSystem::shared();
   auto first = fileSystem.identity(a);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Apps.h"
+#include "BrowserTabs.h"
+#include "DesktopIcons.h"
 #include "JSONNumber.h"
 #include "Network.h"
 
@@ -35,12 +37,9 @@ struct SaveOptions {
   bool switchWiFi;
 };
 
-struct Position {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const Position&) const = default;
-};
-using PositionMap = std::map<std::string, Position>;
+// Icon positions are the desktop adapter's own type.
+using DesktopIcons::Position;
+using DesktopIcons::PositionMap;
 
 // The fifteen members of "settings"; `includedApps` absent is written as null.
 JSON settingsObject(const SaveOptions& options, const std::optional<std::vector<std::string>>& includedApps);
@@ -117,6 +116,9 @@ std::uint64_t profileReadCount();
 // Creates the profiles folder, then replaces `target` in one rename.
 // Throws WriteError; on failure the earlier file is left as it was.
 void atomicWrite(const JSON& document, const std::string& target);
+// As atomicWrite, but never replaces a file: false when something is at
+// `target` by the time of the rename. Throws WriteError for other failures.
+bool atomicWriteNoReplace(const JSON& document, const std::string& target);
 
 // One file on its volume, whatever the spelling of the two paths.
 bool isSameFile(const std::string& a, const std::string& b);
@@ -133,15 +135,26 @@ struct SaveResult {
   std::vector<std::string> preservedBrowserTabs;
 };
 
-// Blocking: captures what `options` asks for and writes the profile.
+// Blocking: captures what `options` asks for and writes the profile. Without
+// `overwrite` an existing profile is never replaced, not even one that
+// appears while the capture runs.
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
                 bool overwrite);
+
+// "browser_tabs" and "browser_windows" as the document stores them.
+JSON tabsObject(const BrowserTabs::TabsMap& tabs);
+JSON windowsObject(const BrowserTabs::WindowFramesMap& windows);
 
 // ---- Edit ----
 
 // Blocking; absent on success, else the message to show.
 std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
                                      const SaveOptions& options);
+
+using SystemStateCapture = std::function<JSON(const std::vector<std::string>& keys)>;
+// The keys of `keys` only: stored values as they are, the missing ones read
+// with one call of `capture`.
+JSON mergedSystemState(const JSON& existing, const std::vector<std::string>& keys, const SystemStateCapture& capture);
 
 // ---- Restore ----
 
@@ -151,6 +164,29 @@ struct RestoreResult {
   std::optional<std::string> error;
   std::optional<std::string> warning;
 };
+
+// What one restore puts back.
+struct RestorePlan {
+  bool positions = false;
+  bool hiddenItems = false;
+  bool wallpaper = false;
+  bool apps = false;
+  bool browserTabs = false;
+  bool operator==(const RestorePlan&) const = default;
+};
+
+// The profile's own flags (missing or unreadable ones count as on) together
+// with the caller's; `iconsOnly` switches off all but positions and hidden items.
+RestorePlan restorePlan(const JSON& settings, bool includeWallpaper, bool includeApps, bool iconsOnly);
+
+// The applications to open in the ordinary way: not the browsers that the
+// browser restore starts with their saved tabs.
+std::vector<Apps::AppInfo> appsForGeneralLaunch(const std::vector<Apps::AppInfo>& apps,
+                                                const BrowserTabs::TabsMap& browserTabs);
+// The profile's applications, then one record per browser with saved tabs
+// (bundle identifier only), which hiding or quitting must spare.
+std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileApps,
+                                      const BrowserTabs::TabsMap& browserTabs);
 
 // Blocking; runs on the restore queue.
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
