@@ -1,0 +1,33 @@
+// One executable for every outside program of the simulated Mac; the name it
+// is started under picks the program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Platform/Sim/Tools/Osascript.h"
+
+namespace {
+
+struct Entry {
+  const char* name;
+  int (*main)(int, char**);
+};
+
+constexpr Entry programs[] = {
+    {"osascript", osascriptMain},
+};
+
+std::string basename(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name = argc > 0 ? basename(argv[0]) : "";
+  for (const Entry& entry : programs)
+    if (name == entry.name) return entry.main(argc, argv);
+  std::fprintf(stderr, "kivora-sim-tools: unknown program name \"%s\"\n", name.c_str());
+  return 127;
+}
