@@ -17,7 +17,7 @@ constexpr Entry programs[] = {
     {"osascript", osascriptMain},
 };
 
-std::string basename(const char* path) {
+std::string programName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
 }
@@ -25,7 +25,7 @@ std::string basename(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name = argc > 0 ? basename(argv[0]) : "";
+  std::string name = argc > 0 ? programName(argv[0]) : "";
   for (const Entry& entry : programs)
     if (name == entry.name) return entry.main(argc, argv);
   std::fprintf(stderr, "kivora-sim-tools: unknown program name \"%s\"\n", name.c_str());
