@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Sim/Tools/Osascript.h"
+#include "Platform/Sim/Tools/Tools.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ struct Entry {
 };
 
 constexpr Entry programs[] = {
-    {"osascript", osascriptMain},
+    {"osascript", osascriptMain},       {"defaults", defaultsMain},   {"killall", killallMain},
+    {"open", openMain},                 {"networksetup", networksetupMain}, {"ipconfig", ipconfigMain},
+    {"launchctl", launchctlMain},       {"which", whichMain},         {"shortcuts", shortcutsMain},
+    {"brightness", brightnessMain},
 };
 
 std::string programName(const char* path) {
