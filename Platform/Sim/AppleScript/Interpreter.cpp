@@ -24,10 +24,18 @@ std::string errorLine(const std::string& source, const ScriptError& error, const
          ": " + kind + ": " + error.what() + " (" + std::to_string(error.number()) + ")\n";
 }
 
+// The language's own element and property words, beside any dictionary's.
+void addLanguageTerms(Terminology& terms) {
+  terms.addClass("item", "items");
+  terms.addProperty("length");
+  terms.addProperty("POSIX path");
+}
+
 }  // namespace
 
 Outcome runScript(const std::string& source, ObjectModel& model) {
   Terminology terms;
+  addLanguageTerms(terms);
   model.addTerminology(terms);
   Outcome outcome;
   ast::Script script;

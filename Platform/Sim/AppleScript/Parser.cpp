@@ -185,8 +185,10 @@ class Parser {
     return true;
   }
 
+  // A block's first line ends here; the end of the script is left for the
+  // block's own "Expected “end”" error.
   void requireNewline() {
-    if (!acceptNewline()) expected("end of line");
+    if (!acceptNewline() && !at(TokenKind::end)) expected("end of line");
   }
 
   // `end`, `end tell`; a block left open or closed by the wrong keyword is
