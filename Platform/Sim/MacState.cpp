@@ -202,7 +202,6 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
       window.activeTab = 1;
       window.title = urls.front();
       process->windows.assign(1, window);
-      return *process;
     }
   } else if (isBrowser(app.bundleID) && !urls.empty()) {
     if (process->windows.empty()) {
