@@ -164,7 +164,7 @@ void ScriptModel::addTerminology(applescript::Terminology& terms) const {
        {"name", "desktop", "desktop position", "position", "size", "bounds", "visible", "picture", "unix id",
         "background only", "bundle identifier", "frontmost", "dark mode", "appearance preferences",
         "icon view options", "icon size", "arrangement", "URL", "mode", "title", "active tab", "current tab",
-        "window"}) {
+        "window", "output volume", "input volume", "alert volume", "output muted"}) {
     terms.addProperty(property);
   }
   terms.addClass("window", "windows");

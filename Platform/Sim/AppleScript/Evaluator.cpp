@@ -36,6 +36,19 @@ class PushTarget {
   std::vector<ObjectPtr>& stack_;
 };
 
+// A tell target that did not resolve. Like an object specifier it fails
+// only where it is first used, so a `try` inside the tell block catches it.
+class UnresolvedTarget final : public Object {
+ public:
+  explicit UnresolvedTarget(ScriptError error) : error_(std::move(error)) {}
+  std::string application() const override { return ""; }
+  std::string describe() const override { return ""; }
+  [[noreturn]] void fail() const { throw error_; }
+
+ private:
+  ScriptError error_;
+};
+
 std::string variableKey(const std::string& name) { return lowerAscii(name); }
 
 std::size_t characterCount(const std::string& text) {
@@ -237,8 +250,21 @@ Evaluator::Flow Evaluator::executeStatement(const Stmt& stmt) {
   return Flow::normal;
 }
 
+ObjectPtr Evaluator::target() const {
+  if (targets_.empty()) return nullptr;
+  if (const auto* unresolved = dynamic_cast<const UnresolvedTarget*>(targets_.back().get())) unresolved->fail();
+  return targets_.back();
+}
+
 Evaluator::Flow Evaluator::executeTell(const Tell& tell) {
-  const Value target = evaluate(*tell.target);
+  Value target;
+  try {
+    target = evaluate(*tell.target);
+  } catch (const ScriptError& error) {
+    const bool reference = tell.target->kind == Expr::Kind::element || tell.target->kind == Expr::Kind::property;
+    if (!reference) throw;
+    target = ObjectPtr(std::make_shared<UnresolvedTarget>(error));
+  }
   if (!target.is(Value::Kind::object)) {
     throw ScriptError(ErrorNumber::doesNotUnderstand,
                       formatAsSource(target) + " doesn’t understand the “tell” message.", tell.target->range);

@@ -44,7 +44,8 @@ class Evaluator {
   Value toAlias(const Value& value);
 
   std::string sourceText(const ast::Expr& expr) const;
-  ObjectPtr target() const { return targets_.empty() ? nullptr : targets_.back(); }
+  // The innermost tell target; throws the error of a target that could not be resolved.
+  ObjectPtr target() const;
   void setVariable(const std::string& name, Value value);
 
   ObjectModel& model_;
