@@ -11,10 +11,15 @@ const Value* CommandCall::parameter(const std::string& label) const {
   return nullptr;
 }
 
+namespace {
+
+// `name of window 1 of process "X"`: the property as the error messages write it.
 std::string describeProperty(const ObjectPtr& object, const std::string& property) {
   if (object->isApplication()) return property;
   return property + " of " + object->describe();
 }
+
+}  // namespace
 
 ScriptError cantGetProperty(const ObjectPtr& object, const std::string& property) {
   return applicationError(object->application(), ErrorNumber::cantGet,

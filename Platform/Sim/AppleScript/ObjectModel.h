@@ -68,7 +68,5 @@ class ObjectModel {
 // no such property.
 ScriptError cantGetProperty(const ObjectPtr& object, const std::string& property);
 ScriptError cantSetProperty(const ObjectPtr& object, const std::string& property, const Value& value);
-// `name of window 1 of process "X"`: the property as the error messages write it.
-std::string describeProperty(const ObjectPtr& object, const std::string& property);
 
 }  // namespace sim::applescript

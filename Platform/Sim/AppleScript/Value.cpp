@@ -145,15 +145,8 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
-const Value* Record::find(const std::string& label) const {
-  for (const auto& [name, value] : fields) {
-    if (textEquals(name, label, false)) return &value;
-  }
-  return nullptr;
-}
-
+// Reals as the language writes them: twelve significant digits, exponent
+// notation from 10000 up and below 0.0001.
 std::string formatReal(double value) {
   if (value == 0) return "0.0";
   if (!std::isfinite(value)) return value > 0 ? "1.797693134862E+308" : "-1.797693134862E+308";
@@ -173,6 +166,15 @@ std::string formatReal(double value) {
   if (mantissa.back() == '.') mantissa += '0';
   const int exponent = std::stoi(text.substr(e + 1));
   return mantissa + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+}
+
+}  // namespace
+
+const Value* Record::find(const std::string& label) const {
+  for (const auto& [name, value] : fields) {
+    if (textEquals(name, label, false)) return &value;
+  }
+  return nullptr;
 }
 
 std::string formatForOutput(const Value& value) {

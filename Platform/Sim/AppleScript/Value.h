@@ -105,6 +105,4 @@ bool valuesEqual(const Value& a, const Value& b, bool considerCase);
 std::string hfsPath(const std::string& posixPath, bool isFolder);
 std::string posixFromHfs(const std::string& hfs);
 
-std::string formatReal(double value);
-
 }  // namespace sim::applescript

@@ -1,7 +1,6 @@
 #include "Platform/Sim/Tools/Osascript.h"
 
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -16,7 +15,8 @@ constexpr const char* usage =
     "usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n";
 
 // The script of one call: every -e joined by line feeds, else the program
-// file, else standard input.
+// file, else standard input. Only AppleScript, printed in the human-readable
+// form with errors on standard error, which is all the app asks for.
 std::optional<std::string> scriptText(const std::vector<std::string>& args) {
   std::string script;
   bool inline_ = false;
@@ -27,15 +27,18 @@ std::optional<std::string> scriptText(const std::vector<std::string>& args) {
         sim::tools::err("osascript: option requires an argument -- " + arg.substr(1) + "\n" + usage);
         return std::nullopt;
       }
+      const std::string& value = args[++i];
       if (arg == "-e") {
         if (inline_) script += '\n';
-        script += args[++i];
+        script += value;
         inline_ = true;
-      } else {
-        ++i;  // only AppleScript, printed in the human-readable form
+      } else if (arg == "-l" && value != "AppleScript") {
+        sim::tools::err("osascript: no such component \"" + value + "\".\n");
+        return std::nullopt;
+      } else if (arg == "-s" && value.find_first_not_of("he") != std::string::npos) {
+        sim::tools::err("osascript: the simulated Mac prints results only in the -s he form.\n");
+        return std::nullopt;
       }
-    } else if (arg == "-i") {
-      continue;
     } else if (!arg.empty() && arg[0] == '-') {
       sim::tools::err("osascript: illegal option -- " + arg.substr(1) + "\n" + usage);
       return std::nullopt;
