@@ -212,6 +212,7 @@ class Parser {
 
   StmtPtr statement(bool oneLine) {
     const std::size_t begin = here();
+    // Dictionary commands first: "set volume" is no `set` statement.
     if (const Term* term = termAt(); term && term->command) {
       return finish(std::make_unique<ExpressionStmt>(expression()), begin);
     }
