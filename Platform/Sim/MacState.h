@@ -48,8 +48,10 @@
 // - Browser windows are the windows of the browser's running process; "tabs" and
 //   "activeTab" (1-based) are set for them. "mode" is "normal" or "incognito"
 //   where the browser's scripting has that property, "" where it has none (Safari).
-// - "visible" of a window is the Finder window's own visible property (hiding
-//   the Finder's windows); it does not take a window off the System Events list.
+// - The Finder's windows are the windows of the running Finder process
+//   ("com.apple.finder"); "target" is the folder one shows. "visible" is the
+//   Finder window's own visible property; it does not take a window off the
+//   System Events list.
 // - "policy" is "regular" (Dock icon), "accessory" or "prohibited" (background only).
 // - The Finder shows the real entries of $HOME/Desktop except dot files and,
 //   unless "showsAllFiles", the entries whose path is in "files.hidden". An item
@@ -70,7 +72,7 @@
 // - Faults: "finderDrift" puts each desktop-position move "points" away from its
 //   target in x and y, for the named "items" (empty: every item), for "remaining"
 //   moves (negative: every move); "finderRefusesMoves" makes the Finder refuse every
-//   move with an error; a browser whose bundle id is in "ignoresQuit" ignores quit
+//   move with an error; an application whose bundle id is in "ignoresQuit" ignores quit
 //   requests (AppleScript quit and the workspace's terminate; killall still ends it);
 //   an application named in "scriptingDenied" refuses Apple events (error -1743);
 //   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in

@@ -218,6 +218,24 @@ platform::FileError SimFileSystem::setHidden(const std::string& path, bool hidde
   return std::nullopt;
 }
 
+// --- Notifications ---
+
+void SimUserNotifications::requestAuthorization(int, AuthorizationHandler handler) {
+  if (handler) handler(true, std::nullopt);
+}
+
+void SimUserNotifications::add(const std::string&, const std::string& title, const std::string& subtitle,
+                               const std::string& body) {
+  try {
+    state_.change([&](Mac& mac) { mac.deliverNotification(title, subtitle, body); });
+  } catch (const MacStateError&) {
+    // a notification that cannot be recorded is lost, as on a busy Mac
+  }
+}
+
+// Notifications always show here, whether or not the app is active.
+void SimUserNotifications::setDelegate(PresentationHandler) {}
+
 // --- All together ---
 
 SimServices::SimServices(const std::string& root)
@@ -226,10 +244,12 @@ SimServices::SimServices(const std::string& root)
       workspace(state, inbox),
       screens(state),
       fileSystem(state),
+      notifications(state),
       programs(state.root()),
       workspaceService_(&workspace),
       screensService_(&screens),
       fileSystemService_(&fileSystem),
+      notificationsService_(&notifications),
       programsService_(&programs) {
   inbox.start();
 }

@@ -19,6 +19,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Screens.h"
 #include "Platform/Sim/MacState.h"
+#include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
 namespace sim {
@@ -109,9 +110,24 @@ class SimFileSystem final : public platform::FileSystem {
   MacState state_;
 };
 
+// The notification centre of the simulated Mac: authorisation is granted and
+// every notification lands in mac.json's delivered notifications, as those
+// shown through the scripting host do.
+class SimUserNotifications final : public platform::UserNotifications {
+ public:
+  explicit SimUserNotifications(const MacState& state) : state_(state) {}
+  void requestAuthorization(int options, AuthorizationHandler handler) override;
+  void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
+           const std::string& body) override;
+  void setDelegate(PresentationHandler willPresent) override;
+
+ private:
+  MacState state_;
+};
+
 // The sim backend's services over one sim root, installed for the lifetime of
-// the object: Workspace, Screens, FileSystem and Programs (rooted at the sim
-// root). The inbox watcher runs while it lives.
+// the object: Workspace, Screens, FileSystem, UserNotifications and Programs
+// (rooted at the sim root). The inbox watcher runs while it lives.
 class SimServices {
  public:
   explicit SimServices(const std::string& root = MacState::defaultRoot());
@@ -124,12 +140,14 @@ class SimServices {
   SimWorkspace workspace;
   SimScreens screens;
   SimFileSystem fileSystem;
+  SimUserNotifications notifications;
   platform::Programs programs;
 
  private:
   platform::ScopedService<platform::Workspace> workspaceService_;
   platform::ScopedService<platform::Screens> screensService_;
   platform::ScopedService<platform::FileSystem> fileSystemService_;
+  platform::ScopedService<platform::UserNotifications> notificationsService_;
   platform::ScopedService<platform::Programs> programsService_;
 };
 

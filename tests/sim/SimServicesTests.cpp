@@ -124,6 +124,19 @@ TEST_F(SimServicesTest, InboxDeliversByEventName) {
   EXPECT_EQ(wakes, 1);
 }
 
+TEST_F(SimServicesTest, NotificationsAreGrantedAndRecorded) {
+  auto& center = platform::UserNotifications::shared();
+  EXPECT_EQ(&center, &services.notifications);
+  bool granted = false;
+  center.requestAuthorization(6, [&](bool answer, std::optional<std::string> error) {
+    granted = answer && !error;
+  });
+  EXPECT_TRUE(granted);
+  center.add("id-1", "Kivora", "Profil \"Büro\"", "12 Icons platziert");
+  EXPECT_EQ(box.state.read().notifications,
+            (std::vector<sim::Notification>{{"Kivora", "Profil \"Büro\"", "12 Icons platziert"}}));
+}
+
 TEST_F(SimServicesTest, ScreensComeFromTheMac) {
   auto screens = platform::Screens::shared().screens();
   ASSERT_EQ(screens.size(), 2u);

@@ -59,9 +59,13 @@ int setAirportPower(Invocation& call, const std::string& device, const std::stri
     out(state + " must be either 'on' or 'off'.\n");
     return 1;
   }
-  if (!call.state.read().wifiInterface(device)) return notWiFi(device);
-  bool done = call.state.change([&](Mac& mac) { return mac.setWiFiPower(device, word == "on"); });
-  if (!done) {
+  enum class Outcome { done, notWiFi, failed };
+  Outcome outcome = call.state.change([&](Mac& mac) {
+    if (!mac.wifiInterface(device)) return Outcome::notWiFi;
+    return mac.setWiFiPower(device, word == "on") ? Outcome::done : Outcome::failed;
+  });
+  if (outcome == Outcome::notWiFi) return notWiFi(device);
+  if (outcome == Outcome::failed) {
     out("Error: -3925  Error turning Wi-Fi " + word + ".\n** Error: Error setting airport power.\n");
     return 1;
   }
@@ -69,9 +73,12 @@ int setAirportPower(Invocation& call, const std::string& device, const std::stri
 }
 
 int setAirportNetwork(Invocation& call, const std::string& device, const std::string& ssid) {
-  if (!call.state.read().wifiInterface(device)) return notWiFi(device);
-  call.state.change([&](Mac& mac) { mac.joinNetwork(device, ssid); });
-  return 0;
+  bool joined = call.state.change([&](Mac& mac) {
+    if (!mac.wifiInterface(device)) return false;
+    mac.joinNetwork(device, ssid);
+    return true;
+  });
+  return joined ? 0 : notWiFi(device);
 }
 
 int preferredNetworks(const Mac& mac, const std::string& device) {
