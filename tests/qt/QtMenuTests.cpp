@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -163,4 +166,15 @@ TEST(QtStatusBar, WithoutATrayABarWindowShowsTheTitleAndOpensTheMenu) {
   QMenu* rendered = qt.statusBar.menu(*statusItem);
   EXPECT_TRUE(rendered->isVisible());
   rendered->hide();
+
+  // An icon replaces the title.
+  QString iconPath = QDir::temp().filePath("kivora-status-icon.png");
+  QImage picture(36, 36, QImage::Format_ARGB32);
+  picture.fill(Qt::black);
+  ASSERT_TRUE(picture.save(iconPath, "PNG"));
+  statusItem->setImage(Image::load(qtbackend::utf8(iconPath)));
+  qt.statusBar.barWindow(*statusItem);
+  EXPECT_FALSE(label->pixmap().isNull());
+  EXPECT_EQ(label->pixmap().height(), 18);
+  QFile::remove(iconPath);
 }

@@ -72,3 +72,51 @@ TEST(QtScreenshots, WindowAndMenuAreWrittenAsPNG) {
   EXPECT_GT(image.height(), 40);
   expectPicture(menuPath, image.size());
 }
+
+TEST(QtScreenshots, ThePanelDrawsItsLayersOnAClearBackground) {
+  qtbackend::QtPlatform qt;
+  QDir().mkpath(KIVORA_SCREENSHOT_DIR);
+  Window::Style style;
+  style.titled = false;
+  style.closable = false;
+  style.nonactivatingPanel = true;
+  auto panel = std::make_shared<Window>(Rect{500, 300, 160, 136}, style);
+  panel->opaque = false;
+  panel->backgroundColor = SystemColor::clear;
+  View::Layer content;
+  content.wanted = true;
+  content.background = SystemColor::clear;
+  content.cornerRadius = 12;
+  content.borderWidth = 1;
+  content.borderColor = SystemColor::separator;
+  content.borderAlpha = 0.5;
+  panel->contentView()->setLayer(content);
+  auto strip = std::make_shared<View>(Rect{0, 116, 160, 20});
+  auto grip = std::make_shared<View>(Rect{62, 8, 36, 4});
+  View::Layer bar;
+  bar.wanted = true;
+  bar.background = SystemColor::tertiaryLabel;
+  bar.cornerRadius = 2;
+  grip->setLayer(bar);
+  strip->addSubview(grip);
+  panel->contentView()->addSubview(strip);
+  auto home = std::make_shared<Button>(Rect{12, 62, 136, 42}, "Home");
+  home->setBezelColor(SystemColor::accent);
+  home->setFont(Font::system(19));
+  auto office = std::make_shared<Button>(Rect{12, 12, 136, 42}, "Office");
+  office->setFont(Font::system(19));
+  panel->contentView()->addSubview(home);
+  panel->contentView()->addSubview(office);
+  panel->orderFront();
+
+  std::string path = qttest::screenshotPath("qt-panel.png");
+  ASSERT_TRUE(qtbackend::grabWindow(*panel, path));
+  QImage image(qtbackend::qt(path));
+  ASSERT_EQ(image.size(), QSize(160, 136));
+  // Clear beyond the rounded corner, the accent behind the active profile.
+  EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+  QColor accent = qtbackend::systemColor(SystemColor::accent);
+  EXPECT_GT(qttest::pixelsOfHue(image, QRect(12, 32, 136, 42), accent), 2000);
+  EXPECT_EQ(qttest::pixelsOfHue(image, QRect(12, 82, 136, 42), accent), 0);
+  expectPicture(path, image.size());
+}

@@ -40,6 +40,20 @@ inline int pixelsNear(const QImage& image, const QRect& area, const QColor& colo
   return count;
 }
 
+// Pixels of `image` inside `area` of about the hue of `color` (styles shade a
+// button's colour, they keep its hue).
+inline int pixelsOfHue(const QImage& image, const QRect& area, const QColor& color) {
+  int count = 0;
+  QRect bounded = area.intersected(image.rect());
+  for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+    for (int x = bounded.left(); x <= bounded.right(); ++x) {
+      QColor pixel = image.pixelColor(x, y);
+      int distance = std::abs(pixel.hsvHue() - color.hsvHue());
+      if (pixel.alpha() > 128 && pixel.hsvSaturation() > 80 && std::min(distance, 360 - distance) < 15) ++count;
+    }
+  return count;
+}
+
 inline std::string screenshotPath(const std::string& name) {
   return std::string(KIVORA_SCREENSHOT_DIR) + "/" + name;
 }

@@ -293,3 +293,60 @@ TEST(QtWindow, ThePanelIsAFramelessAlwaysOnTopToolWindowThatFollowsTheModel) {
   EXPECT_EQ(panel->frame().origin(), (Point{530, 250}));
   EXPECT_GE(moves, 1);
 }
+
+TEST(QtWindow, AComboBoxIsAnEditableListWhoseChoiceAndTypingReachTheModel) {
+  qtbackend::QtPlatform qt;
+  auto window = std::make_shared<Window>(Rect{100, 100, 300, 80}, Window::Style{});
+  auto network = std::make_shared<ComboBox>(Rect{16, 28, 268, 26});
+  network->setItems({"HomeNet", "OfficeNet", "Café"});
+  network->setCompletes(true);
+  network->setVisibleItemCount(8);
+  network->setPlaceholder("Network name");
+  window->contentView()->addSubview(network);
+  window->makeKeyAndOrderFront();
+  auto* box = dynamic_cast<QComboBox*>(qt.application.mirror(*window)->views().widgetFor(network.get()));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isEditable());
+  EXPECT_EQ(box->count(), 3);
+  EXPECT_EQ(box->maxVisibleItems(), 8);
+  EXPECT_NE(box->completer(), nullptr);
+  EXPECT_EQ(box->lineEdit()->placeholderText(), "Network name");
+
+  box->setCurrentIndex(1);
+  emit box->activated(1);
+  EXPECT_EQ(network->stringValue(), "OfficeNet");
+  box->lineEdit()->clear();
+  QTest::keyClicks(box->lineEdit(), "Guest");
+  EXPECT_EQ(network->stringValue(), "Guest");
+  // Typing does not add to the list.
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(box->count(), 3);
+
+  network->setCompletes(false);
+  network->setItems({"HomeNet"});
+  qt.processEvents();
+  EXPECT_EQ(box->completer(), nullptr);
+  EXPECT_EQ(box->count(), 1);
+  EXPECT_EQ(box->currentText(), "Guest");
+}
+
+TEST(QtWindow, AButtonMayCloseAndReleaseItsOwnWindow) {
+  qtbackend::QtPlatform qt;
+  auto dialog = std::make_unique<Dialog>();
+  bool closed = false;
+  dialog->window->onWillClose = [&] { closed = true; };
+  // As a dialog's confirm does: close, then the controller drops the dialog.
+  dialog->create->setAction([&](Control&) {
+    dialog->window->close();
+    dialog.reset();
+  });
+  dialog->window->makeKeyAndOrderFront();
+  QPointer<QWidget> mirror = qt.application.mirror(*dialog->window);
+  auto* create = dialog->widget<QPushButton>(qt, dialog->create);
+  ASSERT_NE(create, nullptr);
+  QTest::mouseClick(create, Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(dialog, nullptr);
+  qt.processEvents();
+  EXPECT_TRUE(mirror.isNull());
+}
