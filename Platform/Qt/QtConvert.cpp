@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace qtbackend {

@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtStatusBar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
