@@ -192,7 +192,7 @@ TEST_F(ProfilesEdit, ARenameToANewNameWritesTheNewFileAndRemovesTheOld) {
   EXPECT_EQ(storedDocument("Home")["positions"], workDocument()["positions"]);
 }
 
-TEST_F(ProfilesEdit, RenamingOntoAnExistingProfileGivesE3AndWritesNothing) {
+TEST_F(ProfilesEdit, RenamingOntoAnExistingProfileIsRefusedAndWritesNothing) {
   writeProfileFile("Home.json", "{\"home\": 1}");
   const std::string work = profileText("Work");
 

@@ -41,7 +41,7 @@ class ProfilesSave : public PipelineFixture {
   }
 };
 
-TEST_F(ProfilesSave, InvalidNameGivesM1InEitherLanguage) {
+TEST_F(ProfilesSave, AnInvalidNameIsRefusedInEitherLanguage) {
   for (const char* name : {"", "   ", "_Work", "Work.1", "Arbeit/Privat"}) {
     auto result = save(name, positionsOnly());
     EXPECT_EQ(result.error, "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.")
@@ -56,7 +56,7 @@ TEST_F(ProfilesSave, InvalidNameGivesM1InEitherLanguage) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
-TEST_F(ProfilesSave, ExistingProfileGivesM2WithTheTrimmedNameBeforeAnyScriptRuns) {
+TEST_F(ProfilesSave, AnExistingProfileIsRefusedByItsTrimmedNameBeforeAnyScriptRuns) {
   writeProfileFile("Work.json", "{\"kept\": true}");
   mac.desktopIcons({{"A", {1, 2}}});
 
@@ -130,7 +130,7 @@ TEST_F(ProfilesSave, WritesTheTwelveKeysFromTheAdaptersInTheirOrder) {
   EXPECT_TRUE(document["settings"]["included_apps"].is_null());
 }
 
-TEST_F(ProfilesSave, AnEmptyCaptureGivesM3AndWritesNothing) {
+TEST_F(ProfilesSave, AnEmptyCaptureHasNothingToSaveAndWritesNothing) {
   auto tabsOnly = captureNothing();
   tabsOnly.withBrowserTabs = true;
   auto everything = captureNothing();
