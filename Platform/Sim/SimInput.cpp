@@ -51,18 +51,20 @@ void SimEvents::deliver(const nlohmann::json& event) {
     std::lock_guard lock(monitors_->lock);
     for (const auto& [token, handler] : monitors_->handlers) tokens.push_back(token);
   }
-  // Looked up again on the main thread: a monitor removed meanwhile gets nothing.
-  for (MonitorToken token : tokens)
-    onMain([monitors = monitors_, token, key = *key] {
+  // One piece of main-queue work per press; each monitor is looked up again
+  // there, so one removed meanwhile gets nothing.
+  onMain([monitors = monitors_, tokens = std::move(tokens), key = *key] {
+    for (MonitorToken token : tokens) {
       std::function<void(const platform::KeyEvent&)> handler;
       {
         std::lock_guard lock(monitors->lock);
         auto found = monitors->handlers.find(token);
-        if (found == monitors->handlers.end()) return;
+        if (found == monitors->handlers.end()) continue;
         handler = found->second;
       }
       handler(key);
-    });
+    }
+  });
 }
 
 bool SimAccessibility::isProcessTrusted(bool prompt) {

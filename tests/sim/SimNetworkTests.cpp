@@ -74,7 +74,7 @@ TEST_F(SimNetworkTest, NetworkNamesNeedTheLocationPermission) {
   };
   for (const auto& [status, visible] : cases) {
     SCOPED_TRACE(status);
-    change([&](Mac& m) { m.wifi.location = status; });
+    change([name = status](Mac& m) { m.wifi.location = name; });
     EXPECT_EQ(wifi()->ssid(), visible ? std::optional<std::string>("Home") : std::nullopt);
     EXPECT_EQ(profileNames(), visible ? (std::vector<std::string>{"Home", "Office", "Café Lumen"})
                                       : (std::vector<std::string>{"<none>", "<none>", "<none>"}));
@@ -178,7 +178,7 @@ TEST_F(SimNetworkTest, LocationStatusAndRequests) {
   };
   auto manager = platform::Location::shared().makeManager();
   for (const auto& [name, status] : statuses) {
-    change([&](Mac& m) { m.wifi.location = name; });
+    change([stored = name](Mac& m) { m.wifi.location = stored; });
     EXPECT_EQ(manager->authorizationStatus(), status) << name;
   }
 
