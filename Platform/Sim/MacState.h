@@ -34,9 +34,10 @@
 //   "shortcuts": [{"name", "action"}],
 //   "defaults":  {"<domain>": {"<key>": <JSON value>}},
 //   "wifi":      {"interfaces": [{"name", "power", "ssid"}], "knownNetworks": [...],
-//                 "locationAuthorized"},
+//                 "location", "locationRequests"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
+//   "accessibility": {"trusted", "prompts"},
 //   "notifications": [{"title", "subtitle", "body"}],
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
@@ -68,6 +69,17 @@
 // - "network.services[].type" is "Ethernet" or "IEEE80211" (Wi-Fi); "link" is the
 //   cable's link state of an Ethernet service. A Wi-Fi service's device names its
 //   Wi-Fi interface.
+// - "wifi.location" is the app's location permission: "notDetermined", "restricted",
+//   "denied", "authorizedAlways" or "authorizedWhenInUse" (anything else counts as
+//   "notDetermined"). Without one of the two authorised states the platform hides
+//   network names from the app: the interface's SSID and the remembered networks'
+//   names are absent (the tools still print them). "locationRequests" counts the
+//   permission dialogs the app raised; only a request while "notDetermined" raises
+//   one, and the user answers it with kivora-sim.
+// - "accessibility.trusted": the app is trusted for accessibility; only then does
+//   its global key monitor receive the key presses sent through the inbox.
+//   "prompts" counts the system prompts offered (a trust check with the prompt
+//   option while not trusted).
 // - "launchd.services" are the loaded jobs; "domain" is "gui/<uid>".
 // - Faults: "finderDrift" puts each desktop-position move "points" away from its
 //   target in x and y, for the named "items" (empty: every item), for "remaining"
@@ -208,8 +220,15 @@ struct WiFiInterface {
 struct WiFi {
   std::vector<WiFiInterface> interfaces;
   std::vector<std::string> knownNetworks;
-  bool locationAuthorized = true;
+  std::string location = "authorizedWhenInUse";
+  int locationRequests = 0;
   bool operator==(const WiFi&) const = default;
+};
+
+struct Accessibility {
+  bool trusted = true;
+  int prompts = 0;
+  bool operator==(const Accessibility&) const = default;
 };
 
 struct NetworkService {
@@ -293,6 +312,7 @@ struct Mac {
   WiFi wifi;
   Network network;
   Launchd launchd;
+  Accessibility accessibility;
   std::vector<Notification> notifications;
   std::vector<std::string> opened;
   Faults faults;
@@ -365,6 +385,8 @@ struct Mac {
   const NetworkService* service(const std::string& device) const;
   // True when an enabled Ethernet service (not a phone or tablet) has link.
   bool cableConnected() const;
+  // The app may see network names (wifi.location is an authorised state).
+  bool locationAllowed() const;
 
   // --- Standard additions, shortcuts, tools ---
   void deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body);

@@ -1,5 +1,7 @@
 #include "Platform/Sim/SimPrograms.h"
 
+#include <algorithm>
+
 #include "Platform/Sim/MacState.h"
 
 namespace sim {
@@ -22,13 +24,19 @@ const std::vector<std::string>& searchPath() {
 }
 
 std::string rootForTool(const std::string& invokedAs, const std::string& programName) {
-  for (const auto& link : programLinks()) {
-    if (link.name != programName) continue;
-    const std::string& tail = link.macPath;
-    if (invokedAs.size() > tail.size() && invokedAs.compare(invokedAs.size() - tail.size(), tail.size(), tail) == 0 &&
-        invokedAs.front() == '/')
+  if (invokedAs.empty() || invokedAs.front() != '/') return MacState::defaultRoot();
+  // Its own place, or any folder of the search path (an optional tool may sit
+  // in any of them); the longest match wins, so /usr/local/bin/x is not read
+  // as /bin/x under a root ending in /usr/local.
+  std::vector<std::string> places;
+  for (const auto& link : programLinks())
+    if (link.name == programName) places.push_back(link.macPath);
+  for (const auto& folder : searchPath()) places.push_back(folder + "/" + programName);
+  std::stable_sort(places.begin(), places.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const auto& tail : places)
+    if (invokedAs.size() > tail.size() && invokedAs.ends_with(tail))
       return invokedAs.substr(0, invokedAs.size() - tail.size());
-  }
   return MacState::defaultRoot();
 }
 

@@ -21,7 +21,8 @@ const std::vector<ProgramLink>& programLinks();
 const std::vector<std::string>& searchPath();
 
 // The sim root a tool belongs to: the prefix of `invokedAs` when it is a path
-// ending in the program's link location, else $KIVORA_SIM_ROOT, else the default.
+// ending in the program's link location or in a folder of searchPath() and the
+// program's name, else $KIVORA_SIM_ROOT, else the default.
 std::string rootForTool(const std::string& invokedAs, const std::string& programName);
 
 }  // namespace sim

@@ -1,76 +1,18 @@
 #include "Platform/Sim/SimServices.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <chrono>
+#include <filesystem>
 
 #include "Platform/Dispatch.h"
+#include "Platform/Sim/SimServiceSupport.h"
 
 namespace sim {
 
-// --- Inbox ---
-
-Inbox::Inbox(const MacState& state, double interval) : state_(state), interval_(interval) {
-  struct stat st {};
-  if (::stat(state_.inboxPath().c_str(), &st) == 0) offset_ = static_cast<std::uint64_t>(st.st_size);
-}
-
-Inbox::~Inbox() { stop(); }
-
-void Inbox::stop() {
-  {
-    std::lock_guard lock(stopLock_);
-    stopping_ = true;
-  }
-  stopSignal_.notify_all();
-  if (watcher_.joinable()) watcher_.join();
-}
-
-Inbox::Token Inbox::subscribe(const std::string& event, Handler handler) {
-  std::lock_guard lock(handlersLock_);
-  Token token = nextToken_++;
-  handlers_.emplace(token, std::make_pair(event, std::move(handler)));
-  return token;
-}
-
-void Inbox::unsubscribe(Token token) {
-  std::lock_guard lock(handlersLock_);
-  handlers_.erase(token);
-}
-
-void Inbox::start() {
-  std::lock_guard lock(stopLock_);
-  if (!watcher_.joinable() && !stopping_) watcher_ = std::thread([this] { watch(); });
-}
-
-std::size_t Inbox::poll() {
-  std::vector<nlohmann::json> events;
-  {
-    std::lock_guard lock(pollLock_);
-    events = state_.eventsSince(offset_);
-  }
-  for (const auto& event : events) {
-    std::string name = event.value("event", "");
-    std::vector<Handler> matching;
-    {
-      std::lock_guard lock(handlersLock_);
-      for (const auto& [token, entry] : handlers_)
-        if (entry.first == name) matching.push_back(entry.second);
-    }
-    for (const auto& handler : matching) handler(event);
-  }
-  return events.size();
-}
-
-void Inbox::watch() {
-  std::unique_lock lock(stopLock_);
-  while (!stopping_) {
-    lock.unlock();
-    poll();
-    lock.lock();
-    stopSignal_.wait_for(lock, std::chrono::duration<double>(interval_), [this] { return stopping_; });
-  }
+void onMain(std::function<void()> work) {
+  if (platform::Dispatch* dispatch = platform::Dispatch::installed())
+    dispatch->main().async(std::move(work));
+  else
+    work();
 }
 
 // --- Workspace ---
@@ -86,25 +28,6 @@ platform::ActivationPolicy policyOf(const std::string& policy) {
   if (policy == "accessory") return platform::ActivationPolicy::accessory;
   if (policy == "prohibited") return platform::ActivationPolicy::prohibited;
   return platform::ActivationPolicy::regular;
-}
-
-// The state for a service call; a broken mac.json reads as a blank Mac, since
-// services never throw into the app.
-Mac snapshot(const MacState& state) {
-  try {
-    return state.read();
-  } catch (const MacStateError&) {
-    return Mac{};
-  }
-}
-
-template <class Fn>
-bool changeOrFail(const MacState& state, Fn&& fn) {
-  try {
-    return state.change(std::forward<Fn>(fn));
-  } catch (const MacStateError&) {
-    return false;
-  }
 }
 
 }  // namespace
@@ -177,13 +100,7 @@ void SimWorkspace::deliverWake() {
     std::lock_guard lock(observersLock_);
     for (const auto& [token, observer] : observers_) observers.push_back(observer);
   }
-  platform::Dispatch* dispatch = platform::Dispatch::installed();
-  for (auto& observer : observers) {
-    if (dispatch)
-      dispatch->main().async(observer);
-    else
-      observer();
-  }
+  for (auto& observer : observers) onMain(observer);
 }
 
 // --- Screens ---
@@ -239,22 +156,32 @@ void SimUserNotifications::setDelegate(PresentationHandler) {}
 // --- All together ---
 
 SimServices::SimServices(const std::string& root)
-    : state(root),
+    : state(std::filesystem::absolute(root).lexically_normal().string()),
       inbox(state),
       workspace(state, inbox),
       screens(state),
       fileSystem(state),
       notifications(state),
+      wifi(state),
+      network(state),
+      location(state),
+      events(state, inbox),
+      accessibility(state),
       programs(state.root()),
       workspaceService_(&workspace),
       screensService_(&screens),
       fileSystemService_(&fileSystem),
       notificationsService_(&notifications),
+      wifiService_(&wifi),
+      networkService_(&network),
+      locationService_(&location),
+      eventsService_(&events),
+      accessibilityService_(&accessibility),
       programsService_(&programs) {
   inbox.start();
 }
 
-// The watcher calls into the workspace; it ends before the workspace does.
+// The watcher calls into the workspace and the events; it ends before they do.
 SimServices::~SimServices() { inbox.stop(); }
 
 }  // namespace sim

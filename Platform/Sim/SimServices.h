@@ -1,66 +1,27 @@
 #pragma once
 
 // The platform services read from the simulated Mac: what the app asks the
-// workspace, the screens and the file system's hidden flag comes from mac.json,
-// and events sent with `kivora-sim send` arrive through the inbox.
+// workspace, the screens, the file system's hidden flag, the network and the
+// permissions comes from mac.json, and events sent with `kivora-sim send`
+// arrive through the inbox.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/FileSystem.h"
 #include "Platform/Programs.h"
 #include "Platform/Screens.h"
+#include "Platform/Sim/Inbox.h"
 #include "Platform/Sim/MacState.h"
+#include "Platform/Sim/SimInput.h"
+#include "Platform/Sim/SimNetwork.h"
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
 namespace sim {
-
-// Watches the inbox of a sim root and hands each new event to the handlers of
-// its "event" name. Only events posted after construction count. Handlers run
-// on the watcher thread (or on the thread calling poll()).
-class Inbox {
- public:
-  using Handler = std::function<void(const nlohmann::json& event)>;
-  using Token = std::uint64_t;
-
-  explicit Inbox(const MacState& state, double interval = 0.1);
-  ~Inbox();
-  Inbox(const Inbox&) = delete;
-  Inbox& operator=(const Inbox&) = delete;
-
-  Token subscribe(const std::string& event, Handler handler);
-  void unsubscribe(Token token);
-
-  // Starts the watcher thread (once); stop() and the destructor end it for good.
-  void start();
-  void stop();
-  // Delivers the events that arrived since the last look; returns how many.
-  std::size_t poll();
-
- private:
-  void watch();
-
-  MacState state_;
-  double interval_;
-  std::mutex pollLock_;  // one reader of the inbox at a time
-  std::uint64_t offset_ = 0;
-  std::mutex handlersLock_;
-  std::map<Token, std::pair<std::string, Handler>> handlers_;
-  Token nextToken_ = 1;
-  std::mutex stopLock_;
-  std::condition_variable stopSignal_;
-  bool stopping_ = false;
-  std::thread watcher_;
-};
 
 // Running and installed applications of mac.json. A quit request is accepted
 // when the application runs; one that ignores quit (fault) stays running.
@@ -126,8 +87,10 @@ class SimUserNotifications final : public platform::UserNotifications {
 };
 
 // The sim backend's services over one sim root, installed for the lifetime of
-// the object: Workspace, Screens, FileSystem, UserNotifications and Programs
-// (rooted at the sim root). The inbox watcher runs while it lives.
+// the object: Workspace, Screens, FileSystem, UserNotifications, WiFiClient,
+// NetworkConfiguration, Location, Events, Accessibility and Programs (rooted at
+// the sim root, made absolute). The inbox watcher runs while it lives. The
+// dispatch and the clock are the backend's own.
 class SimServices {
  public:
   explicit SimServices(const std::string& root = MacState::defaultRoot());
@@ -141,6 +104,11 @@ class SimServices {
   SimScreens screens;
   SimFileSystem fileSystem;
   SimUserNotifications notifications;
+  SimWiFiClient wifi;
+  SimNetworkConfiguration network;
+  SimLocation location;
+  SimEvents events;
+  SimAccessibility accessibility;
   platform::Programs programs;
 
  private:
@@ -148,6 +116,11 @@ class SimServices {
   platform::ScopedService<platform::Screens> screensService_;
   platform::ScopedService<platform::FileSystem> fileSystemService_;
   platform::ScopedService<platform::UserNotifications> notificationsService_;
+  platform::ScopedService<platform::WiFiClient> wifiService_;
+  platform::ScopedService<platform::NetworkConfiguration> networkService_;
+  platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::Events> eventsService_;
+  platform::ScopedService<platform::Accessibility> accessibilityService_;
   platform::ScopedService<platform::Programs> programsService_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
@@ -27,6 +28,17 @@ TEST_F(SimServicesTest, InstallsItsServicesOverTheSimRoot) {
   EXPECT_EQ(&platform::FileSystem::shared(), &services.fileSystem);
   EXPECT_EQ(platform::Programs::shared().path(platform::Program::osascript), box.root + "/usr/bin/osascript");
   EXPECT_EQ(platform::Programs::shared().path(platform::Program::launchctl), box.root + "/bin/launchctl");
+}
+
+TEST_F(SimServicesTest, ARelativeRootIsTakenFromTheWorkingFolder) {
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(box.base);
+  {
+    sim::SimServices relative("root/");
+    EXPECT_EQ(relative.state.root(), box.root);
+    EXPECT_EQ(platform::Programs::shared().path(platform::Program::defaults), box.root + "/usr/bin/defaults");
+  }
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(SimServicesTest, RunningApplicationsComeFromTheMac) {

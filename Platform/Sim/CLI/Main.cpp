@@ -37,7 +37,9 @@ const char* const usage =
     "  window APP N X Y W H           move and size window N of a running app\n"
     "  tab APP URL                    open a tab in a browser's front window\n"
     "  cable plug|pull [DEVICE]       plug or pull the network cable (default: the first Ethernet port)\n"
-    "  wifi join SSID | leave | power on|off | location on|off   (on the first Wi-Fi interface)\n"
+    "  wifi join SSID | leave | power on|off   (on the first Wi-Fi interface)\n"
+    "  wifi location on|off|unasked   the app's location permission (unasked: not yet determined)\n"
+    "  accessibility on|off           whether the app is trusted for accessibility\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
     "  wallpaper N PATH               set the picture of desktop N\n"
     "  fault drift POINTS [--moves N] [ITEM ...]   the Finder puts icons POINTS off\n"
@@ -249,7 +251,7 @@ int wifi(const MacState& state, const Args& args) {
       interface.power = onOff(args[1]);  // by hand: the power fault is for the app's requests
     } else if (args[0] == "location") {
       need(args, 2);
-      mac.wifi.locationAuthorized = onOff(args[1]);
+      mac.wifi.location = args[1] == "unasked" ? "notDetermined" : onOff(args[1]) ? "authorizedWhenInUse" : "denied";
     } else {
       throw UsageError("unknown wifi command: " + args[0]);
     }
@@ -313,6 +315,9 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     } else if (command == "dnd") {
       need(args, 1);
       mac.system.doNotDisturb = onOff(args[0]);
+    } else if (command == "accessibility") {
+      need(args, 1);
+      mac.accessibility.trusted = onOff(args[0]);
     } else if (command == "wallpaper") {
       need(args, 2);
       int index = toInt(args[0]);

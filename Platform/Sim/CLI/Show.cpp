@@ -79,6 +79,7 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
       << ", do not disturb " << onOff(mac.system.doNotDisturb) << "\n";
   out << "  dock " << mac.dock.orientation << ", tile size " << mac.dock.tilesize << ", autohide "
       << onOff(mac.dock.autohide) << ", magnification " << onOff(mac.dock.magnification) << "\n";
+  out << "  accessibility " << (mac.accessibility.trusted ? "trusted" : "not trusted") << "\n";
   std::vector<std::string> shortcutNames;
   for (const auto& s : mac.shortcuts) shortcutNames.push_back(quoted(s.name));
   out << "  shortcuts " << list(shortcutNames) << "\n";
@@ -94,8 +95,7 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
         << (mac.joinedSSID(i.name).empty() ? std::string("not joined") : "joined " + quoted(i.ssid)) << "\n";
   std::vector<std::string> known;
   for (const auto& ssid : mac.wifi.knownNetworks) known.push_back(quoted(ssid));
-  out << "  known networks " << list(known) << ", location " << (mac.wifi.locationAuthorized ? "allowed" : "denied")
-      << "\n";
+  out << "  known networks " << list(known) << ", location " << mac.wifi.location << "\n";
   for (const auto& s : mac.network.services)
     if (s.type == "Ethernet")
       out << "  " << quoted(s.name) << " " << s.device << ": " << (s.link ? "cable plugged in" : "no cable")

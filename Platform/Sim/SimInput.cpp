@@ -1,0 +1,81 @@
+#include "Platform/Sim/SimInput.h"
+
+#include <limits>
+
+#include "Platform/Sim/SimServiceSupport.h"
+
+namespace sim {
+
+struct SimEvents::Monitors {
+  std::mutex lock;
+  std::map<MonitorToken, std::function<void(const platform::KeyEvent&)>> handlers;
+  MonitorToken next = 1;
+};
+
+std::optional<platform::KeyEvent> keyEventFrom(const nlohmann::json& event) {
+  auto flags = event.find("modifierFlags");
+  auto code = event.find("keyCode");
+  if (flags == event.end() || code == event.end()) return std::nullopt;
+  if (!flags->is_number_integer() || !code->is_number_integer()) return std::nullopt;
+  if (flags->get<std::int64_t>() < 0) return std::nullopt;
+  auto keyCode = code->get<std::int64_t>();
+  if (keyCode < 0 || keyCode > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  return platform::KeyEvent{flags->get<std::uint64_t>(), static_cast<std::uint16_t>(keyCode)};
+}
+
+SimEvents::SimEvents(const MacState& state, Inbox& inbox)
+    : state_(state), inbox_(inbox), monitors_(std::make_shared<Monitors>()) {
+  subscription_ = inbox_.subscribe("key", [this](const nlohmann::json& event) { deliver(event); });
+}
+
+SimEvents::~SimEvents() { inbox_.unsubscribe(subscription_); }
+
+std::optional<platform::Events::MonitorToken> SimEvents::addGlobalKeyDownMonitor(
+    std::function<void(const platform::KeyEvent&)> handler) {
+  std::lock_guard lock(monitors_->lock);
+  MonitorToken token = monitors_->next++;
+  monitors_->handlers.emplace(token, std::move(handler));
+  return token;
+}
+
+void SimEvents::removeMonitor(MonitorToken token) {
+  std::lock_guard lock(monitors_->lock);
+  monitors_->handlers.erase(token);
+}
+
+void SimEvents::deliver(const nlohmann::json& event) {
+  auto key = keyEventFrom(event);
+  if (!key || !snapshot(state_).accessibility.trusted) return;
+  std::vector<MonitorToken> tokens;
+  {
+    std::lock_guard lock(monitors_->lock);
+    for (const auto& [token, handler] : monitors_->handlers) tokens.push_back(token);
+  }
+  // One piece of main-queue work per press; each monitor is looked up again
+  // there, so one removed meanwhile gets nothing.
+  onMain([monitors = monitors_, tokens = std::move(tokens), key = *key] {
+    for (MonitorToken token : tokens) {
+      std::function<void(const platform::KeyEvent&)> handler;
+      {
+        std::lock_guard lock(monitors->lock);
+        auto found = monitors->handlers.find(token);
+        if (found == monitors->handlers.end()) continue;
+        handler = found->second;
+      }
+      handler(key);
+    }
+  });
+}
+
+bool SimAccessibility::isProcessTrusted(bool prompt) {
+  if (!prompt) return snapshot(state_).accessibility.trusted;
+  bool trusted = sim::Accessibility{}.trusted;  // what a state that cannot be read says
+  changeOrFail(state_, [&](Mac& mac) {
+    trusted = mac.accessibility.trusted;
+    if (!trusted) ++mac.accessibility.prompts;
+    return true;
+  });
+  return trusted;
+}
+
+}  // namespace sim

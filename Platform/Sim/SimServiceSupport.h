@@ -1,0 +1,34 @@
+#pragma once
+
+// What every sim service does around mac.json: services never throw into the
+// app, so a broken state reads as a blank Mac and a failed change as a refusal.
+
+#include <functional>
+#include <utility>
+
+#include "Platform/Sim/MacState.h"
+
+namespace sim {
+
+inline Mac snapshot(const MacState& state) {
+  try {
+    return state.read();
+  } catch (const MacStateError&) {
+    return Mac{};
+  }
+}
+
+template <class Fn>
+bool changeOrFail(const MacState& state, Fn&& fn) {
+  try {
+    return state.change(std::forward<Fn>(fn));
+  } catch (const MacStateError&) {
+    return false;
+  }
+}
+
+// Runs `work` on the main queue of the installed dispatch, or at once when no
+// backend installed one (a tool or test without a run loop).
+void onMain(std::function<void()> work);
+
+}  // namespace sim

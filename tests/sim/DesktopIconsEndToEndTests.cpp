@@ -1,0 +1,77 @@
+// The visibility of desktop items on the simulated Mac: real files in the
+// temporary $HOME/Desktop, their hidden flags in mac.json, and the Finder's
+// preference rewritten and restarted through the defaults and killall
+// stand-ins. Icon positions go through osascript and are left to its tests.
+#include <gtest/gtest.h>
+
+#include "DesktopIcons.h"
+#include "sim/SimAppFixture.h"
+
+using DesktopIcons::Counts;
+using DesktopIcons::DesktopItem;
+using DesktopIcons::VisibilityWish;
+using sim::Mac;
+
+namespace {
+
+class DesktopIconsEndToEndTest : public simtest::SimAppTest {
+ protected:
+  std::int32_t finderPid() { return mac().runningByBundleID("com.apple.finder")->pid; }
+  std::vector<std::string> finderShows() {
+    std::vector<std::string> names;
+    for (const auto& item : mac().desktopItems(box.desktop)) names.push_back(item.name);
+    return names;
+  }
+};
+
+TEST_F(DesktopIconsEndToEndTest, ItemsAreTheDesktopEntriesWithTheMacsHiddenFlags) {
+  box.touch("Desktop/.DS_Store");
+  sim({"hide", "Screenshot.png"});
+  EXPECT_EQ(DesktopIcons::getAllItems(), (std::vector<DesktopItem>{{"Notes.txt", false},
+                                                                  {"Projects", false},
+                                                                  {"Report 2025.pdf", false},
+                                                                  {"Screenshot.png", true}}));
+  EXPECT_EQ(DesktopIcons::getHiddenItems(), (std::vector<std::string>{"Screenshot.png"}));
+  sim({"unhide", "Screenshot.png"});
+  EXPECT_TRUE(DesktopIcons::getHiddenItems().empty());
+}
+
+TEST_F(DesktopIconsEndToEndTest, ApplyVisibilitySetsTheFlagsTheFinderHonours) {
+  sim({"hide", "Screenshot.png"});
+  std::string outside = box.touch("Secret.txt");
+  Counts counts = DesktopIcons::applyVisibility({{"Notes.txt", true},
+                                                 {"Screenshot.png", false},
+                                                 {"Projects", false},  // as it is already
+                                                 {"Gone.txt", true},
+                                                 {"../Secret.txt", true}});
+  EXPECT_EQ(counts, (Counts{3, 2}));
+  EXPECT_EQ(DesktopIcons::getHiddenItems(), (std::vector<std::string>{"Notes.txt"}));
+  EXPECT_EQ(mac().files.hidden, (std::vector<std::string>{box.desktop + "/Notes.txt"}));
+  EXPECT_FALSE(mac().isHidden(outside));
+  EXPECT_EQ(finderShows(), (std::vector<std::string>{"Projects", "Report 2025.pdf", "Screenshot.png"}));
+}
+
+TEST_F(DesktopIconsEndToEndTest, AFinderThatShowsAllFilesIsToldToHideThemAgain) {
+  ASSERT_EQ(box.tool("defaults", {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "true"}).code, 0);
+  ASSERT_EQ(box.tool("killall", {"Finder"}).code, 0);
+  ASSERT_TRUE(mac().finder.showsAllFiles);
+  std::int32_t before = finderPid();
+
+  EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}}), (Counts{1, 0}));
+  Mac after = mac();
+  EXPECT_EQ(*after.preference("com.apple.finder", "AppleShowAllFiles"), false);
+  EXPECT_FALSE(after.finder.showsAllFiles);
+  EXPECT_NE(after.runningByBundleID("com.apple.finder")->pid, before);
+  EXPECT_EQ(finderShows(), (std::vector<std::string>{"Projects", "Report 2025.pdf", "Screenshot.png"}));
+}
+
+TEST_F(DesktopIconsEndToEndTest, WishesAlreadyFulfilledChangeNothing) {
+  sim({"hide", "Notes.txt"});
+  std::int32_t before = finderPid();
+  Mac state = mac();
+  EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}, {"Projects", false}}), (Counts{2, 0}));
+  EXPECT_EQ(finderPid(), before);  // nothing to refresh
+  EXPECT_EQ(mac().files, state.files);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Sim/Demo.h"
+#include "Platform/Sim/SimServices.h"
+#include "sim/SimTestSupport.h"
+
+namespace simtest {
+
+// The app's code on the simulated Mac: the demo Mac in a temporary sim root
+// and home, with its desktop files and the outside programs linked; the
+// headless run loop, dispatch and virtual clock; every sim service over them.
+// The process runner is the real one, so the adapters start the sim's tools.
+class SimAppTest : public testing::Test {
+ protected:
+  SimAppTest() : services(demoRoot(box)) {}
+
+  sim::Mac mac() const { return box.state.read(); }
+  void change(const std::function<void(sim::Mac&)>& fn) const { box.state.change(fn); }
+  // kivora-sim, as the person at the simulated Mac runs it.
+  void sim(const std::vector<std::string>& args) const {
+    Outcome outcome = box.cli(args);
+    ASSERT_EQ(outcome.code, 0) << testing::PrintToString(args) << ": " << outcome.err;
+  }
+
+  SimSandbox box;
+  headless::HeadlessPlatform platform;
+  sim::SimServices services;
+
+ private:
+  static std::string demoRoot(SimSandbox& box) {
+    box.state.write(sim::demoMac(box.root));
+    if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
+    box.linkTools();
+    return box.root;
+  }
+};
+
+}  // namespace simtest
