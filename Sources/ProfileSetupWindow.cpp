@@ -1,5 +1,6 @@
 #include "ProfileSetupWindow.h"
 
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
