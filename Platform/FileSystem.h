@@ -58,7 +58,8 @@ class FileSystem : public Service<FileSystem> {
   FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
 
   FileError createDirectories(const std::string& path) const;
-  FileError move(const std::string& from, const std::string& to) const;
+  // Virtual so that tests can make a chosen move fail.
+  virtual FileError move(const std::string& from, const std::string& to) const;
   FileError moveNoReplace(const std::string& from, const std::string& to) const;
   FileError copy(const std::string& from, const std::string& to) const;
   FileError remove(const std::string& path) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "Config.h"
+#include "Network.h"
+#include "Profiles.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
 #include "Platform/StatusBar.h"
@@ -18,16 +21,6 @@ class ProfileWidget;
 class ProfileSetupWindow;
 class VisibilityWindow;
 class AppSelectionWindow;
-struct NetworkAssignment;
-namespace Profiles {
-struct SaveOptions;
-}
-namespace WiFiSwitch {
-enum class Outcome;
-}
-namespace UpdateManager {
-struct Release;
-}
 
 // One profile switch at a time; safe from any thread.
 class RestoreActivityGate {
@@ -75,6 +68,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   bool isWiFiFailoverCheckRunning = false;
   int wifiFailoverMissedChecks = 0;
   bool isTerminating = false;
+
+  // The blocking work the controller hands to background queues. Tests
+  // replace it to control what a restore, save or edit reports.
+  struct Pipeline {
+    std::function<Profiles::RestoreResult(const std::string& name, bool includeWallpaper, bool includeApps,
+                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly)>
+        restore;
+    std::function<Profiles::SaveResult(const std::string& name, const std::vector<std::string>& exclusions,
+                                       const Profiles::SaveOptions& options, bool overwrite)>
+        save;
+    std::function<std::optional<std::string>(const std::string& oldName, const std::string& newName,
+                                             const Profiles::SaveOptions& options)>
+        applyEdit;
+    std::function<WiFiSwitch::Outcome(const JSON& settings, bool wifiOffByApp)> switchWiFi;
+  };
+  Pipeline pipeline;
 
   // Launch, termination and the unattended restores.
   void applicationDidFinishLaunching();
@@ -162,7 +171,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  private:
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
-  auto inForeground(Body body);
+  static auto inForeground(Body body);
   platform::MenuItem actionItem(const std::string& title, void (AppDelegate::*handler)(const platform::MenuItem&));
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
 };
+
+#include "Platform/Application.h"
+
+// Alerts and panels of an accessory app: come to the front as a regular app
+// for their duration, then go back.
+template <class Body>
+auto AppDelegate::inForeground(Body body) {
+  auto& application = platform::Application::shared();
+  application.setActivationPolicy(platform::ActivationPolicy::regular);
+  application.activate(true);
+  struct BackToAccessory {
+    ~BackToAccessory() { platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory); }
+  } restore;
+  return body();
+}

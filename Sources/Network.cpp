@@ -128,3 +128,62 @@ bool isConnected() {
 }
 
 }  // namespace Ethernet
+
+// ---------------------------------------------------------------------------
+// Wi-Fi switching
+// ---------------------------------------------------------------------------
+
+#include "Platform/WiFiClient.h"
+#include "WiFi.h"
+
+namespace WiFiSwitch {
+
+namespace {
+
+bool defaultInterfaceIsOn() {
+  auto* client = platform::WiFiClient::installed();
+  auto interface = client ? client->defaultInterface() : nullptr;
+  return interface && interface->powerOn();
+}
+
+bool defaultInterfaceExists() {
+  auto* client = platform::WiFiClient::installed();
+  return client && client->defaultInterface();
+}
+
+Outcome ensureWiFiOn() {
+  if (defaultInterfaceIsOn()) return Outcome::wifiOn;
+  return WiFi::setPower(true) ? Outcome::wifiOn : Outcome::failed;
+}
+
+}  // namespace
+
+NetworkMode switchMode(const JSON& settings) {
+  const JSON* mode = JSONNumber::member(settings, "network_mode");
+  if (mode && mode->is_string() && mode->get<std::string>() == "both") return NetworkMode::both;
+  return NetworkMode::from(settings);
+}
+
+bool isEnabled(const JSON& settings) {
+  const JSON* wish = JSONNumber::member(settings, "network_switch_wifi");
+  return wish && wish->is_boolean() && wish->get<bool>() && switchMode(settings) != NetworkMode::none;
+}
+
+Outcome apply(const JSON& settings, bool wifiOffByApp) {
+  if (WiFi::interfaceNames().empty()) return Outcome::unchanged;
+  NetworkMode mode = switchMode(settings);
+  if (isEnabled(settings) && mode == NetworkMode::ethernet) {
+    if (!Ethernet::isConnected()) {
+      if (!wifiOffByApp || defaultInterfaceIsOn()) return Outcome::keptNoCable;
+      return WiFi::setPower(true) ? Outcome::keptNoCable : Outcome::failed;
+    }
+    if (!defaultInterfaceExists() || !defaultInterfaceIsOn()) return Outcome::unchanged;
+    return WiFi::setPower(false) ? Outcome::wifiOff : Outcome::failed;
+  }
+  if (isEnabled(settings) && mode.usesWiFi()) return ensureWiFiOn();
+  // Without the wish, Wi-Fi the app took away is given back.
+  if (!wifiOffByApp) return Outcome::unchanged;
+  return ensureWiFiOn();
+}
+
+}  // namespace WiFiSwitch

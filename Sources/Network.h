@@ -53,3 +53,31 @@ std::vector<std::string> serviceInterfaces();
 bool isConnected();
 
 }  // namespace Ethernet
+
+// ---------------------------------------------------------------------------
+// Wi-Fi switching
+// ---------------------------------------------------------------------------
+
+// A profile and the network it is bound to, for the auto-switch rules.
+struct NetworkAssignment {
+  std::string name;
+  NetworkMode mode = NetworkMode::none;
+  std::string ssid;
+  bool operator==(const NetworkAssignment&) const = default;
+};
+
+// What a profile asks of Wi-Fi power: a cable profile turns it off while a
+// cable is plugged in, a Wi-Fi profile turns it on.
+namespace WiFiSwitch {
+
+enum class Outcome { unchanged, wifiOn, wifiOff, keptNoCable, failed };
+enum class FailoverAction { keepWatching, stopWatching, turnOnWiFi };
+
+// The mode switching obeys: "both" stays "both" even without an SSID.
+NetworkMode switchMode(const JSON& settings);
+// The profile asks for switching: a boolean true and a mode other than none.
+bool isEnabled(const JSON& settings);
+// Blocking; runs on the restore queue.
+Outcome apply(const JSON& settings, bool wifiOffByApp);
+
+}  // namespace WiFiSwitch

@@ -12,12 +12,17 @@ namespace Shell {
 
 struct Result {
   std::string output;  // standard output as UTF-8, trimmed; "" when not valid UTF-8
-  std::int32_t code;   // exit status; -1 when stopped by the runner or not started
+  // Exit status, or the signal number for a child ended by a signal; -1 when
+  // stopped by the runner (time limit, cancel) or not started.
+  std::int32_t code;
   bool operator==(const Result&) const = default;
 };
 
 using CancelCheck = std::function<bool()>;
 
+// Blocks until the child ends or is stopped: `shouldCancel` and the time limit
+// are checked every 0.1 s, a stopped child gets SIGTERM and 2 s later SIGKILL,
+// and output still held open by the child's own children is given up after 3 s.
 Result run(const std::string& executable, const std::vector<std::string>& arguments, double timeout,
            const CancelCheck& shouldCancel = {});
 

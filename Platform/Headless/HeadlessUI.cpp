@@ -76,11 +76,13 @@ int HeadlessAlerts::nextAnswer() {
 
 int HeadlessAlerts::runModal(const platform::Alert& alert) {
   shown.push_back({alert, false});
+  if (beforeAnswer) beforeAnswer(alert);
   return nextAnswer();
 }
 
 void HeadlessAlerts::beginSheet(const platform::Alert& alert, platform::Window&, std::function<void(int)> completion) {
   shown.push_back({alert, true});
+  if (beforeAnswer) beforeAnswer(alert);
   int answer = nextAnswer();
   if (completion) completion(answer);
 }

@@ -76,6 +76,8 @@ class HeadlessAlerts final : public platform::Alerts {
 
   // Test side.
   void answerNext(int response) { answers_.push_back(response); }
+  // Runs before an alert is answered, so a test can fill in its accessory view.
+  std::function<void(const platform::Alert&)> beforeAnswer;
   void choosePath(std::optional<std::string> path) { panelAnswers_.push_back(std::move(path)); }
   struct Shown {
     platform::Alert alert;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/Sim/AppleScript/ObjectModel.h"
+
+namespace sim::applescript {
+
+// What osascript leaves behind for one script.
+struct Outcome {
+  std::string output;       // the result as printed, with its line end; empty without a result
+  std::string errorOutput;  // "12:30: execution error: ... (-1728)" and a line end
+  int exitCode = 0;
+};
+
+// Compiles and runs one script against the model the way osascript does.
+Outcome runScript(const std::string& source, ObjectModel& model);
+
+}  // namespace sim::applescript

@@ -1,0 +1,362 @@
+// kivora-sim: creates, shows and changes the simulated Mac, and sends events
+// to a running app through the inbox.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/CLI/Show.h"
+#include "Platform/Sim/Demo.h"
+#include "Platform/Sim/MacState.h"
+
+namespace {
+
+using sim::Mac;
+using sim::MacState;
+using Args = std::vector<std::string>;
+
+const char* const usage =
+    "usage: kivora-sim [--root DIR] <command> [arguments]\n"
+    "\n"
+    "The sim root is DIR, else $KIVORA_SIM_ROOT, else ~/.kivora-sim. The desktop is $HOME/Desktop.\n"
+    "\n"
+    "  demo [--tools PATH]            create the demo Mac and link the outside programs\n"
+    "  link [--tools PATH]            link the outside programs only\n"
+    "  show [json]                    print the state\n"
+    "  icon NAME X Y                  move a desktop icon\n"
+    "  hide NAME | unhide NAME        set the hidden flag of a desktop item\n"
+    "  launch APP                     start an app (name, bundle id or path)\n"
+    "  quit APP [--force]             quit an app (--force also ends one that ignores quit)\n"
+    "  window APP N X Y W H           move and size window N of a running app\n"
+    "  tab APP URL                    open a tab in a browser's front window\n"
+    "  cable plug|pull [DEVICE]       plug or pull the network cable (default: the first Ethernet port)\n"
+    "  wifi join SSID | leave | power on|off | location on|off   (on the first Wi-Fi interface)\n"
+    "  appearance dark|light          volume N          brightness X          dnd on|off\n"
+    "  wallpaper N PATH               set the picture of desktop N\n"
+    "  fault drift POINTS [--moves N] [ITEM ...]   the Finder puts icons POINTS off\n"
+    "  fault refuse-moves on|off      fault wifi-power on|off (on: power changes fail)\n"
+    "  fault ignore-quit BUNDLE-ID on|off          fault deny-scripting APP on|off\n"
+    "  fault slow TOOL SECONDS        fault clear\n"
+    "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void need(const Args& args, size_t count) {
+  if (args.size() != count) throw UsageError("wrong number of arguments");
+}
+
+int toInt(const std::string& text) {
+  try {
+    size_t used = 0;
+    long value = std::stol(text, &used);
+    if (used != text.size() || value < INT_MIN || value > INT_MAX) throw UsageError("not a whole number: " + text);
+    return static_cast<int>(value);
+  } catch (const std::logic_error&) {
+    throw UsageError("not a whole number: " + text);
+  }
+}
+
+double toDouble(const std::string& text) {
+  try {
+    size_t used = 0;
+    double value = std::stod(text, &used);
+    if (used != text.size()) throw UsageError("not a number: " + text);
+    return value;
+  } catch (const std::logic_error&) {
+    throw UsageError("not a number: " + text);
+  }
+}
+
+bool onOff(const std::string& text) {
+  if (text == "on") return true;
+  if (text == "off") return false;
+  throw UsageError("expected on or off: " + text);
+}
+
+void setMembership(std::vector<std::string>& list, const std::string& value, bool member) {
+  std::erase(list, value);
+  if (member) list.push_back(value);
+}
+
+std::string executableFolder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+std::string toolsPath(Args& args) {
+  std::string tools = executableFolder() + "/kivora-sim-tools";
+  if (args.size() == 2 && args[0] == "--tools") {
+    tools = std::filesystem::absolute(args[1]).string();
+    args.clear();
+  }
+  need(args, 0);
+  if (::access(tools.c_str(), X_OK) != 0) throw Failure("no executable at " + tools + " (use --tools PATH)");
+  return tools;
+}
+
+sim::RunningApp& runningApp(Mac& mac, const std::string& app) {
+  sim::RunningApp* found = mac.runningByBundleID(app);
+  if (!found) found = mac.runningByName(app);
+  if (!found) throw Failure(app + " is not running");
+  return *found;
+}
+
+const sim::InstalledApp& installedApp(const Mac& mac, const std::string& app) {
+  const sim::InstalledApp* found = mac.installedByBundleID(app);
+  if (!found) found = mac.installedByNameOrPath(app);
+  if (!found) throw Failure(app + " is not installed");
+  return *found;
+}
+
+sim::WiFiInterface& firstWiFi(Mac& mac) {
+  if (mac.wifi.interfaces.empty()) throw Failure("this Mac has no Wi-Fi interface");
+  return mac.wifi.interfaces.front();
+}
+
+sim::NetworkService& cablePort(Mac& mac, const std::string& device) {
+  for (auto& s : mac.network.services)
+    if (s.type == "Ethernet" && (device.empty() ? s.name.find("iPhone") == std::string::npos : s.device == device))
+      return s;
+  throw Failure(device.empty() ? "this Mac has no Ethernet port" : device + " is not an Ethernet port");
+}
+
+int demo(const MacState& state, Args args) {
+  std::string tools = toolsPath(args);
+  std::string desktop = Mac::defaultDesktopFolder();
+  if (auto error = sim::createDemoFiles(state.root(), desktop)) throw Failure(*error);
+  state.write(sim::demoMac(state.root()));
+  if (auto error = sim::linkPrograms(state.root(), tools)) throw Failure(*error);
+  std::cout << "Demo Mac created in " << state.root() << " (desktop " << desktop << ")\n";
+  return 0;
+}
+
+int link(const MacState& state, Args args) {
+  std::string tools = toolsPath(args);
+  if (auto error = sim::linkPrograms(state.root(), tools)) throw Failure(*error);
+  return 0;
+}
+
+int show(const MacState& state, const Args& args) {
+  Mac mac = state.read();
+  if (args.size() == 1 && args[0] == "json") {
+    std::cout << nlohmann::json(mac).dump(2) << "\n";
+    return 0;
+  }
+  need(args, 0);
+  std::cout << sim::cli::describe(mac, Mac::defaultDesktopFolder());
+  return 0;
+}
+
+// The modifier flags of a key event: a number, or names joined with "+".
+long modifierFlags(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return toInt(text);
+  long flags = 0;
+  std::string rest = text + "+";
+  for (size_t start = 0, plus; (plus = rest.find('+', start)) != std::string::npos; start = plus + 1) {
+    std::string name = rest.substr(start, plus - start);
+    if (name == "shift") flags |= 1L << 17;
+    else if (name == "ctrl" || name == "control") flags |= 1L << 18;
+    else if (name == "opt" || name == "option" || name == "alt") flags |= 1L << 19;
+    else if (name == "cmd" || name == "command") flags |= 1L << 20;
+    else throw UsageError("unknown modifier: " + name);
+  }
+  return flags;
+}
+
+int send(const MacState& state, const Args& args) {
+  if (args.empty()) throw UsageError("send what?");
+  if (args[0] == "wake") {
+    need(args, 1);
+    state.post({{"event", "wake"}});
+  } else if (args[0] == "key") {
+    need(args, 3);
+    state.post({{"event", "key"}, {"modifierFlags", modifierFlags(args[1])}, {"keyCode", toInt(args[2])}});
+  } else {
+    throw UsageError("unknown event: " + args[0]);
+  }
+  return 0;
+}
+
+int fault(const MacState& state, const Args& args) {
+  if (args.empty()) throw UsageError("which fault?");
+  const std::string& kind = args[0];
+  state.change([&](Mac& mac) {
+    sim::Faults& f = mac.faults;
+    if (kind == "drift") {
+      if (args.size() < 2) throw UsageError("fault drift POINTS [--moves N] [ITEM ...]");
+      f.finderDrift = sim::FinderDrift{toInt(args[1]), {}, -1};
+      for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--moves" && i + 1 < args.size())
+          f.finderDrift.remaining = toInt(args[++i]);
+        else
+          f.finderDrift.items.push_back(args[i]);
+      }
+    } else if (kind == "refuse-moves") {
+      need(args, 2);
+      f.finderRefusesMoves = onOff(args[1]);
+    } else if (kind == "wifi-power") {
+      need(args, 2);
+      f.wifiPowerFails = onOff(args[1]);
+    } else if (kind == "ignore-quit") {
+      need(args, 3);
+      setMembership(f.ignoresQuit, args[1], onOff(args[2]));
+    } else if (kind == "deny-scripting") {
+      need(args, 3);
+      setMembership(f.scriptingDenied, args[1], onOff(args[2]));
+    } else if (kind == "slow") {
+      need(args, 3);
+      double seconds = toDouble(args[2]);
+      if (seconds > 0)
+        f.slowTools[args[1]] = seconds;
+      else
+        f.slowTools.erase(args[1]);
+    } else if (kind == "clear") {
+      need(args, 1);
+      f = sim::Faults{};
+    } else {
+      throw UsageError("unknown fault: " + kind);
+    }
+  });
+  return 0;
+}
+
+int wifi(const MacState& state, const Args& args) {
+  if (args.empty()) throw UsageError("wifi what?");
+  state.change([&](Mac& mac) {
+    sim::WiFiInterface& interface = firstWiFi(mac);
+    if (args[0] == "join") {
+      need(args, 2);
+      mac.joinNetwork(interface.name, args[1]);
+    } else if (args[0] == "leave") {
+      need(args, 1);
+      interface.ssid.clear();
+    } else if (args[0] == "power") {
+      need(args, 2);
+      interface.power = onOff(args[1]);  // by hand: the power fault is for the app's requests
+    } else if (args[0] == "location") {
+      need(args, 2);
+      mac.wifi.locationAuthorized = onOff(args[1]);
+    } else {
+      throw UsageError("unknown wifi command: " + args[0]);
+    }
+  });
+  return 0;
+}
+
+// The commands that change one thing of the state.
+int changeCommand(const MacState& state, const std::string& command, const Args& args) {
+  std::string desktop = Mac::defaultDesktopFolder();
+  state.change([&](Mac& mac) {
+    if (command == "icon") {
+      need(args, 3);
+      mac.finder.icons[args[0]] = sim::IconPosition{toInt(args[1]), toInt(args[2])};
+    } else if (command == "hide" || command == "unhide") {
+      need(args, 1);
+      std::string path = desktop + "/" + args[0];
+      std::error_code ec;
+      if (!std::filesystem::exists(path, ec)) throw Failure(path + " does not exist");
+      mac.setHidden(path, command == "hide");
+    } else if (command == "launch") {
+      need(args, 1);
+      sim::InstalledApp app = installedApp(mac, args[0]);
+      mac.launch(app);
+    } else if (command == "quit") {
+      if (args.size() == 2 && args[1] == "--force") {
+        mac.kill(runningApp(mac, args[0]).pid);
+      } else {
+        need(args, 1);
+        if (!mac.quit(runningApp(mac, args[0]).pid)) throw Failure(args[0] + " ignores the quit request");
+      }
+    } else if (command == "window") {
+      need(args, 6);
+      sim::RunningApp& app = runningApp(mac, args[0]);
+      int index = toInt(args[1]);
+      if (index < 1 || index > static_cast<int>(app.windows.size())) throw Failure("no such window");
+      sim::Window& w = app.windows[static_cast<size_t>(index - 1)];
+      w.x = toInt(args[2]);
+      w.y = toInt(args[3]);
+      w.w = toInt(args[4]);
+      w.h = toInt(args[5]);
+    } else if (command == "tab") {
+      need(args, 2);
+      sim::InstalledApp app = installedApp(mac, args[0]);
+      if (!Mac::isBrowser(app.bundleID)) throw Failure(args[0] + " is not a browser");
+      mac.launch(app, {args[1]});
+    } else if (command == "cable") {
+      if (args.empty() || args.size() > 2) throw UsageError("cable plug|pull [DEVICE]");
+      if (args[0] != "plug" && args[0] != "pull") throw UsageError("cable plug|pull [DEVICE]");
+      cablePort(mac, args.size() == 2 ? args[1] : "").link = args[0] == "plug";
+    } else if (command == "appearance") {
+      need(args, 1);
+      if (args[0] != "dark" && args[0] != "light") throw UsageError("appearance dark|light");
+      mac.system.dark = args[0] == "dark";
+    } else if (command == "volume") {
+      need(args, 1);
+      mac.system.volume.output = std::clamp(toInt(args[0]), 0, 100);
+    } else if (command == "brightness") {
+      need(args, 1);
+      mac.system.brightness = std::clamp(toDouble(args[0]), 0.0, 1.0);
+    } else if (command == "dnd") {
+      need(args, 1);
+      mac.system.doNotDisturb = onOff(args[0]);
+    } else if (command == "wallpaper") {
+      need(args, 2);
+      int index = toInt(args[0]);
+      if (index < 1 || index > static_cast<int>(mac.desktops.size())) throw Failure("no such desktop");
+      mac.desktops[static_cast<size_t>(index - 1)].picture = args[1];
+    } else {
+      throw UsageError("unknown command: " + command);
+    }
+  });
+  return 0;
+}
+
+int dispatch(const MacState& state, const std::string& command, const Args& args) {
+  if (command == "demo") return demo(state, args);
+  if (command == "link") return link(state, args);
+  if (command == "show") return show(state, args);
+  if (command == "send") return send(state, args);
+  if (command == "fault") return fault(state, args);
+  if (command == "wifi") return wifi(state, args);
+  return changeCommand(state, command, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args(argv + 1, argv + argc);
+  std::string root = MacState::defaultRoot();
+  if (args.size() >= 2 && args[0] == "--root") {
+    root = std::filesystem::absolute(args[1]).string();
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || args[0] == "help" || args[0] == "--help") {
+    std::fputs(usage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  std::string command = args[0];
+  args.erase(args.begin());
+  try {
+    return dispatch(MacState(root), command, args);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "kivora-sim %s: %s\n\n%s", command.c_str(), error.what(), usage);
+    return 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kivora-sim %s: %s\n", command.c_str(), error.what());
+    return 1;
+  }
+}

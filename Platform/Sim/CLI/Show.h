@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/Sim/MacState.h"
+
+namespace sim::cli {
+
+// The Mac's state as text for people: screens, applications with their windows
+// and tabs, the desktop, system settings, network, agents and faults.
+std::string describe(const Mac& mac, const std::string& desktopFolder);
+
+}  // namespace sim::cli

@@ -1,0 +1,136 @@
+#include "Platform/Sim/Demo.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "Platform/FileSystem.h"
+#include "Platform/Sim/SimPrograms.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char* picturesFolder = "/System/Library/Desktop Pictures";
+
+InstalledApp app(const std::string& name, const std::string& bundleID, const std::string& path,
+                 const std::string& policy = "regular") {
+  InstalledApp result;
+  result.name = name;
+  result.bundleID = bundleID;
+  result.path = path;
+  result.policy = policy;
+  return result;
+}
+
+Window window(const std::string& title, int x, int y, int w, int h) {
+  Window result;
+  result.title = title;
+  result.x = x;
+  result.y = y;
+  result.w = w;
+  result.h = h;
+  return result;
+}
+
+NetworkService service(const std::string& name, const std::string& device, const std::string& type,
+                       const std::string& address) {
+  NetworkService result;
+  result.name = name;
+  result.device = device;
+  result.type = type;
+  result.address = address;
+  return result;
+}
+
+}  // namespace
+
+Mac demoMac(const std::string& root) {
+  Mac mac;
+  mac.screens = {Screen{{0, 0, 1440, 900}, {0, 70, 1440, 805}}, Screen{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}}};
+  std::string pictures = root + picturesFolder;
+  mac.desktops = {Desktop{pictures + "/Sonoma.heic"}, Desktop{pictures + "/Ventura.heic"}};
+
+  mac.installed = {
+      app("Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app"),
+      app("Dock", "com.apple.dock", "/System/Library/CoreServices/Dock.app", "prohibited"),
+      app("SystemUIServer", "com.apple.systemuiserver", "/System/Library/CoreServices/SystemUIServer.app",
+          "accessory"),
+      app("Safari", "com.apple.Safari", "/Applications/Safari.app"),
+      app("Google Chrome", "com.google.Chrome", "/Applications/Google Chrome.app"),
+      app("Microsoft Edge", "com.microsoft.edgemac", "/Applications/Microsoft Edge.app"),
+      app("TextEdit", "com.apple.TextEdit", "/System/Applications/TextEdit.app"),
+      app("Notes", "com.apple.Notes", "/System/Applications/Notes.app"),
+      app("Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"),
+      app("Terminal", "com.apple.Terminal", "/System/Applications/Utilities/Terminal.app"),
+  };
+
+  mac.nextPid = 301;
+  for (const char* bundleID : {"com.apple.finder", "com.apple.dock", "com.apple.systemuiserver"}) {
+    RunningApp& process = mac.launch(*mac.installedByBundleID(bundleID));
+    process.windows.clear();
+  }
+  mac.launch(*mac.installedByBundleID("com.apple.Safari"), {"https://www.example.com/", "https://en.wikipedia.org/"});
+  Window& safari = mac.runningByBundleID("com.apple.Safari")->windows.front();
+  safari.x = 0;
+  safari.y = 25;
+  safari.w = 1200;
+  safari.h = 800;
+  RunningApp& textEdit = mac.launch(*mac.installedByBundleID("com.apple.TextEdit"));
+  textEdit.windows = {window("Notes.txt", 220, 140, 700, 500)};
+
+  mac.finder.desktopView = DesktopView{64, "narr"};
+  mac.system = System{};
+  mac.dock = Dock{};
+  mac.defaults["com.apple.dock"] = {{"orientation", "bottom"}, {"tilesize", 48}, {"autohide", false},
+                                    {"magnification", false}};
+  mac.defaults["com.apple.finder"] = nlohmann::json::object();
+  mac.shortcuts = {Shortcut{"Focus On", "dnd-on"}, Shortcut{"Focus Off", "dnd-off"}};
+
+  mac.wifi.interfaces = {WiFiInterface{"en0", true, "Home"}};
+  mac.wifi.knownNetworks = {"Home", "Office", "Café Lumen"};
+  mac.network.services = {
+      service("Wi-Fi", "en0", "IEEE80211", "a4:83:e7:12:34:56"),
+      service("USB 10/100/1000 LAN", "en5", "Ethernet", "00:e0:4c:68:01:02"),
+      service("iPhone USB", "en6", "Ethernet", "92:8c:43:aa:bb:cc"),
+  };
+  return mac;
+}
+
+std::optional<std::string> createDemoFiles(const std::string& root, const std::string& desktopFolder) {
+  platform::FileSystem files;
+  std::string pictures = root + picturesFolder;
+  for (const auto& folder : {pictures, desktopFolder, desktopFolder + "/Projects"})
+    if (auto error = files.createDirectories(folder)) return error;
+  for (const char* picture : {"Sonoma.heic", "Ventura.heic", "Monterey.heic"}) {
+    std::string path = pictures + "/" + picture;
+    if (!files.fileExists(path))
+      if (auto error = files.atomicWrite(path, std::string("picture ") + picture + "\n")) return error;
+  }
+  const std::pair<const char*, const char*> entries[] = {
+      {"Notes.txt", "Things to do\n"},
+      {"Report 2025.pdf", "%PDF-1.4\n"},
+      {"Screenshot.png", "png\n"},
+  };
+  for (const auto& [name, text] : entries) {
+    std::string path = desktopFolder + "/" + name;
+    if (!files.fileExists(path))
+      if (auto error = files.atomicWrite(path, text)) return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> linkPrograms(const std::string& root, const std::string& tools) {
+  platform::FileSystem files;
+  for (const auto& link : programLinks()) {
+    std::string path = root + link.macPath;
+    if (auto error = files.createDirectories(std::filesystem::path(path).parent_path().string())) return error;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return platform::FileSystem::describeErrno(errno, path);
+    if (::symlink(tools.c_str(), path.c_str()) != 0) return platform::FileSystem::describeErrno(errno, path);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sim

@@ -1,0 +1,587 @@
+#include "Platform/Sim/MacState.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/FileSystem.h"
+
+namespace sim {
+
+using nlohmann::json;
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Frame, x, y, w, h)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Files, hidden)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Volume, output, input, alert, muted)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(System, dark, volume, brightness, doNotDisturb)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Dock, orientation, tilesize, autohide, magnification)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Shortcut, name, action)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFiInterface, name, power, ssid)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFi, interfaces, knownNetworks, locationAuthorized)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NetworkService, name, hardwarePort, device, type, address, enabled, link)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
+                                                wifiPowerFails, slowTools)
+
+#define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
+  X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
+  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(notifications) X(opened) X(faults)
+
+void to_json(json& out, const Mac& mac) {
+  out = json::object();
+#define KIVORA_SIM_PUT(member) out[#member] = mac.member;
+  KIVORA_SIM_MAC_MEMBERS(KIVORA_SIM_PUT)
+#undef KIVORA_SIM_PUT
+}
+
+void from_json(const json& in, Mac& mac) {
+  if (!in.is_object()) throw MacStateError("mac.json does not hold an object");
+  const Mac fallback;
+#define KIVORA_SIM_GET(member) mac.member = in.value(#member, fallback.member);
+  KIVORA_SIM_MAC_MEMBERS(KIVORA_SIM_GET)
+#undef KIVORA_SIM_GET
+  for (auto& [domain, values] : mac.defaults)
+    if (!values.is_object()) throw MacStateError("preference domain " + domain + " is not an object");
+}
+
+#undef KIVORA_SIM_MAC_MEMBERS
+
+namespace {
+
+constexpr const char* finderBundleID = "com.apple.finder";
+constexpr const char* dockBundleID = "com.apple.dock";
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::string lowercase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool truthy(const json* value) {
+  if (!value) return false;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() != 0;
+  if (value->is_string()) {
+    std::string text = lowercase(value->get<std::string>());
+    return text == "1" || text == "true" || text == "yes";
+  }
+  return false;
+}
+
+std::string basename(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  auto slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string withoutAppSuffix(const std::string& name) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) return name.substr(0, name.size() - 4);
+  return name;
+}
+
+template <class Apps, class Pred>
+auto findIn(Apps& apps, Pred pred) -> decltype(&apps.front()) {
+  auto it = std::find_if(apps.begin(), apps.end(), pred);
+  return it == apps.end() ? nullptr : &*it;
+}
+
+Window defaultWindow(const std::string& title) {
+  Window window;
+  window.title = title;
+  window.x = 120;
+  window.y = 80;
+  window.w = 1000;
+  window.h = 700;
+  return window;
+}
+
+std::string homeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+}  // namespace
+
+// --- Applications ---
+
+bool Mac::isBrowser(const std::string& bundleID) {
+  return bundleID == "com.apple.Safari" || bundleID == "com.google.Chrome" || bundleID == "com.microsoft.edgemac";
+}
+
+RunningApp* Mac::runningByPid(std::int32_t pid) {
+  return findIn(running, [&](const RunningApp& a) { return a.pid == pid; });
+}
+const RunningApp* Mac::runningByPid(std::int32_t pid) const {
+  return findIn(running, [&](const RunningApp& a) { return a.pid == pid; });
+}
+RunningApp* Mac::runningByName(const std::string& name) {
+  return findIn(running, [&](const RunningApp& a) { return a.name == name; });
+}
+const RunningApp* Mac::runningByName(const std::string& name) const {
+  return findIn(running, [&](const RunningApp& a) { return a.name == name; });
+}
+RunningApp* Mac::runningByBundleID(const std::string& bundleID) {
+  if (bundleID.empty()) return nullptr;
+  return findIn(running, [&](const RunningApp& a) { return a.bundleID == bundleID; });
+}
+const RunningApp* Mac::runningByBundleID(const std::string& bundleID) const {
+  if (bundleID.empty()) return nullptr;
+  return findIn(running, [&](const RunningApp& a) { return a.bundleID == bundleID; });
+}
+
+const InstalledApp* Mac::installedByBundleID(const std::string& bundleID) const {
+  if (bundleID.empty()) return nullptr;
+  return findIn(installed, [&](const InstalledApp& a) { return a.bundleID == bundleID; });
+}
+
+const InstalledApp* Mac::installedByNameOrPath(const std::string& nameOrPath) const {
+  if (nameOrPath.empty()) return nullptr;
+  if (nameOrPath.front() == '/') {
+    std::string path = nameOrPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return findIn(installed, [&](const InstalledApp& a) { return a.path == path; });
+  }
+  std::string name = withoutAppSuffix(nameOrPath);
+  if (auto* byName = findIn(installed, [&](const InstalledApp& a) { return a.name == name; })) return byName;
+  // open -a matches the bundle's file name without regard to case.
+  return findIn(installed, [&](const InstalledApp& a) {
+    return lowercase(withoutAppSuffix(basename(a.path))) == lowercase(name);
+  });
+}
+
+RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>& urls) {
+  RunningApp* process = app.bundleID.empty() ? runningByName(app.name) : runningByBundleID(app.bundleID);
+  if (!process) {
+    RunningApp fresh;
+    fresh.name = app.name;
+    fresh.bundleID = app.bundleID;
+    fresh.path = app.path;
+    fresh.pid = nextPid++;
+    fresh.policy = app.policy;
+    fresh.windows = app.windows;
+    if (fresh.windows.empty() && app.policy == "regular" && !(isBrowser(app.bundleID) && !urls.empty()))
+      fresh.windows.push_back(defaultWindow(app.name));
+    running.push_back(std::move(fresh));
+    process = &running.back();
+    if (isBrowser(app.bundleID) && !urls.empty()) {
+      // A browser started with addresses shows them in a window of their own.
+      Window window = process->windows.empty() ? defaultWindow(urls.front()) : process->windows.front();
+      window.tabs.clear();
+      window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
+      for (const auto& url : urls) window.tabs.push_back(Tab{url, url});
+      window.activeTab = 1;
+      window.title = urls.front();
+      process->windows.assign(1, window);
+    }
+  } else if (isBrowser(app.bundleID) && !urls.empty()) {
+    if (process->windows.empty()) {
+      Window window = defaultWindow(urls.front());
+      window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
+      process->windows.push_back(window);
+    }
+    Window& front = process->windows.front();
+    for (const auto& url : urls) front.tabs.push_back(Tab{url, url});
+    front.activeTab = static_cast<int>(front.tabs.size());
+  }
+  process->hidden = false;
+  frontmost = process->pid;
+  return *process;
+}
+
+bool Mac::quit(std::int32_t pid) {
+  RunningApp* process = runningByPid(pid);
+  if (!process || ignoresQuit(process->bundleID)) return false;
+  running.erase(running.begin() + (process - running.data()));
+  if (frontmost == pid) frontmost = 0;
+  return true;
+}
+
+void Mac::kill(std::int32_t pid) {
+  RunningApp* process = runningByPid(pid);
+  if (!process) return;
+  if (process->bundleID == finderBundleID || process->bundleID == dockBundleID) {
+    // launchd brings them back at once; they read their preferences anew.
+    process->pid = nextPid++;
+    process->hidden = false;
+    if (frontmost == pid) frontmost = process->pid;
+    if (process->bundleID == finderBundleID)
+      reloadFinderPreferences();
+    else
+      reloadDockPreferences();
+    return;
+  }
+  running.erase(running.begin() + (process - running.data()));
+  if (frontmost == pid) frontmost = 0;
+}
+
+void Mac::openURL(const std::string& url) {
+  opened.push_back(url);
+  std::string scheme = lowercase(url.substr(0, url.find(':')));
+  if (scheme == "http" || scheme == "https")
+    if (const InstalledApp* browser = installedByBundleID("com.apple.Safari")) launch(*browser, {url});
+}
+
+bool Mac::ignoresQuit(const std::string& bundleID) const {
+  return !bundleID.empty() && contains(faults.ignoresQuit, bundleID);
+}
+
+bool Mac::scriptingDenied(const std::string& appName) const { return contains(faults.scriptingDenied, appName); }
+
+// --- Finder and desktop ---
+
+std::string Mac::defaultDesktopFolder() { return homeDirectory() + "/Desktop"; }
+
+std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) const {
+  namespace fs = std::filesystem;
+  std::vector<DesktopItem> items;
+  std::error_code ec;
+  for (fs::directory_iterator it(desktopFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    DesktopItem item;
+    item.name = name;
+    item.path = desktopFolder + "/" + name;
+    item.isFolder = it->is_directory(ec);
+    item.hidden = isHidden(item.path);
+    if (item.hidden && !finder.showsAllFiles) continue;
+    items.push_back(std::move(item));
+  }
+  std::sort(items.begin(), items.end(), [](const DesktopItem& a, const DesktopItem& b) { return a.name < b.name; });
+  int rank = 0;
+  for (auto& item : items) {
+    auto stored = finder.icons.find(item.name);
+    item.position = stored != finder.icons.end() ? stored->second : defaultIconPosition(rank++);
+  }
+  return items;
+}
+
+IconPosition Mac::iconPosition(const std::string& desktopFolder, const std::string& name) const {
+  if (auto stored = finder.icons.find(name); stored != finder.icons.end()) return stored->second;
+  for (const auto& item : desktopItems(desktopFolder))
+    if (item.name == name) return item.position;
+  return defaultIconPosition(0);
+}
+
+IconPosition Mac::defaultIconPosition(int rank) const {
+  constexpr int spacing = 100, margin = 60;
+  int width = screens.empty() ? 1440 : static_cast<int>(screens.front().frame.w);
+  int height = screens.empty() ? 900 : static_cast<int>(screens.front().frame.h);
+  int rows = std::max(1, (height - margin) / spacing);
+  return IconPosition{width - margin - (rank / rows) * spacing, margin + (rank % rows) * spacing};
+}
+
+bool Mac::moveIcon(const std::string& name, int x, int y) {
+  if (faults.finderRefusesMoves) return false;
+  FinderDrift& drift = faults.finderDrift;
+  if (drift.points != 0 && drift.remaining != 0 && (drift.items.empty() || contains(drift.items, name))) {
+    x += drift.points;
+    y += drift.points;
+    if (drift.remaining > 0) --drift.remaining;
+  }
+  finder.icons[name] = IconPosition{x, y};
+  return true;
+}
+
+bool Mac::isHidden(const std::string& path) const { return contains(files.hidden, path); }
+
+void Mac::setHidden(const std::string& path, bool hidden) {
+  auto& list = files.hidden;
+  list.erase(std::remove(list.begin(), list.end(), path), list.end());
+  if (hidden) list.push_back(path);
+}
+
+void Mac::reloadFinderPreferences() { finder.showsAllFiles = truthy(preference("com.apple.finder", "AppleShowAllFiles")); }
+
+void Mac::reloadDockPreferences() {
+  Dock fresh;
+  if (const json* v = preference(dockBundleID, "orientation"); v && v->is_string()) fresh.orientation = v->get<std::string>();
+  if (const json* v = preference(dockBundleID, "tilesize"); v && v->is_number())
+    fresh.tilesize = static_cast<int>(v->get<double>());
+  if (const json* v = preference(dockBundleID, "autohide")) fresh.autohide = truthy(v);
+  if (const json* v = preference(dockBundleID, "magnification")) fresh.magnification = truthy(v);
+  dock = fresh;
+}
+
+// --- Preferences ---
+
+const json* Mac::preference(const std::string& domain, const std::string& key) const {
+  auto d = defaults.find(domain);
+  if (d == defaults.end() || !d->second.is_object()) return nullptr;
+  auto v = d->second.find(key);
+  return v == d->second.end() ? nullptr : &*v;
+}
+
+void Mac::setPreference(const std::string& domain, const std::string& key, json value) {
+  json& values = defaults[domain];
+  if (!values.is_object()) values = json::object();
+  values[key] = std::move(value);
+}
+
+bool Mac::deletePreference(const std::string& domain, const std::string& key) {
+  auto d = defaults.find(domain);
+  if (d == defaults.end() || !d->second.is_object()) return false;
+  return d->second.erase(key) > 0;
+}
+
+namespace {
+
+bool plainPlistWord(const std::string& text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '/' || c == '-';
+  });
+}
+
+std::string plistQuoted(const std::string& text) {
+  if (plainPlistWord(text)) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string formatNested(const json& value, int depth) {
+  std::string indent(static_cast<size_t>(depth + 1) * 4, ' ');
+  std::string closing(static_cast<size_t>(depth) * 4, ' ');
+  if (value.is_array()) {
+    if (value.empty()) return "(\n" + closing + ")";
+    std::string out = "(\n";
+    for (size_t i = 0; i < value.size(); ++i)
+      out += indent + formatNested(value[i], depth + 1) + (i + 1 < value.size() ? ",\n" : "\n");
+    return out + closing + ")";
+  }
+  if (value.is_object()) {
+    std::string out = "{\n";
+    for (auto it = value.begin(); it != value.end(); ++it)
+      out += indent + plistQuoted(it.key()) + " = " + formatNested(it.value(), depth + 1) + ";\n";
+    return out + closing + "}";
+  }
+  if (value.is_string()) return depth == 0 ? value.get<std::string>() : plistQuoted(value.get<std::string>());
+  return Mac::formatPreference(value);
+}
+
+}  // namespace
+
+std::string Mac::formatPreference(const json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  if (value.is_number_integer()) return value.dump();
+  if (value.is_number_float()) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+    return ec == std::errc() ? std::string(buffer, end) : value.dump();
+  }
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_array() || value.is_object()) return formatNested(value, 0);
+  return "";
+}
+
+// --- Wi-Fi and network ---
+
+WiFiInterface* Mac::wifiInterface(const std::string& name) {
+  return findIn(wifi.interfaces, [&](const WiFiInterface& i) { return i.name == name; });
+}
+const WiFiInterface* Mac::wifiInterface(const std::string& name) const {
+  return findIn(wifi.interfaces, [&](const WiFiInterface& i) { return i.name == name; });
+}
+
+std::string Mac::joinedSSID(const std::string& name) const {
+  const WiFiInterface* interface = wifiInterface(name);
+  return interface && interface->power ? interface->ssid : std::string();
+}
+
+bool Mac::setWiFiPower(const std::string& name, bool on) {
+  WiFiInterface* interface = wifiInterface(name);
+  if (!interface || faults.wifiPowerFails) return false;
+  interface->power = on;
+  return true;
+}
+
+void Mac::joinNetwork(const std::string& interfaceName, const std::string& ssid) {
+  WiFiInterface* interface = wifiInterface(interfaceName);
+  if (!interface) return;
+  interface->power = true;
+  interface->ssid = ssid;
+  if (!ssid.empty() && !contains(wifi.knownNetworks, ssid)) wifi.knownNetworks.push_back(ssid);
+}
+
+NetworkService* Mac::service(const std::string& device) {
+  return findIn(network.services, [&](const NetworkService& s) { return s.device == device; });
+}
+const NetworkService* Mac::service(const std::string& device) const {
+  return findIn(network.services, [&](const NetworkService& s) { return s.device == device; });
+}
+
+bool Mac::cableConnected() const {
+  return std::any_of(network.services.begin(), network.services.end(), [](const NetworkService& s) {
+    std::string name = lowercase(s.name);
+    return s.enabled && s.type == "Ethernet" && s.link && name.find("iphone") == std::string::npos &&
+           name.find("ipad") == std::string::npos;
+  });
+}
+
+// --- Standard additions, shortcuts, tools ---
+
+void Mac::deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body) {
+  notifications.push_back(Notification{title, subtitle, body});
+}
+
+const Shortcut* Mac::shortcut(const std::string& name) const {
+  return findIn(shortcuts, [&](const Shortcut& s) { return s.name == name; });
+}
+
+bool Mac::runShortcut(const std::string& name) {
+  const Shortcut* found = shortcut(name);
+  if (!found) return false;
+  if (found->action == "dnd-on") system.doNotDisturb = true;
+  if (found->action == "dnd-off") system.doNotDisturb = false;
+  return true;
+}
+
+double Mac::toolDelay(const std::string& tool) const {
+  auto it = faults.slowTools.find(tool);
+  return it == faults.slowTools.end() ? 0 : std::max(0.0, it->second);
+}
+
+// --- MacState ---
+
+namespace {
+
+// An flock on the root's lock file for the lifetime of the object.
+class FileLock {
+ public:
+  FileLock(const std::string& path, int operation) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw MacStateError(platform::FileSystem::describeErrno(errno, path));
+    while (::flock(fd_, operation) != 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd_);
+      throw MacStateError(platform::FileSystem::describeErrno(error, path));
+    }
+  }
+  ~FileLock() {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+Mac parseState(const std::string& text, const std::string& path) {
+  try {
+    return json::parse(text).get<Mac>();
+  } catch (const MacStateError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw MacStateError(path + ": " + error.what());
+  }
+}
+
+void ensureRoot(const std::string& root) {
+  if (auto error = platform::FileSystem().createDirectories(root)) throw MacStateError(*error);
+}
+
+}  // namespace
+
+std::string MacState::defaultRoot() {
+  if (const char* root = std::getenv("KIVORA_SIM_ROOT"); root && *root) return root;
+  return homeDirectory() + "/.kivora-sim";
+}
+
+MacState::MacState(std::string root) : root_(std::move(root)) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::string MacState::statePath() const { return root_ + "/mac.json"; }
+std::string MacState::lockPath() const { return root_ + "/mac.lock"; }
+std::string MacState::inboxPath() const { return root_ + "/inbox.jsonl"; }
+
+bool MacState::exists() const { return platform::FileSystem().fileExists(statePath()); }
+
+Mac MacState::read() const {
+  platform::FileSystem files;
+  if (!files.isDirectory(root_)) return Mac{};
+  FileLock lock(lockPath(), LOCK_SH);
+  auto text = files.read(statePath());
+  if (!text) return Mac{};
+  return parseState(*text, statePath());
+}
+
+void MacState::write(const Mac& mac) const {
+  ensureRoot(root_);
+  FileLock lock(lockPath(), LOCK_EX);
+  if (auto error = platform::FileSystem().atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+}
+
+void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
+  ensureRoot(root_);
+  platform::FileSystem files;
+  FileLock lock(lockPath(), LOCK_EX);
+  auto text = files.read(statePath());
+  Mac mac = text ? parseState(*text, statePath()) : Mac{};
+  fn(mac);
+  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+}
+
+void MacState::post(const json& event) const {
+  ensureRoot(root_);
+  FileLock lock(lockPath(), LOCK_EX);
+  std::ofstream out(inboxPath(), std::ios::app | std::ios::binary);
+  out << event.dump() << '\n';
+  out.flush();
+  if (!out) throw MacStateError(inboxPath() + ": " + std::strerror(errno ? errno : EIO));
+}
+
+std::vector<json> MacState::eventsSince(std::uint64_t& offset) const {
+  std::vector<json> events;
+  std::ifstream in(inboxPath(), std::ios::binary);
+  if (!in) return events;
+  in.seekg(static_cast<std::streamoff>(offset));
+  if (!in) return events;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // a line still being written: read it next time
+    offset += line.size() + 1;
+    auto event = json::parse(line, nullptr, false);
+    if (!event.is_discarded() && event.is_object()) events.push_back(std::move(event));
+  }
+  return events;
+}
+
+}  // namespace sim

@@ -1,0 +1,434 @@
+#pragma once
+
+// The state of one simulated Mac, kept as mac.json in the sim root, and the one
+// class that reads and changes it. The outside programs (osascript, defaults,
+// open, ...), the kivora-sim tool and the app's sim services all go through
+// MacState, so every change is a locked read-modify-write with an atomic
+// replace of the file and concurrent processes lose nothing.
+//
+// Coordinates:
+// - Screen frames are in global points with the origin at the bottom left of
+//   the main screen (y grows upwards), as the platform's screen list reports them.
+// - Window frames are in System Events' coordinates: left and top edge in points
+//   from the top left of the main screen.
+// - Desktop icon positions are the Finder's desktop positions (points from the
+//   top left of the main screen).
+//
+// mac.json (every member may be missing; a missing member takes the default
+// shown in the structs below):
+//
+// {
+//   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
+//   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
+//   "installed": [{"name", "bundleID", "path", "policy", "windows": [...]}], windows opened at launch
+//   "running":   [{"name", "bundleID", "path", "pid", "policy", "hidden",
+//                  "windows": [{"title", "x", "y", "w", "h", "visible", "mode", "tabs": [{"url", "title"}],
+//                               "activeTab", "target"}]}],
+//   "frontmost": pid of the active application (0: none),
+//   "nextPid":   the next process identifier handed out,
+//   "finder":    {"icons": {"<desktop item name>": {"x", "y"}}, "showsAllFiles", "desktopView":
+//                 {"iconSize", "arrangement"}},
+//   "files":     {"hidden": ["/absolute/path", ...]},
+//   "system":    {"dark", "volume": {"output", "input", "alert", "muted"}, "brightness", "doNotDisturb"},
+//   "dock":      {"orientation", "tilesize", "autohide", "magnification"},
+//   "shortcuts": [{"name", "action"}],
+//   "defaults":  {"<domain>": {"<key>": <JSON value>}},
+//   "wifi":      {"interfaces": [{"name", "power", "ssid"}], "knownNetworks": [...],
+//                 "locationAuthorized"},
+//   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
+//   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
+//   "notifications": [{"title", "subtitle", "body"}],
+//   "opened":    ["url or path handed to the default handler", ...],
+//   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
+//                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
+//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}}
+// }
+//
+// Meanings that the members' names do not carry:
+// - Browser windows are the windows of the browser's running process; "tabs" and
+//   "activeTab" (1-based) are set for them. "mode" is "normal" or "incognito"
+//   where the browser's scripting has that property, "" where it has none (Safari).
+// - The Finder's windows are the windows of the running Finder process
+//   ("com.apple.finder"); "target" is the folder one shows. "visible" is the
+//   Finder window's own visible property; it does not take a window off the
+//   System Events list.
+// - "policy" is "regular" (Dock icon), "accessory" or "prohibited" (background only).
+// - The Finder shows the real entries of $HOME/Desktop except dot files and,
+//   unless "showsAllFiles", the entries whose path is in "files.hidden". An item
+//   without a stored icon position sits at its default place (defaultIconPosition).
+// - "showsAllFiles" and "dock" are what the running Finder and Dock use: they are
+//   read from the preference domains "com.apple.finder" (AppleShowAllFiles) and
+//   "com.apple.dock" when those processes restart (killall).
+// - "desktopView.arrangement" is the Finder's four-character code ("narr", "grda",
+//   "nama", "mdta", "cdta", "siza", "kina", "laba").
+// - "defaults" values keep their preference types as JSON types: booleans, integers,
+//   floating-point numbers, strings, arrays and objects.
+// - "shortcuts[].action" is what running the shortcut does: "dnd-on", "dnd-off" or
+//   "" (runs, changes nothing).
+// - "network.services[].type" is "Ethernet" or "IEEE80211" (Wi-Fi); "link" is the
+//   cable's link state of an Ethernet service. A Wi-Fi service's device names its
+//   Wi-Fi interface.
+// - "launchd.services" are the loaded jobs; "domain" is "gui/<uid>".
+// - Faults: "finderDrift" puts each desktop-position move "points" away from its
+//   target in x and y, for the named "items" (empty: every item), for "remaining"
+//   moves (negative: every move); "finderRefusesMoves" makes the Finder refuse every
+//   move with an error; an application whose bundle id is in "ignoresQuit" ignores quit
+//   requests (AppleScript quit and the workspace's terminate; killall still ends it);
+//   an application named in "scriptingDenied" refuses Apple events (error -1743);
+//   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in
+//   "slowTools" sleeps that many seconds before it answers.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+struct Frame {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Frame&) const = default;
+};
+
+struct Screen {
+  Frame frame;
+  Frame visibleFrame;
+  bool operator==(const Screen&) const = default;
+};
+
+struct Desktop {
+  std::string picture;
+  bool operator==(const Desktop&) const = default;
+};
+
+struct Tab {
+  std::string url;
+  std::string title;
+  bool operator==(const Tab&) const = default;
+};
+
+struct Window {
+  std::string title;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool visible = true;
+  std::string mode;        // browsers: "normal", "incognito"; "" without the property
+  std::vector<Tab> tabs;   // browsers only
+  int activeTab = 0;       // 1-based; 0 when there are no tabs
+  std::string target;      // Finder windows: the folder shown
+  bool operator==(const Window&) const = default;
+};
+
+struct InstalledApp {
+  std::string name;
+  std::string bundleID;
+  std::string path;  // the bundle's path, "/Applications/Safari.app"
+  std::string policy = "regular";
+  std::vector<Window> windows;  // opened at launch (browsers get their tabs on top)
+  bool operator==(const InstalledApp&) const = default;
+};
+
+struct RunningApp {
+  std::string name;
+  std::string bundleID;  // "" when the application has none
+  std::string path;      // "" when it has no bundle
+  std::int32_t pid = 0;
+  std::string policy = "regular";
+  bool hidden = false;
+  std::vector<Window> windows;
+  bool operator==(const RunningApp&) const = default;
+};
+
+struct IconPosition {
+  int x = 0, y = 0;
+  bool operator==(const IconPosition&) const = default;
+};
+
+struct DesktopView {
+  int iconSize = 64;
+  std::string arrangement = "narr";
+  bool operator==(const DesktopView&) const = default;
+};
+
+struct Finder {
+  std::map<std::string, IconPosition> icons;  // by desktop item name
+  bool showsAllFiles = false;
+  DesktopView desktopView;
+  bool operator==(const Finder&) const = default;
+};
+
+struct Files {
+  std::vector<std::string> hidden;  // absolute paths carrying the hidden flag
+  bool operator==(const Files&) const = default;
+};
+
+struct Volume {
+  int output = 50;
+  int input = 75;
+  int alert = 100;
+  bool muted = false;
+  bool operator==(const Volume&) const = default;
+};
+
+struct System {
+  bool dark = false;
+  Volume volume;
+  double brightness = 0.75;
+  bool doNotDisturb = false;
+  bool operator==(const System&) const = default;
+};
+
+struct Dock {
+  std::string orientation = "bottom";
+  int tilesize = 48;
+  bool autohide = false;
+  bool magnification = false;
+  bool operator==(const Dock&) const = default;
+};
+
+struct Shortcut {
+  std::string name;
+  std::string action;  // "dnd-on", "dnd-off", ""
+  bool operator==(const Shortcut&) const = default;
+};
+
+struct WiFiInterface {
+  std::string name = "en0";
+  bool power = true;
+  std::string ssid;  // the network it is joined to (kept while off: it rejoins on power on)
+  bool operator==(const WiFiInterface&) const = default;
+};
+
+struct WiFi {
+  std::vector<WiFiInterface> interfaces;
+  std::vector<std::string> knownNetworks;
+  bool locationAuthorized = true;
+  bool operator==(const WiFi&) const = default;
+};
+
+struct NetworkService {
+  std::string name;          // "Ethernet", "Wi-Fi", "iPhone USB"
+  std::string hardwarePort;  // the port's name in the hardware listing ("" = name)
+  std::string device;        // "en5"
+  std::string type = "Ethernet";  // "Ethernet" or "IEEE80211"
+  std::string address;       // the hardware address, "aa:bb:cc:dd:ee:ff"
+  bool enabled = true;
+  bool link = false;
+  bool operator==(const NetworkService&) const = default;
+};
+
+struct Network {
+  std::vector<NetworkService> services;
+  bool operator==(const Network&) const = default;
+};
+
+struct LaunchdService {
+  std::string domain;  // "gui/501"
+  std::string label;
+  std::string plist;   // the file it was loaded from
+  std::vector<std::string> program;  // ProgramArguments
+  bool enabled = true;
+  bool operator==(const LaunchdService&) const = default;
+};
+
+struct Launchd {
+  std::vector<LaunchdService> services;
+  bool operator==(const Launchd&) const = default;
+};
+
+struct Notification {
+  std::string title;
+  std::string subtitle;
+  std::string body;
+  bool operator==(const Notification&) const = default;
+};
+
+struct FinderDrift {
+  int points = 0;
+  std::vector<std::string> items;  // empty: every item
+  int remaining = -1;              // moves that still drift; negative: every move
+  bool operator==(const FinderDrift&) const = default;
+};
+
+struct Faults {
+  FinderDrift finderDrift;
+  bool finderRefusesMoves = false;
+  std::vector<std::string> ignoresQuit;      // bundle identifiers
+  std::vector<std::string> scriptingDenied;  // application names
+  bool wifiPowerFails = false;
+  std::map<std::string, double> slowTools;   // tool name -> seconds
+  bool operator==(const Faults&) const = default;
+};
+
+// One entry of the Finder's desktop: a real entry of the desktop folder.
+struct DesktopItem {
+  std::string name;
+  std::string path;
+  bool isFolder = false;
+  bool hidden = false;
+  IconPosition position;  // stored, or the default place
+};
+
+// The whole machine, as a value. The helpers below are the rules the outside
+// programs and the services share; they never touch files except where noted.
+struct Mac {
+  std::vector<Screen> screens;
+  std::vector<Desktop> desktops;
+  std::vector<InstalledApp> installed;
+  std::vector<RunningApp> running;
+  std::int32_t frontmost = 0;
+  std::int32_t nextPid = 400;
+  Finder finder;
+  Files files;
+  System system;
+  Dock dock;
+  std::vector<Shortcut> shortcuts;
+  std::map<std::string, nlohmann::json> defaults;  // domain -> object of key -> value
+  WiFi wifi;
+  Network network;
+  Launchd launchd;
+  std::vector<Notification> notifications;
+  std::vector<std::string> opened;
+  Faults faults;
+
+  bool operator==(const Mac&) const = default;
+
+  // --- Applications ---
+  static bool isBrowser(const std::string& bundleID);  // Safari, Chrome, Edge
+  RunningApp* runningByPid(std::int32_t pid);
+  const RunningApp* runningByPid(std::int32_t pid) const;
+  RunningApp* runningByName(const std::string& name);  // the first process of that name
+  const RunningApp* runningByName(const std::string& name) const;
+  RunningApp* runningByBundleID(const std::string& bundleID);
+  const RunningApp* runningByBundleID(const std::string& bundleID) const;
+  const InstalledApp* installedByBundleID(const std::string& bundleID) const;
+  // By name ("Safari", "Safari.app") or by bundle path.
+  const InstalledApp* installedByNameOrPath(const std::string& nameOrPath) const;
+  // Starts the application (a fresh process with its launch windows) or, when it
+  // runs, unhides it; either way it becomes frontmost. A browser opens `urls` as
+  // the tabs of one new window (or of its front window when it runs already).
+  RunningApp& launch(const InstalledApp& app, const std::vector<std::string>& urls = {});
+  // A polite quit request (AppleScript quit, the workspace's terminate): false when
+  // the application ignores it (fault) or does not run.
+  bool quit(std::int32_t pid);
+  // Ends the process whatever it wants (killall). Finder and Dock come back at
+  // once with a new pid and re-read their preferences.
+  void kill(std::int32_t pid);
+  // Hands a URL or file path to its default handler: web addresses open in the
+  // default browser (Safari); everything is recorded in `opened`.
+  void openURL(const std::string& url);
+  bool ignoresQuit(const std::string& bundleID) const;
+  bool scriptingDenied(const std::string& appName) const;
+
+  // --- Finder and desktop ---
+  // The desktop folder of the user running this process: $HOME/Desktop.
+  static std::string defaultDesktopFolder();
+  // The real entries of `desktopFolder` the Finder shows, sorted by name.
+  std::vector<DesktopItem> desktopItems(const std::string& desktopFolder) const;
+  IconPosition iconPosition(const std::string& desktopFolder, const std::string& name) const;
+  // Where the Finder puts an item that has no stored position: a column grid
+  // from the top right of the main screen, by the item's rank among those items.
+  IconPosition defaultIconPosition(int rank) const;
+  // Moves an icon as the Finder does, with the drift fault applied; false when
+  // the Finder refuses the move (fault).
+  bool moveIcon(const std::string& name, int x, int y);
+  bool isHidden(const std::string& path) const;
+  void setHidden(const std::string& path, bool hidden);
+  // The Finder and Dock re-read their preferences (what a restart does).
+  void reloadFinderPreferences();
+  void reloadDockPreferences();
+
+  // --- Preferences (defaults) ---
+  const nlohmann::json* preference(const std::string& domain, const std::string& key) const;
+  void setPreference(const std::string& domain, const std::string& key, nlohmann::json value);
+  bool deletePreference(const std::string& domain, const std::string& key);
+  // The value as `defaults read` prints it (booleans as 1/0, arrays and
+  // dictionaries in the old property-list syntax).
+  static std::string formatPreference(const nlohmann::json& value);
+
+  // --- Wi-Fi and network ---
+  WiFiInterface* wifiInterface(const std::string& name);
+  const WiFiInterface* wifiInterface(const std::string& name) const;
+  // The network the interface is on: empty when off or not joined.
+  std::string joinedSSID(const std::string& name) const;
+  // False (and no change) when the power fault is set or there is no such interface.
+  bool setWiFiPower(const std::string& name, bool on);
+  // Joins a network on the interface (powered on), remembering it as known.
+  void joinNetwork(const std::string& interfaceName, const std::string& ssid);
+  NetworkService* service(const std::string& device);
+  const NetworkService* service(const std::string& device) const;
+  // True when an enabled Ethernet service (not a phone or tablet) has link.
+  bool cableConnected() const;
+
+  // --- Standard additions, shortcuts, tools ---
+  void deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body);
+  const Shortcut* shortcut(const std::string& name) const;
+  // Runs a shortcut's action; false when there is no shortcut of that name.
+  bool runShortcut(const std::string& name);
+  double toolDelay(const std::string& tool) const;  // seconds; 0 without the fault
+};
+
+void to_json(nlohmann::json& out, const Mac& mac);
+void from_json(const nlohmann::json& in, Mac& mac);
+
+// mac.json cannot be read (not JSON, or a member of the wrong type), or written.
+class MacStateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The owner of mac.json in one sim root. Cheap to construct; holds no open files
+// between calls. Safe to use from several threads and processes at once.
+class MacState {
+ public:
+  // $KIVORA_SIM_ROOT, else $HOME/.kivora-sim.
+  static std::string defaultRoot();
+
+  explicit MacState(std::string root = defaultRoot());
+
+  const std::string& root() const { return root_; }
+  std::string statePath() const;  // root/mac.json
+  std::string lockPath() const;   // root/mac.lock
+  std::string inboxPath() const;  // root/inbox.jsonl
+
+  bool exists() const;
+  // A snapshot (under a shared lock). A missing file reads as a blank Mac
+  // (`Mac{}`); a broken one throws MacStateError.
+  Mac read() const;
+  // Replaces the whole state (under the exclusive lock); creates the root.
+  void write(const Mac& mac) const;
+
+  // Read-modify-write under the exclusive lock; the new state replaces mac.json
+  // atomically when `fn` returns. If `fn` throws, nothing is written and the
+  // exception passes on. Returns what `fn` returns.
+  template <class Fn>
+  auto change(Fn&& fn) const -> std::invoke_result_t<Fn&, Mac&> {
+    using Result = std::invoke_result_t<Fn&, Mac&>;
+    if constexpr (std::is_void_v<Result>) {
+      changeWith([&](Mac& mac) { fn(mac); });
+    } else {
+      std::optional<Result> result;
+      changeWith([&](Mac& mac) { result.emplace(fn(mac)); });
+      return std::move(*result);
+    }
+  }
+
+  // The inbox: one JSON object per line, appended under the lock, for a running
+  // app's sim backend to pick up ({"event": "wake"}, {"event": "key", ...}).
+  void post(const nlohmann::json& event) const;
+  // The events after byte `offset` of the inbox; moves `offset` past the last
+  // complete line. Unreadable lines are skipped.
+  std::vector<nlohmann::json> eventsSince(std::uint64_t& offset) const;
+
+ private:
+  void changeWith(const std::function<void(Mac&)>& fn) const;
+  std::string root_;
+};
+
+}  // namespace sim

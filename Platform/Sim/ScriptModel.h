@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/AppleScript/ObjectModel.h"
+#include "Platform/Sim/MacState.h"
+
+namespace sim {
+
+// What the simulated Mac's scriptable applications answer to: the Finder's
+// desktop and windows, System Events' processes, desktops and appearance,
+// the browsers' windows and tabs, and the standard additions. It works on a
+// Mac value the caller holds (under MacState's lock for the whole script)
+// and applies the fault switches: Finder drift and refused moves, browsers
+// that ignore quit, applications that refuse Apple events.
+class ScriptModel final : public applescript::ObjectModel {
+ public:
+  // A reference to one of the simulated applications' objects.
+  struct Ref;
+
+  ScriptModel(Mac& mac, std::string desktopFolder);
+
+  void addTerminology(applescript::Terminology& terms) const override;
+  applescript::ObjectPtr application(const std::string& name) override;
+  applescript::Value property(const applescript::ObjectPtr& object, const std::string& name) override;
+  void setProperty(const applescript::ObjectPtr& object, const std::string& name,
+                   const applescript::Value& value) override;
+  std::vector<applescript::ObjectPtr> elements(const applescript::ObjectPtr& container,
+                                               const std::string& elementClass) override;
+  applescript::Value command(const applescript::CommandCall& call) override;
+  std::optional<bool> fileIsFolder(const std::string& posixPath) const override;
+
+ private:
+  const Ref& checked(const applescript::ObjectPtr& object);
+  const std::vector<DesktopItem>& desktopItems();
+  const DesktopItem& desktopItem(const Ref& ref);
+  RunningApp& process(const Ref& ref);
+  Window& window(const Ref& ref);
+  Tab& tab(const Ref& ref);
+  RunningApp& browserProcess(const std::string& application);
+
+  applescript::Value finderProperty(const applescript::ObjectPtr& object, const Ref& ref, const std::string& name);
+  applescript::Value systemEventsProperty(const applescript::ObjectPtr& object, const Ref& ref,
+                                          const std::string& name);
+  applescript::Value browserProperty(const applescript::ObjectPtr& object, const Ref& ref, const std::string& name);
+  bool setFinderProperty(const Ref& ref, const std::string& name, const applescript::Value& value);
+  bool setSystemEventsProperty(const Ref& ref, const std::string& name, const applescript::Value& value);
+  bool setBrowserProperty(const Ref& ref, const std::string& name, const applescript::Value& value);
+  std::optional<applescript::Value> standardAddition(const applescript::CommandCall& call);
+  applescript::Value browserCommand(const Ref& app, const applescript::CommandCall& call);
+  applescript::Value makeInBrowser(const Ref& app, const applescript::CommandCall& call);
+
+  Mac& mac_;
+  std::string desktopFolder_;
+  // The desktop folder is listed once per script: the Finder does not
+  // rename or create files while a script runs.
+  std::optional<std::vector<DesktopItem>> desktopItems_;
+};
+
+}  // namespace sim

@@ -1,0 +1,77 @@
+#include "Platform/Sim/Tools/Osascript.h"
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "Platform/FileSystem.h"
+#include "Platform/Sim/AppleScript/Interpreter.h"
+#include "Platform/Sim/ScriptModel.h"
+#include "Platform/Sim/Tools/ToolSupport.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n";
+
+// The script of one call: every -e joined by line feeds, else the program
+// file, else standard input. Only AppleScript, printed in the human-readable
+// form with errors on standard error, which is all the app asks for.
+std::optional<std::string> scriptText(const std::vector<std::string>& args) {
+  std::string script;
+  bool inline_ = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-e" || arg == "-l" || arg == "-s") {
+      if (i + 1 >= args.size()) {
+        sim::tools::err("osascript: option requires an argument -- " + arg.substr(1) + "\n" + usage);
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (arg == "-e") {
+        if (inline_) script += '\n';
+        script += value;
+        inline_ = true;
+      } else if (arg == "-l" && value != "AppleScript") {
+        sim::tools::err("osascript: no such component \"" + value + "\".\n");
+        return std::nullopt;
+      } else if (arg == "-s" && value.find_first_not_of("he") != std::string::npos) {
+        sim::tools::err("osascript: the simulated Mac prints results only in the -s he form.\n");
+        return std::nullopt;
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      sim::tools::err("osascript: illegal option -- " + arg.substr(1) + "\n" + usage);
+      return std::nullopt;
+    } else {
+      if (inline_) break;  // what follows the -e scripts is their argument list
+      auto text = platform::FileSystem().read(arg);
+      if (!text) {
+        sim::tools::err("osascript: " + arg + ": No such file or directory\n");
+        return std::nullopt;
+      }
+      return text;
+    }
+  }
+  if (inline_) return script;
+  std::ostringstream input;
+  input << std::cin.rdbuf();
+  return input.str();
+}
+
+}  // namespace
+
+int osascriptMain(int argc, char** argv) {
+  return sim::tools::run("osascript", argc, argv, [](sim::tools::Invocation& invocation) {
+    const std::optional<std::string> script = scriptText(invocation.args);
+    if (!script) return 1;
+    // One script is one locked turn on the Mac: what it changed before an
+    // error stays changed, as on a real machine.
+    const auto outcome = invocation.state.change([&](sim::Mac& mac) {
+      sim::ScriptModel model(mac, sim::Mac::defaultDesktopFolder());
+      return sim::applescript::runScript(*script, model);
+    });
+    sim::tools::out(outcome.output);
+    sim::tools::err(outcome.errorOutput);
+    return outcome.exitCode;
+  });
+}

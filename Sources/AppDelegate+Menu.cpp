@@ -1,0 +1,436 @@
+// The status menu: built whole from the profile list, the settings and the
+// controller's state on every change, and the handlers that change settings.
+#include <cmath>
+#include <cstdio>
+
+#include "AppDelegate.h"
+#include "AppSelectionWindow.h"
+#include "LaunchAgent.h"
+#include "LicenseText.h"
+#include "Network.h"
+#include "Notifier.h"
+#include "Platform/Alert.h"
+#include "Platform/Application.h"
+#include "Platform/FileSystem.h"
+#include "ProfileWidget.h"
+#include "Profiles.h"
+#include "VisibilityWindow.h"
+
+using Localization::text;
+using platform::Menu;
+using platform::MenuItem;
+
+namespace {
+
+MenuItem info(const std::string& title) {
+  MenuItem item;
+  item.title = title;
+  item.enabled = false;
+  return item;
+}
+
+MenuItem submenuItem(const std::string& title, std::shared_ptr<Menu> submenu) {
+  MenuItem item;
+  item.title = title;
+  item.submenu = std::move(submenu);
+  return item;
+}
+
+std::string withEmoji(const Profiles::Summary& profile) {
+  return profile.emoji.empty() ? profile.name : profile.emoji + " " + profile.name;
+}
+
+// 0.5 and 1.5 as written, whole numbers without a fraction.
+std::string shortestDecimal(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+  char buffer[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*handler)(const MenuItem&)) {
+  MenuItem item;
+  item.title = title;
+  item.action = [weak = weak_from_this(), handler](const MenuItem& sender) {
+    if (auto self = weak.lock()) ((*self).*handler)(sender);
+  };
+  return item;
+}
+
+void AppDelegate::buildMenu() {
+  const auto profiles = Profiles::list();
+  const bool busy = restoreActivity->isActive();
+  const bool hotkeys = config.get("hotkeys_enabled", false);
+  const std::string symbol = currentHotkeySymbol();
+
+  auto menu = std::make_shared<Menu>();
+  menu->autoenablesItems = false;
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const auto& profile = profiles[i];
+    std::string title = "▶︎ " + withEmoji(profile);
+    if (hotkeys && i < 9) title += "   " + symbol + std::to_string(i + 1);
+    MenuItem item = actionItem(title, &AppDelegate::onRestore);
+    item.represented = profile.name;
+    item.enabled = !busy;
+    if (activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
+    menu->items.push_back(std::move(item));
+  }
+  if (!profiles.empty()) menu->items.push_back(MenuItem::separator());
+
+  auto settings = std::make_shared<Menu>();
+  auto add = [&](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };
+  auto toggle = [&](const std::string& title, void (AppDelegate::*handler)(const MenuItem&), bool checked) {
+    MenuItem item = actionItem(title, handler);
+    item.checked = checked;
+    return item;
+  };
+  auto configToggle = [&](const std::string& title, const std::string& key, bool fallback) {
+    MenuItem item = toggle(title, &AppDelegate::onToggleConfig, config.get(key, fallback));
+    item.represented = key;
+    return item;
+  };
+
+  // S1: save.
+  auto save = std::make_shared<Menu>();
+  add(save, actionItem(text("Neues Profil …", "New profile …"), &AppDelegate::onSaveNew));
+  add(save, MenuItem::separator());
+  for (const auto& profile : profiles) {
+    MenuItem item = actionItem(text("Überschreiben: ", "Overwrite: ") + withEmoji(profile), &AppDelegate::onSaveExisting);
+    item.represented = profile.name;
+    add(save, std::move(item));
+  }
+
+  // S2: restore.
+  auto restore = std::make_shared<Menu>();
+  for (const auto& profile : profiles) {
+    MenuItem item = actionItem(withEmoji(profile), &AppDelegate::onRestore);
+    item.represented = profile.name;
+    item.enabled = !busy;
+    add(restore, std::move(item));
+  }
+  if (profiles.empty()) add(restore, info(text("(keine Profile vorhanden)", "(no profiles available)")));
+
+  // S3: interval.
+  auto interval = std::make_shared<Menu>();
+  const std::int64_t minutes = config.get("auto_restore_interval_minutes", 30);
+  for (std::int64_t value : {5, 10, 15, 30, 60, 120, 240}) {
+    std::string title;
+    if (value <= 59) {
+      title = text(std::to_string(value) + " Minuten", std::to_string(value) + " minutes");
+    } else {
+      std::string hours = std::to_string(value / 60);
+      title = text(hours + " Stunde" + (value == 60 ? "" : "n"), hours + " hour" + (value == 60 ? "" : "s"));
+    }
+    MenuItem item = toggle(title, &AppDelegate::onSetInterval, value == minutes);
+    item.represented = value;
+    add(interval, std::move(item));
+  }
+
+  // S4: auto-restore profile.
+  auto autoProfile = std::make_shared<Menu>();
+  const std::string autoName = config.get("auto_restore_profile", "");
+  if (profiles.empty()) {
+    add(autoProfile, info(text("(erst ein Profil speichern)", "(save a profile first)")));
+  } else {
+    MenuItem none = toggle(text("(Kein)", "(None)"), &AppDelegate::onSetAutoProfile, autoName.empty());
+    none.represented = std::string();
+    add(autoProfile, std::move(none));
+    add(autoProfile, MenuItem::separator());
+    for (const auto& profile : profiles) {
+      MenuItem item = toggle(profile.name, &AppDelegate::onSetAutoProfile, profile.name == autoName);
+      item.represented = profile.name;
+      add(autoProfile, std::move(item));
+    }
+  }
+
+  // S5 to S7: edit, delete, export.
+  auto perProfile = [&](void (AppDelegate::*handler)(const MenuItem&)) {
+    auto submenu = std::make_shared<Menu>();
+    for (const auto& profile : profiles) {
+      MenuItem item = actionItem(profile.name, handler);
+      item.represented = profile.name;
+      add(submenu, std::move(item));
+    }
+    if (profiles.empty()) add(submenu, info(text("(keine Profile)", "(no profiles)")));
+    return submenu;
+  };
+
+  // S8: app launch delay.
+  auto delay = std::make_shared<Menu>();
+  const double launchDelay = config.get("app_launch_delay", 1.5);
+  for (double value : launchDelayOptions) {
+    std::string title = value == 0 ? text("Keine", "None")
+                                   : text(shortestDecimal(value) + " Sek.", shortestDecimal(value) + " sec");
+    MenuItem item = toggle(title, &AppDelegate::onSetLaunchDelay, std::fabs(value - launchDelay) < 0.01);
+    item.represented = value;
+    add(delay, std::move(item));
+  }
+
+  // S9: key combination.
+  auto modifiers = std::make_shared<Menu>();
+  const std::string modifier = config.get("hotkey_modifier", "cmd_ctrl");
+  for (auto [label, key] : {std::pair{"⌘⌃", "cmd_ctrl"}, {"⌃", "ctrl"}, {"⌥⌘", "opt_cmd"}, {"⌃⇧", "ctrl_shift"}}) {
+    MenuItem item = toggle(std::string(label) + " + 1–9", &AppDelegate::onSetHotkeyModifier, modifier == key);
+    item.represented = std::string(key);
+    add(modifiers, std::move(item));
+  }
+
+  // S10: auto switch.
+  auto autoSwitch = std::make_shared<Menu>();
+  add(autoSwitch, toggle(text("Aktiviert", "Enabled"), &AppDelegate::onToggleAutoSwitch,
+                         config.get("auto_switch_enabled", false)));
+  add(autoSwitch, MenuItem::separator());
+  add(autoSwitch, actionItem("➕ " + text("Zeitregel hinzufügen … (Profil nach Uhrzeit)", "Add time rule … (profile by time)"),
+                             &AppDelegate::onAddTimeRule));
+  add(autoSwitch, info("🌐 " + text("Netzwerk (WLAN/Kabel): im Profil bearbeiten festlegen",
+                                    "Network (Wi-Fi/cable): set in 'Edit profile'")));
+  for (const auto& profile : profiles)
+    if (profile.networkMode != NetworkMode::none)
+      add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
+  const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  auto ruleString = [](const JSON& rule, const char* key) {
+    const JSON* value = JSONNumber::member(rule, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+  };
+  bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
+    std::string type = ruleString(rule, "type");
+    return type == "time" || type == "wifi";
+  });
+  if (anyRule) {
+    add(autoSwitch, MenuItem::separator());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      std::string type = ruleString(rules[i], "type");
+      if (type != "time" && type != "wifi") continue;
+      std::string title = std::string(type == "time" ? "⏰" : "📶") + " " + ruleString(rules[i], "value") + " → " +
+                          ruleString(rules[i], "profile") + text("  (löschen)", "  (delete)");
+      MenuItem item = actionItem(title, &AppDelegate::onDeleteAutoSwitchRule);
+      item.represented = static_cast<std::int64_t>(i);
+      add(autoSwitch, std::move(item));
+    }
+  }
+
+  // S11: language.
+  auto language = std::make_shared<Menu>();
+  const std::string languageSetting = config.get("language", "system");
+  for (auto [title, value] : {std::pair{std::string("System"), "system"},
+                              {text("Deutsch", "German"), "de"},
+                              {text("Englisch", "English"), "en"}}) {
+    MenuItem item = toggle(title, &AppDelegate::onSetLanguage, languageSetting == value);
+    item.represented = std::string(value);
+    add(language, std::move(item));
+  }
+
+  // Status line.
+  std::string status;
+  if (config.get("auto_restore_enabled", false) && !autoName.empty()) {
+    std::string every = minutes > 59 ? text("alle " + std::to_string(minutes / 60) + " Std.",
+                                            "every " + std::to_string(minutes / 60) + " h")
+                                     : text("alle " + std::to_string(minutes) + " Min.",
+                                            "every " + std::to_string(minutes) + " min");
+    status = "Auto: '" + autoName + "' " + every +
+             (config.get("auto_restore_icons_only", false) ? text(" (nur Symbole)", " (icons only)") : "");
+  } else {
+    status = text("Auto-Restore: Aus", "Auto restore: off");
+  }
+
+  add(settings, submenuItem("💾 " + text("Profil speichern …", "Save profile …"), save));
+  add(settings, submenuItem("🔄 " + text("Profil wiederherstellen", "Restore profile"), restore));
+  add(settings, MenuItem::separator());
+  add(settings, actionItem("👁 " + text("Desktop-Icons ein-/ausblenden …", "Show/hide desktop icons …"),
+                           &AppDelegate::onOpenVisibility));
+  add(settings, actionItem("🚀 " + text("Apps für Profile auswählen …", "Select apps for profiles …"),
+                           &AppDelegate::onOpenAppSelection));
+  add(settings, toggle("🧩 " + text("Profil-Widget anzeigen", "Show profile widget"), &AppDelegate::onToggleWidget,
+                       widget != nullptr));
+  add(settings, toggle("🔳 " + text("Widget kompakt (nur Emojis)", "Compact widget (emojis only)"),
+                       &AppDelegate::onToggleWidgetCompact, config.get("widget_compact", false)));
+  add(settings, MenuItem::separator());
+  add(settings, toggle("⏱ " + text("Auto-Wiederherstellen", "Auto restore"), &AppDelegate::onToggleAutoRestore,
+                       config.get("auto_restore_enabled", false)));
+  add(settings, toggle("🧩 " + text("Auto-Restore nur Desktop-Symbole", "Auto restore desktop icons only"),
+                       &AppDelegate::onToggleAutoRestoreIconsOnly, config.get("auto_restore_icons_only", false)));
+  add(settings, submenuItem("⏰ " + text("Intervall", "Interval"), interval));
+  add(settings, submenuItem("📋 " + text("Auto-Restore-Profil", "Auto-restore profile"), autoProfile));
+  add(settings, MenuItem::separator());
+  add(settings, submenuItem("✏️ " + text("Profil bearbeiten", "Edit profile"), perProfile(&AppDelegate::onEditProfile)));
+  add(settings, submenuItem("🗑 " + text("Profil löschen", "Delete profile"), perProfile(&AppDelegate::onDeleteProfile)));
+  add(settings, submenuItem("📤 " + text("Profil exportieren", "Export profile"), perProfile(&AppDelegate::onExportProfile)));
+  add(settings, actionItem("📥 " + text("Profil importieren …", "Import profile …"), &AppDelegate::onImportProfile));
+  add(settings, MenuItem::separator());
+  add(settings, configToggle("🔁 " + text("Beim Login Icons wiederherstellen", "Restore icons at login"),
+                             "restore_on_login", true));
+  add(settings, configToggle("😴 " + text("Nach Ruhemodus wiederherstellen", "Restore after sleep"), "restore_on_wake",
+                             true));
+  add(settings, configToggle("🖼 " + text("Hintergrund mit wiederherstellen", "Restore wallpaper too"),
+                             "restore_wallpaper", true));
+  add(settings, configToggle("🚀 " + text("Apps beim Wiederherstellen starten", "Launch apps on restore"),
+                             "restore_apps", true));
+  add(settings, configToggle("🙈 " + text("Andere Apps beim Wechsel ausblenden", "Hide other apps when switching"),
+                             "hide_other_apps", false));
+  add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
+                             "quit_other_apps", false));
+  add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
+  add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
+                       platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath())));
+  add(settings, MenuItem::separator());
+  add(settings, toggle("⌨️ " + text("Kurzbefehle " + symbol + "1–9", "Shortcuts " + symbol + "1–9"),
+                       &AppDelegate::onToggleHotkeys, hotkeys));
+  add(settings, submenuItem("⌨️ " + text("Tastenkombination", "Key combination"), modifiers));
+  add(settings, submenuItem("🕓 " + text("Auto-Umschalten (Zeit/Netzwerk)", "Auto switch (time/network)"), autoSwitch));
+  add(settings, MenuItem::separator());
+  add(settings, submenuItem("🌐 " + text("Sprache", "Language"), language));
+  add(settings, actionItem("⬆️ " + text("Nach Updates suchen …", "Check for updates …"), &AppDelegate::onCheckUpdate));
+  add(settings, MenuItem::separator());
+  add(settings, info("ℹ️ " + status));
+
+  menu->items.push_back(submenuItem("⚙️ " + text("Einstellungen", "Settings"), settings));
+  menu->items.push_back(MenuItem::separator());
+  menu->items.push_back(actionItem(text("Bedienungsanleitung", "User guide"), &AppDelegate::onHelp));
+  menu->items.push_back(actionItem(text("Über Kivora", "About Kivora"), &AppDelegate::onAbout));
+  MenuItem quit = actionItem(text("Beenden", "Quit"), &AppDelegate::onQuit);
+  quit.keyEquivalent = "q";
+  quit.commandModifier = true;
+  menu->items.push_back(std::move(quit));
+
+  if (statusItem) statusItem->setMenu(menu);
+  if (widget) widget->rebuild();
+}
+
+// ---- Settings handlers ----
+
+void AppDelegate::onToggleAutoRestore(const MenuItem&) {
+  bool wasOn = config.get("auto_restore_enabled", false);
+  config.values["auto_restore_enabled"] = !wasOn;
+  config.save();
+  if (wasOn) {
+    if (autoRestoreTimer) autoRestoreTimer->invalidate();
+    autoRestoreTimer.reset();
+  } else {
+    startAutoRestore();
+  }
+  buildMenu();
+}
+
+void AppDelegate::onToggleAutoRestoreIconsOnly(const MenuItem&) {
+  config.values["auto_restore_icons_only"] = !config.get("auto_restore_icons_only", false);
+  config.save();
+  buildMenu();
+}
+
+void AppDelegate::onSetInterval(const MenuItem& sender) {
+  const std::int64_t* minutes = sender.representedInteger();
+  if (!minutes) return;
+  config.values["auto_restore_interval_minutes"] = *minutes;
+  config.save();
+  if (config.get("auto_restore_enabled", false)) startAutoRestore();
+  buildMenu();
+}
+
+void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
+  const std::string* name = sender.representedString();
+  if (!name) return;
+  config.values["auto_restore_profile"] = *name;
+  config.save();
+  if (!name->empty() && config.get("auto_restore_enabled", false)) {
+    startAutoRestore();
+  } else if (name->empty()) {
+    if (autoRestoreTimer) autoRestoreTimer->invalidate();
+    autoRestoreTimer.reset();
+  }
+  buildMenu();
+}
+
+void AppDelegate::onSetLanguage(const MenuItem& sender) {
+  const std::string* language = sender.representedString();
+  if (!language) return;
+  config.values["language"] = *language;
+  config.save();
+  Localization::current = Localization::fromSetting(*language);
+  buildMenu();
+}
+
+void AppDelegate::onToggleAutostart(const MenuItem&) {
+  auto error = LaunchAgentManager::isEnabled() ? LaunchAgentManager::disable() : LaunchAgentManager::enable();
+  if (error)
+    Notifier::notify(text("Autostart konnte nicht geändert werden", "Could not change start at login"), *error);
+  buildMenu();
+}
+
+void AppDelegate::onToggleWidget(const MenuItem&) {
+  if (widget) {
+    // Closing calls back into widgetClosed, which records the hidden widget.
+    auto closing = widget;
+    if (closing->panel) {
+      auto panel = closing->panel;
+      panel->close();
+    } else {
+      widgetClosed();
+    }
+    return;
+  }
+  config.values["widget_visible"] = true;
+  config.save();
+  showWidget();
+  buildMenu();
+}
+
+void AppDelegate::onToggleWidgetCompact(const MenuItem&) {
+  config.values["widget_compact"] = !config.get("widget_compact", false);
+  config.save();
+  if (widget) widget->rebuild();
+  buildMenu();
+}
+
+void AppDelegate::onOpenVisibility(const MenuItem&) {
+  if (visibilityWindow && visibilityWindow->window) visibilityWindow->window->close();
+  visibilityWindow = std::make_shared<VisibilityWindow>(weak_from_this());
+  visibilityWindow->show();
+}
+
+void AppDelegate::onOpenAppSelection(const MenuItem&) {
+  if (appSelectionWindow && appSelectionWindow->window) appSelectionWindow->window->close();
+  appSelectionWindow = std::make_shared<AppSelectionWindow>(weak_from_this());
+  appSelectionWindow->show();
+}
+
+void AppDelegate::onToggleConfig(const MenuItem& sender) {
+  const std::string* found = sender.representedString();
+  if (!found) return;
+  const std::string key = *found;
+  bool value = config.get(key, false);
+  if (key == "quit_other_apps" && !value) {
+    platform::Alert alert{
+        text("Achtung: Datenverlust möglich", "Warning: possible data loss"),
+        text("Wenn andere Apps beim Profilwechsel beendet werden, gehen ungespeicherte Inhalte (z. B. offene Texte "
+             "oder Dokumente) in diesen Apps verloren.\n\nMöchtest du diese Option wirklich aktivieren?",
+             "If other apps are quit when switching profiles, any unsaved content (e.g. open texts or documents) in "
+             "those apps will be lost.\n\nDo you really want to enable this option?"),
+        {text("Aktivieren", "Enable"), text("Abbrechen", "Cancel")},
+        nullptr};
+    int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
+    if (answer != platform::Alerts::firstButton) {
+      buildMenu();
+      return;
+    }
+  }
+  config.values[key] = !value;
+  if (!value) {
+    if (key == "quit_other_apps") config.values["hide_other_apps"] = false;
+    if (key == "hide_other_apps") config.values["quit_other_apps"] = false;
+  }
+  config.save();
+  buildMenu();
+}
+
+void AppDelegate::onSetLaunchDelay(const MenuItem& sender) {
+  const double* seconds = sender.representedDouble();
+  if (!seconds) return;
+  config.values["app_launch_delay"] = *seconds;
+  config.save();
+  buildMenu();
+}

@@ -1,0 +1,159 @@
+#include <set>
+
+#include "DesktopIcons.h"
+#include "LicenseText.h"
+#include "Profiles.h"
+#include "SystemState.h"
+#include "Wallpaper.h"
+
+namespace Profiles {
+
+namespace {
+
+std::string invalidNameMessage() {
+  return Localization::text(
+      "Ungültiger Profilname. Erlaubt sind Buchstaben, Zahlen, Leerzeichen, - und _ (nicht am Anfang).",
+      "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.");
+}
+
+std::string existsMessage(const std::string& name) {
+  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
+                            "A profile '" + name + "' already exists.");
+}
+
+std::string nothingToSaveMessage() {
+  return Localization::text("Keine Daten zum Speichern gefunden", "No data found to save");
+}
+
+SaveResult failure(std::string message) { return {0, std::nullopt, std::move(message), {}}; }
+
+JSON positionsObject(const PositionMap& positions) {
+  JSON object = JSON::object();
+  for (const auto& [name, position] : positions) object[name] = {{"x", position.x}, {"y", position.y}};
+  return object;
+}
+
+JSON layoutArray(const std::vector<Displays::Frame>& layout) {
+  JSON frames = JSON::array();
+  for (const auto& frame : layout) frames.push_back({{"x", frame.x}, {"y", frame.y}, {"w", frame.w}, {"h", frame.h}});
+  return frames;
+}
+
+JSON appsArray(const std::vector<Apps::AppInfo>& apps) {
+  JSON records = JSON::array();
+  for (const auto& app : apps) records.push_back(appObject(app));
+  return records;
+}
+
+// The bundle identifiers of the running applications the user chose by name.
+std::set<std::string> chosenBundleIDs(const std::vector<std::string>& includedApps) {
+  const std::set<std::string> chosen(includedApps.begin(), includedApps.end());
+  std::set<std::string> bundleIDs;
+  for (const auto& app : Apps::getRunning())
+    if (app.bundleID && chosen.count(app.name)) bundleIDs.insert(*app.bundleID);
+  return bundleIDs;
+}
+
+// With an explicit choice every running application outside it is excluded
+// and the configured exclusions do not apply.
+std::set<std::string> captureExclusions(const SaveOptions& options, const std::vector<std::string>& appExclusions) {
+  if (!options.includedApps) return {appExclusions.begin(), appExclusions.end()};
+  const std::set<std::string> chosen(options.includedApps->begin(), options.includedApps->end());
+  std::set<std::string> excluded;
+  for (const auto& app : Apps::getRunning())
+    if (!chosen.count(app.name)) excluded.insert(app.name);
+  return excluded;
+}
+
+}  // namespace
+
+JSON tabsObject(const BrowserTabs::TabsMap& tabs) {
+  JSON object = JSON::object();
+  for (const auto& [bundleID, urls] : tabs) object[bundleID] = urls;
+  return object;
+}
+
+JSON windowsObject(const BrowserTabs::WindowFramesMap& windows) {
+  JSON object = JSON::object();
+  for (const auto& [bundleID, frames] : windows) {
+    JSON list = JSON::array();
+    for (const auto& frame : frames) list.push_back(frameObject(frame));
+    object[bundleID] = std::move(list);
+  }
+  return object;
+}
+
+SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
+                bool overwrite) {
+  auto valid = validatedName(name);
+  if (!valid) return failure(invalidNameMessage());
+  const std::string target = *profilePath(*valid);
+
+  std::optional<JSON> previous;
+  if (overwrite) previous = load(*valid);
+  else if (exists(*valid)) return failure(existsMessage(*valid));
+
+  const PositionMap positions = options.withPositions ? DesktopIcons::getPositions() : PositionMap{};
+  const std::vector<std::string> hidden =
+      options.withHidden ? DesktopIcons::getHiddenItems() : std::vector<std::string>{};
+  const std::vector<std::string> wallpaper = options.withWallpaper ? Wallpaper::get() : std::vector<std::string>{};
+  // Taken before any browser is asked, so a browser busy with its script still counts as running.
+  const std::set<std::string> running = BrowserTabs::runningBundleIDs();
+
+  const std::set<std::string> bundleIDs =
+      options.includedApps ? chosenBundleIDs(*options.includedApps) : std::set<std::string>{};
+  const BrowserTabs::Selection selection = BrowserTabs::selectedBrowsers(options.includedApps, bundleIDs);
+
+  BrowserTabs::TabsMap tabs;
+  BrowserTabs::WindowFramesMap windows;
+  if (options.withBrowserTabs) {
+    tabs = BrowserTabs::capture(selection);
+    windows = BrowserTabs::captureWindowPositions(selection);
+  }
+
+  const JSON layout = layoutArray(Displays::getLayout());
+  const JSON systemState = SystemState::capture(options.systemStateKeys);
+  const std::vector<Apps::AppInfo> apps =
+      options.withApps ? Apps::capture(captureExclusions(options, appExclusions)) : std::vector<Apps::AppInfo>{};
+
+  // Window frames and the display layout alone are not worth a profile.
+  if (positions.empty() && hidden.empty() && wallpaper.empty() && apps.empty() && tabs.empty() &&
+      systemState.empty())
+    return failure(nothingToSaveMessage());
+
+  // Only a running browser that gave nothing now keeps what it had.
+  const JSON noDocument = JSON::object();
+  const JSON& old = previous ? *previous : noDocument;
+  const JSON oldTabs =
+      tabsObject(BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(old, "browser_tabs")), selection));
+  auto mergedTabs = BrowserTabs::tabsForSave(tabs, &oldTabs, options.withBrowserTabs, running);
+  const JSON oldWindows = windowsObject(
+      BrowserTabs::limited(BrowserTabs::parseWindowPositions(JSONNumber::member(old, "browser_windows")), selection));
+  auto mergedWindows = BrowserTabs::windowPositionsForSave(windows, &oldWindows, options.withBrowserTabs, running);
+
+  const auto count = static_cast<std::int64_t>(positions.size() + hidden.size());
+  JSON document = JSON::object();
+  document["profile"] = *valid;
+  document["saved_at"] = currentTimestamp();
+  document["icon_count"] = count;
+  document["positions"] = positionsObject(positions);
+  document["hidden"] = hidden;
+  document["wallpaper"] = wallpaper;
+  document["apps"] = appsArray(apps);
+  document["browser_tabs"] = tabsObject(mergedTabs.tabs);
+  document["browser_windows"] = windowsObject(mergedWindows);
+  document["system_state"] = systemState;
+  document["display_layout"] = layout;
+  document["settings"] = settingsObject(options, options.includedApps);
+
+  try {
+    if (overwrite) atomicWrite(document, target);
+    // A profile that appeared while the capture ran is not ours to replace.
+    else if (!atomicWriteNoReplace(document, target)) return failure(existsMessage(*valid));
+  } catch (const WriteError& error) {
+    return failure(error.what());
+  }
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved)};
+}
+
+}  // namespace Profiles

@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <numeric>
+
+#include "Config.h"
+#include "LicenseText.h"
+#include "Platform/FileSystem.h"
+#include "Profiles.h"
+
+namespace Profiles {
+
+namespace {
+
+using Signature = std::vector<std::pair<std::string, std::string>>;
+
+// The last full listing. It belongs to one folder, so a changed home folder
+// never answers from another folder's listing.
+struct ListCache {
+  std::string folder;
+  Signature signature;
+  std::vector<Summary> summaries;
+};
+
+std::mutex& listCacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::optional<ListCache>& listCache() {
+  static std::optional<ListCache> cache;
+  return cache;
+}
+
+std::atomic<std::uint64_t> profileReads{0};
+
+std::string pathFor(const std::string& validName) { return Paths::profilesDir() + "/" + validName + ".json"; }
+
+std::optional<JSON> readDocument(const std::string& path) {
+  profileReads.fetch_add(1, std::memory_order_relaxed);
+  auto contents = platform::FileSystem::shared().read(path);
+  if (!contents) return std::nullopt;
+  return parseDocument(*contents);
+}
+
+// Modification time in seconds (shortest round-trip form), "|", size in bytes.
+std::string fingerprint(const std::optional<platform::FileInfo>& info) {
+  if (!info) return "0.0|-1";
+  char text[64];
+  double seconds = static_cast<double>(info->modifiedNanoseconds) / 1e9;
+  auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
+  std::string result(text, end);
+  result += '|';
+  end = std::to_chars(text, text + sizeof text, info->size).ptr;
+  result.append(text, end);
+  return result;
+}
+
+std::string stringMember(const JSON& object, const std::string& key) {
+  const JSON* value = JSONNumber::member(object, key);
+  return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+Summary summarise(const std::string& name, const std::string& path, const JSON& document) {
+  static const JSON noSettings = JSON::object();
+  const JSON* settings = JSONNumber::member(document, "settings");
+  if (!settings || !settings->is_object()) settings = &noSettings;
+  auto size = [&](const char* key) -> std::int64_t {
+    const JSON* value = JSONNumber::member(document, key);
+    return value && value->is_array() ? static_cast<std::int64_t>(value->size()) : 0;
+  };
+  const JSON* wallpaper = JSONNumber::member(document, "wallpaper");
+  Summary summary;
+  summary.name = name;
+  summary.count = JSONNumber::int_(JSONNumber::member(document, "icon_count")).value_or(0);
+  summary.hiddenCount = size("hidden");
+  summary.appCount = size("apps");
+  summary.hasWallpaper = wallpaper && !wallpaper->is_null();
+  summary.savedAt = stringMember(document, "saved_at");
+  summary.emoji = stringMember(*settings, "emoji");
+  summary.wifiSSID = stringMember(*settings, "wifi_ssid");
+  summary.networkMode = NetworkMode::from(*settings);
+  summary.url = path;
+  return summary;
+}
+
+}  // namespace
+
+std::optional<std::string> profilePath(const std::string& name) {
+  auto valid = validatedName(name);
+  if (!valid) return std::nullopt;
+  return pathFor(*valid);
+}
+
+bool exists(const std::string& name) {
+  auto path = profilePath(name);
+  return path && platform::FileSystem::shared().fileExists(*path);
+}
+
+std::optional<JSON> load(const std::string& name) {
+  auto path = profilePath(name);
+  if (!path) return std::nullopt;
+  return readDocument(*path);
+}
+
+bool delete_(const std::string& name) {
+  auto path = profilePath(name);
+  return path && !platform::FileSystem::shared().remove(*path);
+}
+
+std::uint64_t profileReadCount() { return profileReads.load(std::memory_order_relaxed); }
+
+std::vector<Summary> list() {
+  auto& fileSystem = platform::FileSystem::shared();
+  const std::string folder = Paths::profilesDir();
+  auto entries = fileSystem.list(folder);
+  if (!entries) return {};
+
+  struct Entry {
+    std::string fileName, name, sortKey;
+  };
+  std::vector<Entry> kept;
+  for (auto& fileName : *entries) {
+    constexpr std::string_view suffix = ".json";
+    if (!std::string_view(fileName).ends_with(suffix)) continue;
+    std::string name = fileName.substr(0, fileName.size() - suffix.size());
+    // A name that trimming would change is not the name of its file.
+    if (validatedName(name) != name) continue;
+    std::string sortKey = nameSortKey(name);
+    kept.push_back({std::move(fileName), std::move(name), std::move(sortKey)});
+  }
+  // Sorting positions moves less than sorting the entries themselves.
+  std::vector<std::uint32_t> order(kept.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return kept[a].sortKey < kept[b].sortKey; });
+
+  Signature signature;
+  signature.reserve(kept.size());
+  std::string path;
+  for (auto i : order) {
+    path.assign(folder).append("/").append(kept[i].fileName);
+    signature.emplace_back(std::move(kept[i].fileName), fingerprint(fileSystem.info(path)));
+  }
+
+  {
+    std::lock_guard lock(listCacheLock());
+    const auto& cache = listCache();
+    if (cache && cache->folder == folder && cache->signature == signature) return cache->summaries;
+  }
+
+  std::vector<Summary> summaries;
+  for (size_t position = 0; position < order.size(); ++position) {
+    path.assign(folder).append("/").append(signature[position].first);
+    if (auto document = readDocument(path)) summaries.push_back(summarise(kept[order[position]].name, path, *document));
+  }
+
+  std::lock_guard lock(listCacheLock());
+  listCache() = ListCache{folder, std::move(signature), summaries};
+  return summaries;
+}
+
+namespace {
+
+// JSON has no room for infinities and NaN; the writer would turn them into null.
+bool holdsOnlyFiniteNumbers(const JSON& document) {
+  std::vector<const JSON*> pending{&document};
+  while (!pending.empty()) {
+    const JSON* value = pending.back();
+    pending.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return false;
+    if (value->is_structured())
+      for (const auto& child : *value) pending.push_back(&child);
+  }
+  return true;
+}
+
+std::string serialised(const JSON& document) {
+  const auto unstorable = [] {
+    return WriteError(Localization::text("Das Profil enthält Werte, die JSON nicht speichern kann.",
+                                         "The profile holds values that JSON cannot store."));
+  };
+  if (!holdsOnlyFiniteNumbers(document)) throw unstorable();
+  try {
+    return document.dump(2);
+  } catch (const JSON::exception&) {
+    // Text that is not UTF-8.
+    throw unstorable();
+  }
+}
+
+}  // namespace
+
+void atomicWrite(const JSON& document, const std::string& target) {
+  auto& fileSystem = platform::FileSystem::shared();
+  if (auto error = fileSystem.createDirectories(Paths::profilesDir())) throw WriteError(*error);
+  std::string text = serialised(document);
+  if (auto error = fileSystem.atomicWrite(target, text)) throw WriteError(*error);
+}
+
+bool atomicWriteNoReplace(const JSON& document, const std::string& target) {
+  auto& fileSystem = platform::FileSystem::shared();
+  if (auto error = fileSystem.createDirectories(Paths::profilesDir())) throw WriteError(*error);
+  std::string text = serialised(document);
+  auto error = fileSystem.atomicWriteNoReplace(target, text);
+  if (!error) return true;
+  // Whatever made the rename fail, a file that is there now must stay.
+  if (fileSystem.fileExists(target)) return false;
+  throw WriteError(*error);
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  auto& fileSystem = platform::FileSystem::shared();
+  auto first = fileSystem.identity(a);
+  auto second = fileSystem.identity(b);
+  return first && second && *first == *second;
+}
+
+std::vector<JSON> autoSwitchRules(const std::vector<JSON>& rules, const std::string& removingProfile) {
+  std::vector<JSON> kept;
+  std::copy_if(rules.begin(), rules.end(), std::back_inserter(kept), [&](const JSON& rule) {
+    const JSON* profile = JSONNumber::member(rule, "profile");
+    return !(profile && profile->is_string() && profile->get_ref<const std::string&>() == removingProfile);
+  });
+  return kept;
+}
+
+}  // namespace Profiles

@@ -1,0 +1,511 @@
+#include "UpdateManager.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "LicenseText.h"
+#include "Notifier.h"
+#include "Platform/Alert.h"
+#include "Platform/Application.h"
+#include "Platform/Dispatch.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Workspace.h"
+
+namespace UpdateManager {
+
+namespace {
+
+constexpr long checkTimeoutMilliseconds = 20'000;
+// A download that moves no data for this long has stalled (the URL loader's idle limit).
+constexpr long stalledSeconds = 60;
+constexpr std::size_t hashChunkSize = 1 << 20;
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return text;
+}
+
+bool hasDMGExtension(const std::string& name) { return lowercased(name).ends_with(".dmg"); }
+
+// ---- URLs and transfers ----
+
+struct CurlURLDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// The lower-case scheme of `text` when it makes an absolute URL.
+std::optional<std::string> urlScheme(const std::string& text) {
+  std::unique_ptr<CURLU, CurlURLDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return std::nullopt;
+  char* scheme = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return std::nullopt;
+  std::string result = lowercased(scheme);
+  curl_free(scheme);
+  return result;
+}
+
+std::unique_ptr<CURL, CurlDeleter> makeTransfer(const std::string& url, const char* protocols,
+                                                const Settings& settings) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  if (!handle) return handle;
+  CURL* h = handle.get();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+  // Release assets are served through redirects; none may leave TLS.
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (settings.caFile) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile->c_str());
+  return handle;
+}
+
+struct Outcome {
+  bool completed = false;
+  long status = 0;  // 0: no HTTP response
+  std::string error;
+};
+
+Outcome perform(CURL* handle) {
+  char message[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+  CURLcode code = curl_easy_perform(handle);
+  Outcome outcome;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
+  outcome.completed = code == CURLE_OK;
+  if (!outcome.completed) outcome.error = message[0] ? message : curl_easy_strerror(code);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  return outcome;
+}
+
+bool isSuccess(long status) { return status >= 200 && status <= 299; }
+
+std::size_t appendToString(char* data, std::size_t size, std::size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+struct FileSink {
+  int fd = -1;
+  int error = 0;
+};
+
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* sink = static_cast<FileSink*>(context);
+  std::size_t total = size * count;
+  for (std::size_t written = 0; written < total;) {
+    ssize_t n = ::write(sink->fd, data + written, total - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sink->error = errno;
+      return 0;  // makes the transfer fail
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return total;
+}
+
+Error updateError(UpdateError::Case kind, int statusCode = 0) { return UpdateError{kind, statusCode}; }
+
+FetchResult requestLatest(const std::string& address, const Settings& settings) {
+  if (!urlScheme(address)) return updateError(UpdateError::invalidURL);
+  auto handle = makeTransfer(address, "http,https", settings);
+  if (!handle) return SystemError{"The network library could not start a request."};
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+      curl_slist_append(nullptr, "Accept: application/vnd.github+json"));
+  if (headers) headers.reset(curl_slist_append(headers.release(), "User-Agent: Kivora"));
+  std::string body;
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, checkTimeoutMilliseconds);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+
+  Outcome outcome = perform(handle.get());
+  if (!outcome.completed) return SystemError{outcome.error};
+  if (outcome.status == 0) return updateError(UpdateError::invalidResponse);
+  if (!isSuccess(outcome.status)) return updateError(UpdateError::unexpectedStatus, static_cast<int>(outcome.status));
+  if (body.empty()) return updateError(UpdateError::invalidRelease);
+  auto found = release(body);
+  if (!found) return updateError(UpdateError::invalidRelease);
+  return *found;
+}
+
+// ---- Files ----
+
+// The name after the last slash, trailing slashes ignored, so that an asset
+// name can never reach outside the Downloads folder.
+std::string lastPathComponent(std::string name) {
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  return name.substr(name.rfind('/') + 1);  // npos + 1 is 0
+}
+
+// "name (n).ext": the extension is what follows the last dot of a name that does not begin with it.
+std::string numberedName(const std::string& name, int n) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + " (" + std::to_string(n) + ")";
+  return name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+}
+
+// Moves `from` to the first free name in `folder`; an existing file is never replaced.
+DownloadResult moveToFreeName(const std::string& from, const std::string& folder, const std::string& name) {
+  const platform::FileSystem& files = platform::FileSystem::shared();
+  for (int n = 1;; ++n) {
+    std::string candidate = folder + "/" + (n == 1 ? name : numberedName(name, n));
+    if (files.fileExists(candidate)) continue;
+    platform::FileError error = files.moveNoReplace(from, candidate);
+    if (!error) return candidate;
+    if (!files.fileExists(candidate)) return SystemError{*error};
+    // Taken in the meantime: try the next name.
+  }
+}
+
+// A file in the Downloads folder that receives the download; removed unless kept.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::string& folder) {
+    std::string pattern = folder + "/.kivora-download-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) error_ = platform::FileSystem::describeErrno(errno, folder);
+    else path_ = name.data();
+  }
+  ~PartialFile() {
+    close();
+    if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  const std::string& openError() const { return error_; }
+  // Flushes and closes; a failure is the file's error.
+  platform::FileError close() {
+    if (fd_ < 0) return std::nullopt;
+    int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0) return platform::FileSystem::describeErrno(errno, path_);
+    return std::nullopt;
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+  bool kept_ = false;
+};
+
+DownloadResult download(const Release& release, const Settings& settings) {
+  const std::string name = release.assetName ? lastPathComponent(*release.assetName) : std::string();
+  if (!release.downloadURL || name.empty() || !hasDMGExtension(name)) return updateError(UpdateError::missingDMG);
+
+  // The download lands in the Downloads folder itself, so the final move is a
+  // rename on one volume.
+  const platform::FileSystem& files = platform::FileSystem::shared();
+  const std::string folder = files.downloadsDirectory();
+  if (auto error = files.createDirectories(folder)) return SystemError{*error};
+  PartialFile partial(folder);
+  if (partial.fd() < 0) return SystemError{partial.openError()};
+
+  auto handle = makeTransfer(*release.downloadURL, "https", settings);
+  if (!handle) return SystemError{"The network library could not start a download."};
+  FileSink sink{partial.fd()};
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeToFile);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_TIME, stalledSeconds);
+
+  Outcome outcome = perform(handle.get());
+  if (sink.error) return SystemError{platform::FileSystem::describeErrno(sink.error, partial.path())};
+  if (!outcome.completed) return SystemError{outcome.error};
+  if (!isSuccess(outcome.status)) return updateError(UpdateError::invalidResponse);
+  if (auto error = partial.close()) return SystemError{*error};
+
+  if (release.sha256) {
+    HashResult digest = sha256Hex(partial.path());
+    if (auto* error = std::get_if<SystemError>(&digest)) return *error;
+    if (std::get<std::string>(digest) != *release.sha256) return updateError(UpdateError::checksumMismatch);
+  }
+  DownloadResult saved = moveToFreeName(partial.path(), folder, name);
+  if (std::holds_alternative<std::string>(saved)) partial.keep();
+  return saved;
+}
+
+// ---- Release documents ----
+
+// Whitespace and newlines, then "v" and "V", trimmed from both ends.
+std::string versionFromTag(const std::string& tag) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(tag);
+  int32_t start = 0;
+  int32_t end = text.length();
+  while (start < end && u_isUWhiteSpace(text.char32At(start))) start = text.moveIndex32(start, 1);
+  while (end > start && u_isUWhiteSpace(text.char32At(end - 1))) end = text.moveIndex32(end, -1);
+  auto isV = [&text](int32_t i) { return text.charAt(i) == u'v' || text.charAt(i) == u'V'; };
+  while (start < end && isV(start)) ++start;
+  while (end > start && isV(end - 1)) --end;
+  std::string version;
+  text.tempSubStringBetween(start, end).toUTF8String(version);
+  return version;
+}
+
+const std::string* stringMember(const JSON& object, const char* key) {
+  const JSON* value = JSONNumber::member(object, key);
+  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+}
+
+bool isOfferedAsset(const JSON& asset) {
+  const std::string* name = stringMember(asset, "name");
+  const std::string* url = stringMember(asset, "browser_download_url");
+  return name && url && hasDMGExtension(*name) && urlScheme(*url) == "https";
+}
+
+// ---- Versions ----
+
+// A decimal integer with an optional sign, within 64 bits; anything else counts as 0.
+std::int64_t versionPiece(std::string_view piece) {
+  if (piece.size() > 1 && piece.front() == '+' && piece[1] != '-') piece.remove_prefix(1);
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+  return error == std::errc() && end == piece.data() + piece.size() ? value : 0;
+}
+
+std::vector<std::int64_t> versionNumbers(const std::string& version) {
+  std::vector<std::int64_t> numbers;
+  std::size_t start = 0;
+  while (start <= version.size()) {
+    std::size_t dot = std::min(version.find('.', start), version.size());
+    if (dot > start) numbers.push_back(versionPiece(std::string_view(version).substr(start, dot - start)));
+    start = dot + 1;
+  }
+  return numbers;
+}
+
+// ---- Dialogs ----
+
+void runAlert(const std::string& message, const std::string& informative, std::vector<std::string> buttons = {}) {
+  platform::Alerts::shared().runModal({message, informative, std::move(buttons), nullptr});
+}
+
+void offer(const Release& release, const Settings& settings) {
+  const std::string installed(installedVersion);
+  if (!versionGreater(release.version, installed)) {
+    runAlert(Localization::text("Keine Updates", "No updates"),
+             Localization::text("Du verwendest bereits die neueste Version (v" + installed + ").",
+                                "You are already using the latest version (v" + installed + ")."));
+    return;
+  }
+  const bool hasDMG = release.downloadURL && release.assetName;
+  std::string de = "Version v" + release.version + " ist verfügbar (installiert: v" + installed +
+                   (hasDMG ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
+                           : "). Für dieses Release wurde keine DMG-Datei gefunden.");
+  std::string en = "Version v" + release.version + " is available (installed: v" + installed +
+                   (hasDMG ? "). The DMG will be downloaded and opened after confirmation."
+                           : "). No DMG file was found for this release.");
+  int response = platform::Alerts::shared().runModal(
+      {Localization::text("Update verfügbar", "Update available"), Localization::text(de, en),
+       {hasDMG ? Localization::text("Laden und öffnen", "Download and open")
+               : Localization::text("Releases öffnen", "Open releases"),
+        Localization::text("Abbrechen", "Cancel")},
+       nullptr});
+  if (response != platform::Alerts::firstButton) return;
+  if (hasDMG) {
+    Notifier::notify(Localization::text("Update-Download gestartet", "Update download started"),
+                     Localization::text("Das DMG wird geladen und danach geöffnet.",
+                                        "The DMG will be downloaded and then opened."));
+    startUpdateDownload(release, settings);
+    return;
+  }
+  std::string releasesPage = settings.webBaseURL + "/" + settings.repository + "/releases";
+  if (urlScheme(releasesPage)) platform::Workspace::shared().openURL(releasesPage);
+}
+
+}  // namespace
+
+std::string UpdateError::errorDescription() const {
+  switch (kind) {
+    case unexpectedStatus:
+      return Localization::text("Update-Server antwortete mit Status " + std::to_string(statusCode) + ".",
+                                "Update server responded with status " + std::to_string(statusCode) + ".");
+    case invalidURL: return Localization::text("Ungültige Update-Adresse.", "Invalid update address.");
+    case invalidResponse:
+      return Localization::text("Ungültige Antwort vom Update-Server.", "Invalid response from the update server.");
+    case invalidRelease:
+      return Localization::text("Die Release-Informationen sind unvollständig.",
+                                "The release information is incomplete.");
+    case missingDMG:
+      return Localization::text("Dieses Release enthält keine DMG-Datei.", "This release does not contain a DMG file.");
+    case checksumMismatch:
+      return Localization::text(
+          "Die Prüfsumme der heruntergeladenen Datei stimmt nicht. Die Datei wurde verworfen.",
+          "The checksum of the downloaded file does not match. The file was discarded.");
+  }
+  return {};
+}
+
+std::string errorDescription(const Error& error) {
+  if (auto* own = std::get_if<UpdateError>(&error)) return own->errorDescription();
+  return std::get<SystemError>(error).description;
+}
+
+void fetchLatest(const std::string& repo, std::function<void(FetchResult)> completion, const Settings& settings) {
+  std::string address = settings.apiBaseURL + "/repos/" + repo + "/releases/latest";
+  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
+      [address = std::move(address), completion = std::move(completion), settings] {
+        completion(requestLatest(address, settings));
+      });
+}
+
+std::optional<Release> release(std::string_view data) {
+  JSON document = JSON::parse(data.begin(), data.end(), nullptr, false);
+  if (document.is_discarded() || !document.is_object()) return std::nullopt;
+  const std::string* tag = stringMember(document, "tag_name");
+  if (!tag) return std::nullopt;
+  Release result{versionFromTag(*tag), std::nullopt, std::nullopt, std::nullopt};
+  if (result.version.empty()) return std::nullopt;
+
+  const JSON* assets = JSONNumber::member(document, "assets");
+  if (!assets || !assets->is_array()) return result;
+  auto chosen = std::find_if(assets->begin(), assets->end(), isOfferedAsset);
+  if (chosen == assets->end()) return result;
+  result.assetName = *stringMember(*chosen, "name");
+  result.downloadURL = *stringMember(*chosen, "browser_download_url");
+  const JSON* digest = JSONNumber::member(*chosen, "digest");
+  result.sha256 = sha256(digest ? *digest : JSON());
+  return result;
+}
+
+std::optional<std::string> sha256(const JSON& digest) {
+  if (!digest.is_string()) return std::nullopt;
+  const std::string& text = digest.get_ref<const std::string&>();
+  auto colon = text.find(':');
+  if (colon == 0 || colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
+  if (lowercased(text.substr(0, colon)) != "sha256") return std::nullopt;
+  std::string hex = lowercased(text.substr(colon + 1));
+  bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+               });
+  if (!valid) return std::nullopt;
+  return hex;
+}
+
+void downloadDMG(const Release& release, std::function<void(DownloadResult)> completion, const Settings& settings) {
+  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
+      [release, completion = std::move(completion), settings] { completion(download(release, settings)); });
+}
+
+HashResult sha256Hex(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemError{platform::FileSystem::describeErrno(errno, path)};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    return SystemError{"SHA-256 is not available."};
+  auto chunk = std::make_unique_for_overwrite<unsigned char[]>(hashChunkSize);
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.get(), hashChunkSize);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError{platform::FileSystem::describeErrno(errno, path)};
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(context.get(), chunk.get(), static_cast<std::size_t>(n));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * length);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.push_back(digits[digest[i] >> 4]);
+    hex.push_back(digits[digest[i] & 0x0F]);
+  }
+  return hex;
+}
+
+bool versionGreater(const std::string& version, const std::string& than) {
+  std::vector<std::int64_t> a = versionNumbers(version);
+  std::vector<std::int64_t> b = versionNumbers(than);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    std::int64_t x = i < a.size() ? a[i] : 0;
+    std::int64_t y = i < b.size() ? b[i] : 0;
+    if (x != y) return x > y;
+  }
+  return false;
+}
+
+void showUpdateResult(const FetchResult& result, const Settings& settings) {
+  platform::Application& application = platform::Application::shared();
+  application.setActivationPolicy(platform::ActivationPolicy::regular);
+  application.activate(true);
+  if (const auto* found = std::get_if<Release>(&result))
+    offer(*found, settings);
+  else
+    runAlert(Localization::text("Update-Prüfung fehlgeschlagen", "Update check failed"),
+             Localization::text("Die Update-Informationen konnten nicht abgerufen werden.",
+                                "Could not fetch update information."));
+  application.setActivationPolicy(platform::ActivationPolicy::accessory);
+}
+
+void startUpdateDownload(const Release& release, const Settings& settings) {
+  downloadDMG(
+      release,
+      [](DownloadResult result) {
+        platform::Dispatch::shared().main().async([result = std::move(result)] {
+          if (const auto* path = std::get_if<std::string>(&result)) {
+            platform::Workspace::shared().openURL(*path);
+            Notifier::notify(Localization::text("Update bereit", "Update ready"),
+                             Localization::text("Die DMG wurde geöffnet. Ziehe die App nach „Programme“ und "
+                                                "starte sie anschließend neu.",
+                                                "The DMG was opened. Drag the app to Applications, then restart it."));
+          } else {
+            Notifier::notify(Localization::text("Update-Download fehlgeschlagen", "Update download failed"),
+                             Localization::text("Das DMG konnte nicht heruntergeladen werden. Bitte versuche es "
+                                                "später erneut.",
+                                                "The DMG could not be downloaded. Please try again later."));
+          }
+        });
+      },
+      settings);
+}
+
+void checkForUpdates(const Settings& settings) {
+  fetchLatest(
+      settings.repository,
+      [settings](FetchResult result) {
+        platform::Dispatch::shared().main().async(
+            [settings, result = std::move(result)] { showUpdateResult(result, settings); });
+      },
+      settings);
+}
+
+}  // namespace UpdateManager

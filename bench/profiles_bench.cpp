@@ -1,0 +1,126 @@
+// The profile list as the menu sees it: a thousand profiles, listed from the
+// cache and rebuilt, against a bare scan of the same folder; and one large
+// profile loaded and written.
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Config.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Profiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string homeA, homeB;
+
+JSON profileDocument(const std::string& name, int icons, int apps) {
+  JSON positions = JSON::object();
+  for (int i = 0; i < icons; ++i) positions["Item " + std::to_string(i) + ".pdf"] = {{"x", 40 + i % 20 * 90}, {"y", 60 + i / 20 * 90}};
+  JSON records = JSON::array();
+  for (int i = 0; i < apps; ++i) {
+    Apps::AppInfo app{"App " + std::to_string(i), "com.example.app" + std::to_string(i),
+                      "/Applications/App " + std::to_string(i) + ".app",
+                      {{{"x", 10}, {"y", 20}, {"w", 800}, {"h", 600}}, {{"x", 30}, {"y", 40}, {"w", 640}, {"h", 480}}},
+                      std::nullopt};
+    records.push_back(Profiles::appObject(app));
+  }
+  Profiles::SaveOptions options{true, true, true, true, true, std::nullopt, {"volume"}, "🏠", "Office",
+                                NetworkMode::wifi, true};
+  JSON document = JSON::object();
+  document["profile"] = name;
+  document["saved_at"] = "2025-03-14T09:26:53.589Z";
+  document["icon_count"] = icons;
+  document["positions"] = std::move(positions);
+  document["hidden"] = JSON::array({"Secret.txt"});
+  document["wallpaper"] = JSON::array({"/Library/Desktop Pictures/Sonoma.heic"});
+  document["apps"] = std::move(records);
+  document["browser_tabs"] = {{"com.apple.Safari", {"https://example.com/"}}};
+  document["browser_windows"] = {{"com.apple.Safari", JSON::array({{{"x", 0}, {"y", 25}, {"w", 1200}, {"h", 800}}})}};
+  document["system_state"] = {{"volume", 40}};
+  document["display_layout"] = JSON::array({{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
+  document["settings"] = Profiles::settingsObject(options, std::nullopt);
+  return document;
+}
+
+void fillFolder(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  for (int i = 0; i < 1000; ++i) {
+    std::string name = "Profile " + std::to_string(i);
+    Profiles::atomicWrite(profileDocument(name, 12, 4), Paths::profilesDir() + "/" + name + ".json");
+  }
+}
+
+// What any listing has to do at least: read the folder and stat every entry.
+void BM_BareScanAndStat(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  const std::string folder = Paths::profilesDir();
+  for (auto _ : state) {
+    DIR* directory = opendir(folder.c_str());
+    std::int64_t bytes = 0;
+    while (dirent* entry = readdir(directory)) {
+      struct stat st {};
+      if (::stat((folder + "/" + entry->d_name).c_str(), &st) == 0) bytes += st.st_size;
+    }
+    closedir(directory);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_BareScanAndStat)->Unit(benchmark::kMicrosecond);
+
+void BM_ListCached(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  Profiles::list();
+  for (auto _ : state) benchmark::DoNotOptimize(Profiles::list());
+}
+BENCHMARK(BM_ListCached)->Unit(benchmark::kMicrosecond);
+
+// Two folders listed in turn: every listing finds the cache belonging to the other.
+void BM_ListUncached(benchmark::State& state) {
+  bool first = true;
+  for (auto _ : state) {
+    setenv("HOME", (first ? homeA : homeB).c_str(), 1);
+    first = !first;
+    benchmark::DoNotOptimize(Profiles::list());
+  }
+}
+BENCHMARK(BM_ListUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLargeProfile(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  Profiles::atomicWrite(profileDocument("Large", 500, 50), Paths::profilesDir() + "/Large.json");
+  for (auto _ : state) benchmark::DoNotOptimize(Profiles::load("Large"));
+}
+BENCHMARK(BM_LoadLargeProfile)->Unit(benchmark::kMicrosecond);
+
+void BM_AtomicWriteLargeProfile(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  JSON document = profileDocument("Large", 500, 50);
+  const std::string target = Paths::profilesDir() + "/Large.json";
+  for (auto _ : state) Profiles::atomicWrite(document, target);
+}
+BENCHMARK(BM_AtomicWriteLargeProfile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  headless::HeadlessPlatform platform;
+  std::string root = (fs::temp_directory_path() / "kivora-profiles-bench-XXXXXX").string();
+  root = mkdtemp(root.data());
+  homeA = root + "/a";
+  homeB = root + "/b";
+  fillFolder(homeA);
+  fillFolder(homeB);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include "support/ControllerFixture.h"
+
+namespace {
+
+using Outcome = WiFiSwitch::Outcome;
+
+class Launch : public ControllerFixture {};
+
+TEST_F(Launch, FirstLaunchWithoutConfigurationShowsTheMenuAndWritesNothing) {
+  launch();
+  auto item = mac.statusBar.item();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->title(), "🗂");
+  EXPECT_EQ(item->autosaveName(), "KivoraStatusItem");
+  EXPECT_EQ(mac.application.activationPolicy(), platform::ActivationPolicy::accessory);
+  EXPECT_EQ(headless::menuTitles(menu()), (std::vector<std::string>{"⚙️ Settings", "---", "User guide", "About Kivora", "Quit"}));
+  EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
+  mac.settle();
+  EXPECT_TRUE(restores().empty());
+}
+
+TEST_F(Launch, TheIconBesideTheExecutableIsUsed) {
+  std::filesystem::create_directories(home.path() + "/bin");
+  // A 1 × 1 PNG header is enough for the loader.
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 36, 0, 0, 0, 36};
+  std::ofstream(home.path() + "/bin/icon.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  mac.processInfo.args = {home.path() + "/bin/kivora"};
+  launch();
+  auto image = mac.statusBar.item()->image();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size, (platform::Size{18, 18}));
+  EXPECT_EQ(mac.statusBar.item()->title(), "");
+}
+
+TEST_F(Launch, RestoresTheAutoRestoreProfileAtLogin) {
+  struct Case {
+    bool argument;
+    double uptime;
+    bool profileExists;
+    bool restores;
+  };
+  for (const Case& c : {Case{true, 3600, true, true}, Case{false, 100, true, true}, Case{false, 600, true, false},
+                        Case{true, 3600, false, false}, Case{false, 100, false, false}}) {
+    std::filesystem::remove_all(Paths::profilesDir());
+    if (c.profileExists) writeProfile("default");
+    mac.processInfo.args = {"/Applications/Kivora.app/Contents/MacOS/Kivora"};
+    if (c.argument) mac.processInfo.args.push_back("--launched-at-login");
+    mac.processInfo.uptime = c.uptime;
+    app.reset();
+    std::size_t before = restores().size();
+    launch();
+    mac.settle();
+    auto calls = restores();
+    ASSERT_EQ(calls.size() - before, c.restores ? 1u : 0u) << c.argument << " " << c.uptime << " " << c.profileExists;
+    if (c.restores) {
+      const auto& call = calls.back();
+      EXPECT_EQ(call.name, "default");
+      EXPECT_TRUE(call.includeApps);
+      EXPECT_FALSE(call.hideOthers);
+      EXPECT_FALSE(call.quitOthers);
+    }
+    app->applicationWillTerminate();
+  }
+  EXPECT_TRUE(wifiCalls().empty()) << "the login restore never switches Wi-Fi";
+  EXPECT_TRUE(notifications().empty()) << "unattended restores never notify";
+}
+
+TEST_F(Launch, WakeRestoreRunsTwoSecondsLaterUnlessABooleanFalseForbidsIt) {
+  writeProfile("default");
+  writeConfig({{"restore_on_wake", "false"}});
+  launch();
+  mac.workspace.simulateWake();
+  mac.advance(1.9);
+  mac.settle();
+  EXPECT_TRUE(restores().empty());
+  mac.advance(0.2);
+  mac.settle();
+  ASSERT_EQ(restores().size(), 1u);
+  EXPECT_FALSE(restores()[0].includeApps);
+  EXPECT_FALSE(restores()[0].hideOthers);
+
+  app->config.values["restore_on_wake"] = false;
+  mac.workspace.simulateWake();
+  mac.advance(5);
+  mac.settle();
+  EXPECT_EQ(restores().size(), 1u);
+}
+
+TEST_F(Launch, AutoRestoreTimerTicksEveryIntervalAndAZeroIntervalCountsAsOneMinute) {
+  writeProfile("Work");
+  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}, {"auto_restore_interval_minutes", 0},
+               {"auto_restore_icons_only", true}});
+  launch();
+  mac.advance(59);
+  mac.settle();
+  EXPECT_TRUE(restores().empty()) << "nothing at scheduling time";
+  mac.advance(1);
+  mac.settle();
+  ASSERT_EQ(restores().size(), 1u);
+  EXPECT_TRUE(restores()[0].iconsOnly);
+  mac.advance(60);
+  mac.settle();
+  EXPECT_EQ(restores().size(), 2u);
+}
+
+TEST_F(Launch, IntervalChangeReplacesTheTimer) {
+  writeProfile("Work");
+  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}});
+  launch();
+  mac.advance(20 * 60);
+  ASSERT_TRUE(click({"⚙️ Settings", "⏰ Interval", "4 hours"}));
+  mac.advance(4 * 60 * 60 - 1);
+  mac.settle();
+  EXPECT_TRUE(restores().empty()) << "the next tick comes a full new interval after the change";
+  mac.advance(1);
+  mac.settle();
+  EXPECT_EQ(restores().size(), 1u);
+}
+
+class Gate : public ControllerFixture {};
+
+TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
+  writeProfile("Home");
+  writeProfile("Work");
+  writeConfig({{"auto_restore_profile", "Home"}});
+  holdRestores = true;
+  launch();
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  EXPECT_FALSE(item({"▶︎ Home"})->enabled);
+  EXPECT_FALSE(item({"⚙️ Settings", "🔄 Restore profile", "Home"})->enabled);
+  EXPECT_TRUE(item({"⚙️ Settings", "💾 Save profile …"})->enabled);
+
+  EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
+  EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::timer, false, false, false));
+  app->onSystemDidWake();
+  mac.advance(2.5);  // the wake restore comes due while the switch still runs
+
+  release();
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  mac.settle();
+  ASSERT_EQ(restores().size(), 1u) << "refused requests are not queued";
+  EXPECT_TRUE(item({"▶︎ Home"})->enabled);
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profile switch in progress",
+                                                           "Please wait for the current profile switch to finish."}));
+  EXPECT_EQ(shown[1].first, "Profile 'Work'");
+  EXPECT_EQ(app->activeProfile, "Work");
+}
+
+class Orchestration : public ControllerFixture {};
+
+TEST_F(Orchestration, FlagsFollowTheTrigger) {
+  writeProfile("Work");
+  writeConfig({{"restore_apps", true}, {"hide_other_apps", true}, {"quit_other_apps", true},
+               {"restore_wallpaper", false}, {"app_launch_delay", 0.5}});
+  launch();
+  struct Case {
+    RestoreTrigger trigger;
+    bool iconsOnly;
+    bool apps, hide, quit, wifi;
+  };
+  const Case cases[] = {
+      {RestoreTrigger::manual, false, true, true, true, true},
+      {RestoreTrigger::autoSwitch, false, false, true, false, true},
+      {RestoreTrigger::timer, false, false, false, false, false},
+      {RestoreTrigger::wake, false, false, false, false, false},
+      {RestoreTrigger::login, false, true, false, false, false},
+      {RestoreTrigger::manual, true, true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    std::size_t wifiBefore = wifiCalls().size();
+    ASSERT_TRUE(app->doRestore("Work", c.trigger, false, false, c.iconsOnly));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    auto call = restores().back();
+    EXPECT_EQ(call.includeApps, c.apps);
+    EXPECT_EQ(call.hideOthers, c.hide);
+    EXPECT_EQ(call.quitOthers, c.quit);
+    EXPECT_FALSE(call.includeWallpaper);
+    EXPECT_DOUBLE_EQ(call.launchDelay, 0.5);
+    EXPECT_EQ(call.iconsOnly, c.iconsOnly);
+    EXPECT_EQ(wifiCalls().size() - wifiBefore, c.wifi ? 1u : 0u);
+  }
+}
+
+TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
+  writeProfile("Work");
+  launch();
+  nextRestore = {5, 2, std::nullopt, "Browser trouble"};
+  nextOutcome = Outcome::keptNoCable;
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, "Profile 'Work'");
+  EXPECT_EQ(shown[0].second,
+            "5 icons restored, 2 failed ⚠️ Browser trouble ⚠️ No network cable connected – Wi-Fi stays on.")
+      << "line feeds become spaces on the way to the scripting host";
+  EXPECT_EQ(app->activeProfile, "Work");
+  EXPECT_EQ(item({"▶︎ Work"})->titleColor, platform::SystemColor::accent);
+}
+
+TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) {
+  writeProfile("Work");
+  launch();
+  app->activeProfile = "Home";
+  nextRestore = {0, 0, "Profile 'Work' not found.", std::nullopt};
+  nextOutcome = Outcome::wifiOff;
+  app->doRestore("Work", RestoreTrigger::timer, false, false, false);
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  EXPECT_TRUE(notifications().empty());
+  app->doRestore("Work", RestoreTrigger::manual, true, true, false);
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "Profile 'Work' not found."}));
+  EXPECT_EQ(app->activeProfile, "Home");
+  EXPECT_EQ(app->config.get("wifi_off_by_app", false), true) << "the Wi-Fi outcome is recorded even on failure";
+  EXPECT_TRUE(app->wifiFailoverTimer);
+}
+
+TEST_F(Orchestration, PlainSuccessMessage) {
+  writeProfile("Work");
+  launch();
+  nextRestore = {7, 0, std::nullopt, std::nullopt};
+  Localization::current = Localization::Lang::de;
+  app->doRestore("Work", RestoreTrigger::autoSwitch, true, true, false);
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profil 'Work'", "7 Icons wiederhergestellt"}));
+}
+
+class SaveEditDelete : public ControllerFixture {};
+
+TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
+  writeConfig({{"app_exclusions", {"Mail"}}});
+  launch();
+  nextSave = {12, std::nullopt, std::nullopt, {"Safari", "Google Chrome"}};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, "Profile 'Work' saved");
+  EXPECT_EQ(shown[0].second,
+            "12 icons saved Safari, Google Chrome did not provide tabs; the previously saved tabs were kept.");
+  EXPECT_EQ(lastExclusions(), std::vector<std::string>{"Mail"});
+  EXPECT_FALSE(app->activeProfile);
+
+  nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
+  EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));
+}
+
+TEST_F(SaveEditDelete, OverwriteRebuildsTheStoredOptions) {
+  writeProfile("Old", {{"settings", {{"capture_positions", 0}, {"emoji", "🏠"}, {"included_apps", {"Mail"}},
+                                     {"system_state_keys", {"volume"}}, {"network_mode", "ethernet"},
+                                     {"network_switch_wifi", true}}}});
+  auto options = AppDelegate::saveOptionsFromStoredProfile("Old");
+  EXPECT_FALSE(options.withPositions);
+  EXPECT_TRUE(options.withHidden);
+  EXPECT_FALSE(options.withBrowserTabs) << "older profiles did not capture tabs";
+  EXPECT_EQ(options.includedApps, std::vector<std::string>{"Mail"});
+  EXPECT_EQ(options.systemStateKeys, std::vector<std::string>{"volume"});
+  EXPECT_EQ(options.emoji, "🏠");
+  EXPECT_EQ(options.networkMode, NetworkMode::ethernet);
+  EXPECT_TRUE(options.switchWiFi);
+
+  auto missing = AppDelegate::saveOptionsFromStoredProfile("Gone");
+  EXPECT_TRUE(missing.withPositions && missing.withHidden && missing.withWallpaper && missing.withApps);
+  EXPECT_FALSE(missing.withBrowserTabs);
+  EXPECT_FALSE(missing.includedApps);
+  EXPECT_EQ(missing.networkMode, NetworkMode::none);
+
+  launch();
+  ASSERT_TRUE(click({"⚙️ Settings", "💾 Save profile …", "Overwrite: 🏠 Old"}));
+  mac.settle();
+  EXPECT_EQ(saves(), (std::vector<std::pair<std::string, bool>>{{"Old", true}}));
+}
+
+TEST_F(SaveEditDelete, RenameUpdatesEveryReference) {
+  writeProfile("Work");
+  writeConfig({{"auto_restore_profile", "Work"},
+               {"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
+                                      {{"type", "wifi"}, {"value", "Office"}, {"profile", "Work"}},
+                                      {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
+  launch();
+  app->activeProfile = "Work";
+  app->lastAutoSwitch = "Work";
+  app->doApplyEdit("Work", "Job", AppDelegate::saveOptionsFromStoredProfile("Work"));
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profile 'Job' updated", ""}));
+  EXPECT_EQ(app->config.get("auto_restore_profile", ""), "Job");
+  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  EXPECT_EQ(rules[0]["profile"], "Job");
+  EXPECT_EQ(rules[1]["profile"], "Job");
+  EXPECT_EQ(rules[2]["profile"], "Home");
+  EXPECT_EQ(app->activeProfile, "Job");
+  EXPECT_EQ(app->lastAutoSwitch, "Work") << "an edit leaves the auto-switch memory alone";
+  JSON stored = JSON::parse(std::ifstream(Paths::configPath()));
+  EXPECT_EQ(stored["auto_restore_profile"], "Job");
+}
+
+TEST_F(SaveEditDelete, EditWithoutRenameWritesNoConfigurationAndErrorsChangeNothing) {
+  writeProfile("Work");
+  launch();
+  app->doApplyEdit("Work", "Work", AppDelegate::saveOptionsFromStoredProfile("Work"));
+  EXPECT_EQ(notifications().back().first, "Profile 'Work' updated");
+  EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
+
+  app->config.values["auto_restore_profile"] = "Work";
+  nextEditError = "A profile named 'Home' already exists.";
+  app->doApplyEdit("Work", "Home", AppDelegate::saveOptionsFromStoredProfile("Work"));
+  EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Home' already exists."}));
+  EXPECT_EQ(app->config.get("auto_restore_profile", ""), "Work");
+}
+
+TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRules) {
+  writeProfile("Work");
+  writeProfile("Home");
+  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"},
+               {"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
+                                      {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
+  launch();
+  app->activeProfile = "Work";
+  app->lastAutoSwitch = "Work";
+  ASSERT_TRUE(app->autoRestoreTimer);
+  mac.alerts.answerNext(platform::Alerts::firstButton);
+  ASSERT_TRUE(click({"⚙️ Settings", "🗑 Delete profile", "Work"}));
+  ASSERT_EQ(mac.alerts.shown.size(), 1u);
+  EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Delete profile 'Work'?");
+  EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+  EXPECT_FALSE(std::filesystem::exists(Paths::profilesDir() + "/Work.json"));
+  EXPECT_FALSE(app->autoRestoreTimer);
+  EXPECT_EQ(app->config.get("auto_restore_profile", "x"), "");
+  EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
+  EXPECT_EQ(app->config.get("auto_switch_rules", std::vector<JSON>{}).size(), 1u);
+  EXPECT_FALSE(app->activeProfile);
+  EXPECT_FALSE(app->lastAutoSwitch);
+  EXPECT_TRUE(item({"⚙️ Settings", "📋 Auto-restore profile", "(None)"})->checked);
+  EXPECT_EQ(mac.application.policyChanges.back(), platform::ActivationPolicy::accessory);
+}
+
+TEST_F(SaveEditDelete, CancelledDeleteChangesNothing) {
+  writeProfile("Work");
+  launch();
+  auto before = mac.statusBar.item()->menu();
+  mac.alerts.answerNext(platform::Alerts::firstButton + 1);
+  ASSERT_TRUE(click({"⚙️ Settings", "🗑 Delete profile", "Work"}));
+  EXPECT_TRUE(std::filesystem::exists(Paths::profilesDir() + "/Work.json"));
+  EXPECT_EQ(mac.statusBar.item()->menu(), before);
+  EXPECT_TRUE(notifications().empty());
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "Platform/Qt/QtPlatform.h"
+#include "Platform/Qt/QtWindow.h"
+#include "QtTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+// Answers the next alert by clicking the button titled `title`, once it is up.
+void clickWhenShown(qtbackend::QtAlerts& alerts, const QString& title,
+                    std::function<void(QDialog&)> before = nullptr) {
+  QTimer::singleShot(0, [&alerts, title, before] {
+    QDialog* dialog = alerts.openDialog();
+    ASSERT_NE(dialog, nullptr);
+    if (before) before(*dialog);
+    QAbstractButton* button = qttest::findButton(*dialog, title);
+    ASSERT_NE(button, nullptr) << title.toStdString();
+    button->click();
+  });
+}
+
+}  // namespace
+
+TEST(QtAlerts, ButtonsAnswerInOrderFromTheFirstOne) {
+  qtbackend::QtPlatform qt;
+  Alert alert{"Delete profile?", "“Home” will be removed.", {"Delete", "Cancel"}, nullptr};
+  clickWhenShown(qt.alerts, "Delete", [](QDialog& dialog) {
+    QStringList texts;
+    for (auto* label : dialog.findChildren<QLabel*>()) texts.push_back(label->text());
+    EXPECT_TRUE(texts.contains("Delete profile?"));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("“Home” will be removed.")));
+  });
+  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton);
+  clickWhenShown(qt.alerts, "Cancel");
+  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
+  // Escape answers Cancel.
+  QTimer::singleShot(0, [&] { QTest::keyClick(qt.alerts.openDialog(), Qt::Key_Escape); });
+  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
+}
+
+TEST(QtAlerts, WithoutButtonsThereIsOneOK) {
+  qtbackend::QtPlatform qt;
+  Alert alert{"Create a profile", "1. Arrange your desktop icons as desired.", {}, nullptr};
+  clickWhenShown(qt.alerts, "OK");
+  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton);
+}
+
+TEST(QtAlerts, TheAccessoryViewIsMirroredAndWrittenBack) {
+  qtbackend::QtPlatform qt;
+  auto accessory = std::make_shared<View>(Rect{0, 0, 300, 60});
+  auto name = std::make_shared<TextField>(Rect{0, 34, 300, 24});
+  name->setStringValue("Home");
+  auto choice = std::make_shared<PopUpButton>(Rect{0, 0, 300, 26});
+  choice->setItems({"Home", "Office"});
+  accessory->addSubview(name);
+  accessory->addSubview(choice);
+  Alert alert{"Rename profile", "", {"Rename", "Cancel"}, accessory};
+  clickWhenShown(qt.alerts, "Rename", [](QDialog& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Home");
+    field->selectAll();
+    QTest::keyClicks(field, "Studio");
+    auto* box = dialog.findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+  });
+  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton);
+  EXPECT_EQ(name->stringValue(), "Studio");
+  EXPECT_EQ(choice->selectedIndex(), 1);
+}
+
+TEST(QtAlerts, ASheetIsModalToItsWindowAndCompletesWithTheButton) {
+  qtbackend::QtPlatform qt;
+  auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Style{});
+  window->makeKeyAndOrderFront();
+  std::optional<int> answer;
+  qt.alerts.beginSheet(Alert{"Name taken", "", {"Replace", "Cancel"}, nullptr}, *window,
+                       [&](int response) { answer = response; });
+  QDialog* sheet = qt.alerts.openDialog();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->parentWidget(), static_cast<QWidget*>(qt.application.mirror(*window)));
+  EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+  EXPECT_FALSE(answer);
+  qttest::findButton(*sheet, "Cancel")->click();
+  EXPECT_EQ(answer, Alerts::firstButton + 1);
+}
+
+TEST(QtAlerts, TheSavePanelAddsTheAllowedExtension) {
+  qtbackend::QtPlatform qt;
+  QString folder = QDir::tempPath();
+  QTimer::singleShot(0, [&] {
+    auto* panel = dynamic_cast<QFileDialog*>(qt.alerts.openDialog());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), "Export profile");
+    EXPECT_TRUE(panel->nameFilters().front().contains("*.json"));
+    panel->setDirectory(folder);
+    panel->selectFile(folder + "/Home");
+    static_cast<QDialog*>(panel)->accept();
+  });
+  auto path = qt.alerts.runSavePanel({"Export profile", "Home.json", {"json"}});
+  EXPECT_EQ(path, qtbackend::utf8(folder + "/Home.json"));
+}

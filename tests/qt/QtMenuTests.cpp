@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QPalette>
+#include <QtTest/QTest>
+
+#include "Platform/Qt/QtMenu.h"
+#include "Platform/Qt/QtPlatform.h"
+#include "QtTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+MenuItem item(std::string title, std::function<void(const MenuItem&)> action = [](const MenuItem&) {}) {
+  MenuItem result;
+  result.title = std::move(title);
+  result.action = std::move(action);
+  return result;
+}
+
+std::shared_ptr<Menu> sampleMenu(std::vector<std::string>* clicked = nullptr) {
+  auto record = [clicked](const MenuItem& chosen) {
+    if (clicked && chosen.representedString()) clicked->push_back(*chosen.representedString());
+  };
+  auto interval = std::make_shared<Menu>();
+  MenuItem half = item("30 minutes", record);
+  half.represented = std::string("30");
+  interval->items.push_back(half);
+  MenuItem hour = item("1 hour", record);
+  hour.checked = true;
+  interval->items.push_back(hour);
+
+  auto menu = std::make_shared<Menu>();
+  MenuItem home = item("▶︎ 🏠 Home", record);
+  home.represented = std::string("Home");
+  home.titleColor = SystemColor::accent;
+  menu->items.push_back(home);
+  MenuItem office = item("▶︎ Office & Co", record);
+  office.represented = std::string("Office & Co");
+  office.enabled = false;
+  menu->items.push_back(office);
+  menu->items.push_back(MenuItem::separator());
+  MenuItem hotkeys = item("⌨️ Shortcuts", record);
+  hotkeys.checked = true;
+  menu->items.push_back(hotkeys);
+  MenuItem settings = item("⚙️ Settings", nullptr);
+  settings.submenu = interval;
+  menu->items.push_back(settings);
+  menu->items.push_back(item("(no profiles available)", nullptr));
+  MenuItem quit = item("Quit", record);
+  quit.keyEquivalent = "q";
+  quit.commandModifier = true;
+  menu->items.push_back(quit);
+  return menu;
+}
+
+// Compares a rendered menu with its tree, level by level.
+void expectRendered(const QMenu& rendered, const Menu& tree) {
+  auto actions = rendered.actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(tree.items.size()));
+  for (std::size_t i = 0; i < tree.items.size(); ++i) {
+    const MenuItem& expected = tree.items[i];
+    QAction* action = actions[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(expected.title);
+    EXPECT_EQ(action->isSeparator(), expected.isSeparator);
+    if (expected.isSeparator) continue;
+    EXPECT_EQ(action->iconText(), qtbackend::qt(expected.title));
+    EXPECT_EQ(action->isChecked(), expected.checked);
+    EXPECT_EQ(action->isEnabled(), expected.enabled && (expected.action || expected.submenu));
+    EXPECT_EQ(action->menu() != nullptr, expected.submenu != nullptr);
+    if (expected.submenu && action->menu()) expectRendered(*action->menu(), *expected.submenu);
+  }
+}
+
+}  // namespace
+
+TEST(QtMenu, RenderedMenuHasTheTreesTitlesCheckMarksAndEnabledStates) {
+  qtbackend::QtPlatform qt;
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  auto tree = sampleMenu();
+  statusItem->setMenu(tree);
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  ASSERT_NE(rendered, nullptr);
+  expectRendered(*rendered, *tree);
+  // Command-Q is Ctrl+Q here.
+  EXPECT_EQ(rendered->actions().back()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST(QtMenu, ClickingARenderedItemRunsItsActionWithItsValue) {
+  qtbackend::QtPlatform qt;
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  std::vector<std::string> clicked;
+  statusItem->setMenu(sampleMenu(&clicked));
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  rendered->actions().front()->trigger();
+  rendered->actions()[4]->menu()->actions()[0]->trigger();
+  // A disabled item does nothing.
+  rendered->actions()[1]->trigger();
+  EXPECT_EQ(clicked, (std::vector<std::string>{"Home", "30"}));
+}
+
+TEST(QtMenu, AnActionThatRebuildsTheMenuReplacesItWhileItIsOpen) {
+  qtbackend::QtPlatform qt;
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  auto menu = std::make_shared<Menu>();
+  // As every handler does: the menu is rebuilt from inside the click.
+  menu->items.push_back(item("Rebuild", [&](const MenuItem&) {
+    auto rebuilt = std::make_shared<Menu>();
+    rebuilt->items.push_back(item("First"));
+    rebuilt->items.push_back(item("Second"));
+    statusItem->setMenu(rebuilt);
+  }));
+  statusItem->setMenu(menu);
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  rendered->popup(QPoint(20, 20));
+  rendered->actions().front()->trigger();
+  rendered->popup(QPoint(20, 20));
+  qt.processEvents();
+  ASSERT_EQ(rendered->actions().size(), 2);
+  EXPECT_EQ(rendered->actions()[1]->text(), "Second");
+  EXPECT_TRUE(rendered->isVisible());
+  rendered->hide();
+}
+
+TEST(QtMenu, TheActiveProfileIsDrawnInTheAccentColour) {
+  qtbackend::QtPlatform qt;
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  auto menu = std::make_shared<Menu>();
+  MenuItem active = item("▶︎ Office");
+  active.titleColor = SystemColor::accent;
+  menu->items.push_back(active);
+  menu->items.push_back(item("▶︎ Office"));
+  statusItem->setMenu(menu);
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  rendered->resize(rendered->sizeHint());
+  QImage picture = rendered->grab().toImage();
+  QColor accent = qtbackend::systemColor(SystemColor::accent);
+  QRect first = rendered->actionGeometry(rendered->actions()[0]);
+  QRect second = rendered->actionGeometry(rendered->actions()[1]);
+  EXPECT_GT(qttest::pixelsNear(picture, first, accent), 10);
+  EXPECT_EQ(qttest::pixelsNear(picture, second, accent), 0);
+}
+
+TEST(QtStatusBar, WithoutATrayABarWindowShowsTheTitleAndOpensTheMenu) {
+  qtbackend::QtPlatform qt;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  statusItem->setTitle("🗂");
+  statusItem->setMenu(sampleMenu());
+  QWidget* bar = qt.statusBar.barWindow(*statusItem);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  Qt::WindowFlags flags = bar->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  auto* label = bar->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "🗂");
+  QTest::mouseClick(bar, Qt::LeftButton);
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  EXPECT_TRUE(rendered->isVisible());
+  rendered->hide();
+
+  // An icon replaces the title.
+  QString iconPath = QDir::temp().filePath("kivora-status-icon.png");
+  QImage picture(36, 36, QImage::Format_ARGB32);
+  picture.fill(Qt::black);
+  ASSERT_TRUE(picture.save(iconPath, "PNG"));
+  statusItem->setImage(Image::load(qtbackend::utf8(iconPath)));
+  qt.statusBar.barWindow(*statusItem);
+  EXPECT_FALSE(label->pixmap().isNull());
+  EXPECT_EQ(label->pixmap().height(), 18);
+  QFile::remove(iconPath);
+}

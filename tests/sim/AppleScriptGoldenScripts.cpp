@@ -1,0 +1,242 @@
+#include "sim/AppleScriptGoldenScripts.h"
+
+#include "Shell.h"
+
+namespace golden {
+
+namespace {
+
+std::string escaped(const std::string& text) { return Shell::escapeForAppleScript(text); }
+
+const std::vector<std::pair<std::string, std::string>> arrangementCodes = {
+    {"not arranged", "narr"},
+    {"snap to grid", "grda"},
+    {"arranged by name", "nama"},
+    {"arranged by modification date", "mdta"},
+    {"arranged by creation date", "cdta"},
+    {"arranged by size", "siza"},
+    {"arranged by kind", "kina"},
+    {"arranged by label", "laba"},
+};
+
+}  // namespace
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+const std::string desktopPositions = joinLines({
+    "tell application \"Finder\"",
+    "    set output to \"\"",
+    "    set allItems to every item of desktop",
+    "    repeat with anItem in allItems",
+    "        set itemName to name of anItem as text",
+    "        set itemPos to desktop position of anItem",
+    "        set x to item 1 of itemPos",
+    "        set y to item 2 of itemPos",
+    "        set output to output & itemName & \"||\" & x & \"||\" & y & linefeed",
+    "    end repeat",
+    "    return output",
+    "end tell",
+});
+
+std::string placeIcons(const std::vector<std::tuple<std::string, int, int>>& targets) {
+  std::string list;
+  for (const auto& [name, x, y] : targets) {
+    if (!list.empty()) list += ", ";
+    list += "{\"" + escaped(name) + "\", " + std::to_string(x) + ", " + std::to_string(y) + "}";
+  }
+  return "set targets to {" + list + "}\n" +
+         joinLines({
+             "set successCount to 0",
+             "set failedCount to 0",
+             "tell application \"Finder\"",
+             "    set allItems to every item of desktop",
+             "    repeat with t in targets",
+             "        set tName to item 1 of t",
+             "        set tX to item 2 of t",
+             "        set tY to item 3 of t",
+             "        set foundIt to false",
+             "        repeat with anItem in allItems",
+             "            try",
+             "                if (name of anItem as text) is tName then",
+             "                    set desktop position of anItem to {tX, tY}",
+             "                    set successCount to successCount + 1",
+             "                    set foundIt to true",
+             "                    exit repeat",
+             "                end if",
+             "            end try",
+             "        end repeat",
+             "        if not foundIt then set failedCount to failedCount + 1",
+             "    end repeat",
+             "end tell",
+             "return (successCount as text) & \"|\" & (failedCount as text)",
+         });
+}
+
+std::string refreshDesktop(const std::string& desktopPath) {
+  return "set desktopFolder to (POSIX file \"" + escaped(desktopPath) + "\") as alias\n" +
+         "tell application \"Finder\"\n" + "    update desktopFolder\n" + "end tell";
+}
+
+const std::string desktopPictures = joinLines({
+    "tell application \"System Events\"",
+    "    set output to \"\"",
+    "    repeat with d in every desktop",
+    "        set output to output & (picture of d) & linefeed",
+    "    end repeat",
+    "    return output",
+    "end tell",
+});
+
+std::string setDesktopPictures(const std::vector<std::pair<int, std::string>>& pictures) {
+  std::vector<std::string> lines = {"tell application \"System Events\"", "  set ds to every desktop"};
+  for (const auto& [k, path] : pictures) {
+    lines.push_back("  try");
+    lines.push_back("    set picture of (item " + std::to_string(k) + " of ds) to \"" + escaped(path) + "\"");
+    lines.push_back("  end try");
+  }
+  lines.push_back("end tell");
+  return joinLines(lines);
+}
+
+const std::string windowListing = joinLines({
+    "tell application \"System Events\"",
+    "    set output to \"\"",
+    "    repeat with proc in (every process whose background only is false)",
+    "        try",
+    "            set procID to unix id of proc",
+    "            repeat with w in windows of proc",
+    "                set p to position of w",
+    "                set s to size of w",
+    "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+    "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+    "            end repeat",
+    "        end try",
+    "    end repeat",
+    "    return output",
+    "end tell",
+});
+
+std::string restoreWindows(const std::string& bundleID, const std::string& name,
+                           const std::vector<WindowFrame>& frames) {
+  const std::string process = bundleID.empty() ? "process \"" + escaped(name) + "\""
+                                               : "first process whose bundle identifier is \"" + escaped(bundleID) + "\"";
+  std::vector<std::string> lines = {"tell application \"System Events\"", "  tell " + process};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    const WindowFrame& f = frames[i];
+    lines.push_back("    try");
+    lines.push_back("      set position of window " + number + " to {" + std::to_string(f.x) + ", " +
+                    std::to_string(f.y) + "}");
+    lines.push_back("      set size of window " + number + " to {" + std::to_string(f.w) + ", " +
+                    std::to_string(f.h) + "}");
+    lines.push_back("    end try");
+  }
+  lines.push_back("  end tell");
+  lines.push_back("end tell");
+  return joinLines(lines);
+}
+
+std::string setVisible(const std::vector<std::string>& names, bool visible) {
+  std::vector<std::string> lines = {"tell application \"System Events\""};
+  for (const std::string& name : names) {
+    lines.push_back("  try");
+    lines.push_back("    set visible of process \"" + escaped(name) + "\" to " + (visible ? "true" : "false"));
+    lines.push_back("  end try");
+  }
+  lines.push_back("end tell");
+  return joinLines(lines);
+}
+
+const std::string hideFinderWindows = joinLines({
+    "tell application \"Finder\"",
+    "    repeat with finderWindow in windows",
+    "        try",
+    "            set visible of finderWindow to false",
+    "        end try",
+    "    end repeat",
+    "end tell",
+    "tell application \"System Events\" to set visible of process \"Finder\" to true",
+});
+
+std::string browserTabs(const std::string& browserName) {
+  return joinLines({
+      "tell application \"" + escaped(browserName) + "\"",
+      "    set output to \"\"",
+      "    repeat with w in windows",
+      "        set isPrivate to false",
+      "        try",
+      "            if (mode of w as string) is \"incognito\" then set isPrivate to true",
+      "        end try",
+      "        if not isPrivate then",
+      "            repeat with t in tabs of w",
+      "                try",
+      "                    set output to output & (URL of t) & linefeed",
+      "                end try",
+      "            end repeat",
+      "        end if",
+      "    end repeat",
+      "    return output",
+      "end tell",
+  });
+}
+
+std::string quitBrowser(const std::string& browserName) {
+  return joinLines({"ignoring application responses", "    tell application \"" + browserName + "\" to quit",
+                    "end ignoring"});
+}
+
+const std::string darkModeQuery =
+    "tell application \"System Events\" to tell appearance preferences to return dark mode";
+
+std::string setDarkMode(bool dark) {
+  return std::string("tell application \"System Events\" to tell appearance preferences to set dark mode to ") +
+         (dark ? "true" : "false");
+}
+
+const std::string volumeQuery = "return output volume of (get volume settings)";
+
+std::string setVolume(int volume) { return "set volume output volume " + std::to_string(volume); }
+
+std::string desktopViewQuery() {
+  std::vector<std::string> lines = {"tell application \"Finder\"", "  set o to icon view options of window of desktop",
+                                    "  set ag to arrangement of o", "  set s to \"\""};
+  for (std::size_t i = 0; i < arrangementCodes.size(); ++i) {
+    const auto& [name, code] = arrangementCodes[i];
+    lines.push_back(std::string("  ") + (i == 0 ? "if" : "else if") + " ag is «constant ****" + code + "» then");
+    lines.push_back("    set s to \"" + name + "\"");
+  }
+  lines.push_back("  end if");
+  lines.push_back("  return s & \"||\" & ((icon size of o) as integer as string)");
+  lines.push_back("end tell");
+  return joinLines(lines);
+}
+
+std::string setDesktopView(const std::optional<std::string>& arrangementCode, const std::optional<int>& iconSize) {
+  std::vector<std::string> lines = {"tell application \"Finder\"", "  set o to icon view options of window of desktop"};
+  if (arrangementCode) {
+    lines.push_back("  try");
+    lines.push_back("    set arrangement of o to «constant ****" + *arrangementCode + "»");
+    lines.push_back("  end try");
+  }
+  if (iconSize) lines.push_back("  set icon size of o to " + std::to_string(*iconSize));
+  lines.push_back("end tell");
+  return joinLines(lines);
+}
+
+std::string notification(const std::string& title, const std::string& message) {
+  std::string flattened = message;
+  for (char& c : flattened) {
+    if (c == '\n') c = ' ';
+  }
+  return "display notification \"" + escaped(flattened) + "\" with title \"Kivora\" subtitle \"" + escaped(title) +
+         "\"";
+}
+
+}  // namespace golden

@@ -1,0 +1,185 @@
+// kivora-sim, run as a child process against a temporary sim root and home.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Platform/FileSystem.h"
+#include "Platform/Sim/SimPrograms.h"
+#include "sim/SimTestSupport.h"
+
+using sim::Mac;
+using simtest::Outcome;
+using testing::HasSubstr;
+
+namespace {
+
+class CliTest : public testing::Test {
+ protected:
+  Outcome sim(const std::vector<std::string>& args) { return box.cli(args); }
+  void demo() {
+    Outcome outcome = sim({"demo"});
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+  }
+  Mac mac() { return box.state.read(); }
+
+  simtest::SimSandbox box;
+};
+
+TEST_F(CliTest, DemoLinksEveryProgramToTheTools) {
+  demo();
+  for (const auto& link : sim::programLinks()) {
+    std::string path = box.root + link.macPath;
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_TRUE(std::filesystem::equivalent(path, KIVORA_SIM_TOOLS));
+    EXPECT_EQ(::access(path.c_str(), X_OK), 0);
+  }
+  // The links answer for the demo Mac.
+  EXPECT_EQ(box.tool("networksetup", {"-getairportnetwork", "en0"}).out, "Current Wi-Fi Network: Home\n");
+}
+
+TEST_F(CliTest, DemoCreatesTheMacAndTheDesktopInTheGivenHome) {
+  box.touch("Desktop/Notes.txt", "mine");
+  demo();
+  Mac m = mac();
+  EXPECT_EQ(m.screens.size(), 2u);
+  EXPECT_EQ(m.desktops.size(), 2u);
+  for (const auto& desktop : m.desktops) EXPECT_TRUE(std::filesystem::exists(desktop.picture)) << desktop.picture;
+  ASSERT_NE(m.runningByName("Safari"), nullptr);
+  EXPECT_FALSE(m.runningByName("Safari")->windows.front().tabs.empty());
+  EXPECT_NE(m.runningByName("TextEdit"), nullptr);
+  EXPECT_NE(m.runningByName("Finder"), nullptr);
+  EXPECT_EQ(m.joinedSSID("en0"), "Home");
+  EXPECT_FALSE(m.cableConnected());
+  EXPECT_NE(m.service("en5"), nullptr);
+  EXPECT_GE(m.desktopItems(box.desktop).size(), 3u);
+  // An existing desktop file keeps its content.
+  EXPECT_EQ(*platform::FileSystem().read(box.desktop + "/Notes.txt"), "mine");
+}
+
+TEST_F(CliTest, DemoFailsWithoutTheTools) {
+  Outcome outcome = sim({"demo", "--tools", box.base + "/nothing"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("--tools"));
+}
+
+TEST_F(CliTest, ChangeCommands) {
+  demo();
+  box.touch("Desktop/Clip.mov");
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const Mac&)> holds;
+  };
+  const Case cases[] = {
+      {{"icon", "Notes.txt", "100", "-20"},
+       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, -20}; }},
+      {{"hide", "Clip.mov"}, [&](const Mac& m) { return m.isHidden(box.desktop + "/Clip.mov"); }},
+      {{"unhide", "Clip.mov"}, [&](const Mac& m) { return !m.isHidden(box.desktop + "/Clip.mov"); }},
+      {{"launch", "Notes"}, [](const Mac& m) { return m.runningByName("Notes") != nullptr; }},
+      {{"quit", "com.apple.Notes"}, [](const Mac& m) { return m.runningByName("Notes") == nullptr; }},
+      {{"window", "TextEdit", "1", "10", "30", "640", "480"},
+       [](const Mac& m) {
+         const auto& w = m.runningByName("TextEdit")->windows[0];
+         return w.x == 10 && w.y == 30 && w.w == 640 && w.h == 480;
+       }},
+      {{"tab", "Safari", "https://new.example/"},
+       [](const Mac& m) { return m.runningByName("Safari")->windows[0].tabs.back().url == "https://new.example/"; }},
+      {{"cable", "plug"}, [](const Mac& m) { return m.cableConnected(); }},
+      {{"cable", "pull"}, [](const Mac& m) { return !m.cableConnected(); }},
+      {{"wifi", "join", "Office"}, [](const Mac& m) { return m.joinedSSID("en0") == "Office"; }},
+      {{"wifi", "power", "off"}, [](const Mac& m) { return !m.wifi.interfaces[0].power; }},
+      {{"wifi", "location", "off"}, [](const Mac& m) { return !m.wifi.locationAuthorized; }},
+      {{"appearance", "dark"}, [](const Mac& m) { return m.system.dark; }},
+      {{"volume", "130"}, [](const Mac& m) { return m.system.volume.output == 100; }},
+      {{"brightness", "0.25"}, [](const Mac& m) { return m.system.brightness == 0.25; }},
+      {{"dnd", "on"}, [](const Mac& m) { return m.system.doNotDisturb; }},
+      {{"wallpaper", "2", "/pictures/a b.jpg"}, [](const Mac& m) { return m.desktops[1].picture == "/pictures/a b.jpg"; }},
+      {{"fault", "drift", "2", "--moves", "3", "Notes.txt"},
+       [](const Mac& m) { return m.faults.finderDrift == sim::FinderDrift{2, {"Notes.txt"}, 3}; }},
+      {{"fault", "refuse-moves", "on"}, [](const Mac& m) { return m.faults.finderRefusesMoves; }},
+      {{"fault", "ignore-quit", "com.apple.Safari", "on"},
+       [](const Mac& m) { return m.ignoresQuit("com.apple.Safari"); }},
+      {{"fault", "deny-scripting", "Finder", "on"}, [](const Mac& m) { return m.scriptingDenied("Finder"); }},
+      {{"fault", "wifi-power", "on"}, [](const Mac& m) { return m.faults.wifiPowerFails; }},
+      {{"fault", "slow", "osascript", "2.5"}, [](const Mac& m) { return m.toolDelay("osascript") == 2.5; }},
+      {{"fault", "clear"}, [](const Mac& m) { return m.faults == sim::Faults{}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Outcome outcome = sim(c.args);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_TRUE(c.holds(mac()));
+  }
+}
+
+TEST_F(CliTest, QuitOfAnAppThatIgnoresItNeedsForce) {
+  demo();
+  ASSERT_EQ(sim({"fault", "ignore-quit", "com.apple.Safari", "on"}).code, 0);
+  Outcome polite = sim({"quit", "Safari"});
+  EXPECT_EQ(polite.code, 1);
+  EXPECT_THAT(polite.err, HasSubstr("ignores"));
+  EXPECT_NE(mac().runningByName("Safari"), nullptr);
+  EXPECT_EQ(sim({"quit", "Safari", "--force"}).code, 0);
+  EXPECT_EQ(mac().runningByName("Safari"), nullptr);
+}
+
+TEST_F(CliTest, RefusedChangesLeaveTheStateAlone) {
+  demo();
+  Mac before = mac();
+  const std::vector<std::string> refused[] = {
+      {"launch", "Photoshop"},   {"quit", "Notes"},         {"window", "TextEdit", "2", "0", "0", "1", "1"},
+      {"tab", "TextEdit", "x"},  {"hide", "missing.txt"},   {"cable", "plug", "en0"},
+      {"wallpaper", "3", "/p"},  {"volume", "loud"},        {"fault", "gremlins"},
+      {"appearance", "purple"},  {"frobnicate"},            {"icon", "Notes.txt", "1"},
+  };
+  for (const auto& args : refused) {
+    Outcome outcome = sim(args);
+    EXPECT_NE(outcome.code, 0) << testing::PrintToString(args);
+    EXPECT_FALSE(outcome.err.empty());
+  }
+  EXPECT_EQ(mac(), before);
+}
+
+TEST_F(CliTest, SendAppendsEventsToTheInbox) {
+  EXPECT_EQ(sim({"send", "wake"}).code, 0);
+  EXPECT_EQ(sim({"send", "key", "cmd+opt", "18"}).code, 0);
+  EXPECT_EQ(sim({"send", "key", "262144", "19"}).code, 0);
+  EXPECT_NE(sim({"send", "key", "hyper", "19"}).code, 0);
+  std::uint64_t offset = 0;
+  auto events = box.state.eventsSince(offset);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], (nlohmann::json{{"event", "wake"}}));
+  EXPECT_EQ(events[1], (nlohmann::json{{"event", "key"}, {"modifierFlags", (1 << 20) | (1 << 19)}, {"keyCode", 18}}));
+  EXPECT_EQ(events[2]["modifierFlags"], 262144);
+}
+
+TEST_F(CliTest, ShowPrintsTheStateForPeople) {
+  demo();
+  sim({"fault", "ignore-quit", "com.apple.Safari", "on"});
+  Outcome outcome = sim({"show"});
+  EXPECT_EQ(outcome.code, 0);
+  for (const char* part : {"Screens", "\"Safari\" com.apple.Safari", "https://www.example.com/", "\"Notes.txt\" at (",
+                           "joined \"Home\"", "no cable", "ignore quit: com.apple.Safari", box.desktop.c_str()})
+    EXPECT_THAT(outcome.out, HasSubstr(part));
+  Outcome json = sim({"show", "json"});
+  EXPECT_EQ(nlohmann::json::parse(json.out).get<Mac>(), mac());
+}
+
+TEST_F(CliTest, WithoutACommandItShowsUsage) {
+  Outcome outcome = sim({});
+  EXPECT_EQ(outcome.code, 2);
+  EXPECT_THAT(outcome.err, HasSubstr("usage: kivora-sim"));
+  EXPECT_EQ(sim({"help"}).code, 0);
+}
+
+TEST_F(CliTest, RootOptionWinsOverTheEnvironment) {
+  std::string other = box.base + "/other";
+  EXPECT_EQ(sim({"--root", other, "appearance", "dark"}).code, 0);
+  EXPECT_TRUE(sim::MacState(other).read().system.dark);
+  EXPECT_FALSE(box.state.exists());
+}
+
+}  // namespace

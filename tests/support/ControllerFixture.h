@@ -1,0 +1,169 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "LicenseText.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "support/RecordingRunner.h"
+#include "support/TemporaryHome.h"
+
+// A controller on the headless platform with a temporary home, a recording
+// process runner, and fakes for the blocking profile work so a test decides
+// what a restore, save or edit reports.
+class ControllerFixture : public ::testing::Test {
+ protected:
+  struct RestoreCall {
+    std::string name;
+    bool includeWallpaper, includeApps, hideOthers, quitOthers;
+    double launchDelay;
+    bool iconsOnly;
+  };
+
+  ControllerFixture() {
+    Localization::current = Localization::Lang::en;
+    mac.processInfo.uptime = 3600;
+    mac.processInfo.languages = {"en-US"};
+  }
+  ~ControllerFixture() override {
+    if (app) app->applicationWillTerminate();
+    mac.settle();
+    app.reset();
+    Localization::current = Localization::Lang::de;
+  }
+
+  void writeConfig(const JSON& values) {
+    std::filesystem::create_directories(Paths::profilesDir());
+    std::ofstream(Paths::configPath()) << values.dump();
+  }
+
+  void writeProfile(const std::string& name, JSON document = JSON::object()) {
+    std::filesystem::create_directories(Paths::profilesDir());
+    if (!document.contains("positions")) document["positions"] = JSON::object();
+    std::ofstream(Paths::profilesDir() + "/" + name + ".json") << document.dump(2);
+  }
+
+  // Creates the controller and replaces its blocking work with fakes.
+  std::shared_ptr<AppDelegate> makeController() {
+    app = std::make_shared<AppDelegate>();
+    app->pipeline.restore = [this](const std::string& name, bool wallpaper, bool apps, bool hide, bool quit,
+                                   double delay, bool iconsOnly) {
+      std::unique_lock lock(mutex_);
+      restores_.push_back({name, wallpaper, apps, hide, quit, delay, iconsOnly});
+      auto result = nextRestore;
+      bool wait = holdRestores;
+      lock.unlock();
+      if (wait) released_.wait();
+      return result;
+    };
+    app->pipeline.switchWiFi = [this](const JSON& settings, bool wifiOffByApp) {
+      std::lock_guard lock(mutex_);
+      wifiCalls_.push_back({settings, wifiOffByApp});
+      return nextOutcome;
+    };
+    app->pipeline.save = [this](const std::string& name, const std::vector<std::string>& exclusions,
+                                const Profiles::SaveOptions&, bool overwrite) {
+      std::lock_guard lock(mutex_);
+      saves_.push_back({name, overwrite});
+      lastExclusions_ = exclusions;
+      return nextSave;
+    };
+    app->pipeline.applyEdit = [this](const std::string& oldName, const std::string& newName,
+                                     const Profiles::SaveOptions&) {
+      std::lock_guard lock(mutex_);
+      edits_.push_back({oldName, newName});
+      return nextEditError;
+    };
+    return app;
+  }
+
+  std::shared_ptr<AppDelegate> launch() {
+    if (!app) makeController();
+    app->applicationDidFinishLaunching();
+    return app;
+  }
+
+  // Lets a held restore finish.
+  void release() { released_.signal(); }
+
+  std::vector<RestoreCall> restores() {
+    std::lock_guard lock(mutex_);
+    return restores_;
+  }
+  std::vector<std::pair<JSON, bool>> wifiCalls() {
+    std::lock_guard lock(mutex_);
+    return wifiCalls_;
+  }
+  std::vector<std::pair<std::string, bool>> saves() {
+    std::lock_guard lock(mutex_);
+    return saves_;
+  }
+  std::vector<std::pair<std::string, std::string>> edits() {
+    std::lock_guard lock(mutex_);
+    return edits_;
+  }
+  std::vector<std::string> lastExclusions() {
+    std::lock_guard lock(mutex_);
+    return lastExclusions_;
+  }
+
+  const platform::Menu& menu() const { return *mac.statusBar.item()->menu(); }
+  bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
+  const platform::MenuItem* item(const std::vector<std::string>& path) const {
+    return headless::findMenuItem(menu(), path);
+  }
+
+  // The notifications raised so far as (title, message), once background work is done.
+  std::vector<std::pair<std::string, std::string>> notifications() {
+    mac.settle();
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const auto& script : runner.scripts()) {
+      const std::string head = "display notification \"";
+      if (script.rfind(head, 0) != 0) continue;
+      std::size_t at = head.size();
+      std::string message = quoted(script, at);
+      const std::string middle = " with title \"Kivora\" subtitle \"";
+      at += middle.size();
+      result.push_back({quoted(script, at), message});
+    }
+    return result;
+  }
+
+  // Reads an AppleScript string body from `at` up to its closing quote.
+  static std::string quoted(const std::string& script, std::size_t& at) {
+    std::string text;
+    for (; at < script.size() && script[at] != '"'; ++at) {
+      if (script[at] == '\\' && at + 1 < script.size()) ++at;
+      text.push_back(script[at]);
+    }
+    ++at;
+    return text;
+  }
+
+  headless::HeadlessPlatform mac;
+  TemporaryHome home;
+  RecordingRunner runner;
+  std::shared_ptr<AppDelegate> app;
+
+  Profiles::RestoreResult nextRestore{3, 0, std::nullopt, std::nullopt};
+  WiFiSwitch::Outcome nextOutcome = WiFiSwitch::Outcome::unchanged;
+  Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}};
+  std::optional<std::string> nextEditError;
+  bool holdRestores = false;
+
+ private:
+  std::mutex mutex_;
+  platform::Semaphore released_;
+  std::vector<RestoreCall> restores_;
+  std::vector<std::pair<JSON, bool>> wifiCalls_;
+  std::vector<std::pair<std::string, bool>> saves_;
+  std::vector<std::pair<std::string, std::string>> edits_;
+  std::vector<std::string> lastExclusions_;
+};
