@@ -110,7 +110,7 @@ TEST_F(DialogsTest, ApplyingVisibilityReportsFailuresOnly) {
   dialog->onApply();  // nothing changed
   EXPECT_EQ(dialog->window, nullptr);
   mac.settle();
-  EXPECT_EQ(notifications(), (std::vector<std::string>{"Visibility changed|"}));
+  EXPECT_EQ(notices(), (std::vector<std::string>{"Visibility changed|"}));
 
   app->onOpenVisibility(none);
   dialog = app->visibilityWindow;
@@ -120,7 +120,7 @@ TEST_F(DialogsTest, ApplyingVisibilityReportsFailuresOnly) {
   dialog->onApply();
   mac.settle();
   EXPECT_EQ(mac.fileSystem.isHidden(desktop() + "/item100.txt"), true);
-  EXPECT_EQ(notifications().back(), "Visibility changed|1 icon(s) could not be changed.");
+  EXPECT_EQ(notices().back(), "Visibility changed|1 icon(s) could not be changed.");
 }
 
 TEST_F(DialogsTest, EmptyListsOpenNothingAndSaySo) {
@@ -128,7 +128,7 @@ TEST_F(DialogsTest, EmptyListsOpenNothingAndSaySo) {
   app->onOpenAppSelection(none);
   EXPECT_TRUE(mac.application.windows().empty());
   EXPECT_TRUE(mac.application.policyChanges.empty());
-  EXPECT_EQ(notifications(), (std::vector<std::string>{"No items|No icons found on the desktop.",
+  EXPECT_EQ(notices(), (std::vector<std::string>{"No items|No icons found on the desktop.",
                                                        "No apps|No running apps found."}));
 }
 
@@ -161,7 +161,7 @@ TEST_F(DialogsTest, SavingTheAppSelectionStoresTheMergedExclusions) {
   buttonTitled(*dialog->window->contentView(), "Save")->performClick();
   EXPECT_EQ(dialog->window, nullptr);
   EXPECT_EQ(storedConfig()["app_exclusions"], JSON({"Notes", "Safari"}));
-  EXPECT_EQ(notifications(), (std::vector<std::string>{"App selection saved|"}));
+  EXPECT_EQ(notices(), (std::vector<std::string>{"App selection saved|"}));
 }
 
 // ---- Help, about and licence ----
@@ -301,7 +301,7 @@ TEST_F(ImportExportTest, ImportTakesTheNextFreeNameAndListsItAtOnce) {
   EXPECT_FALSE(panel.allowsMultipleSelection);
   EXPECT_EQ(mac.application.policyChanges, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory}));
 
-  EXPECT_EQ(notifications(), (std::vector<std::string>{"Profile imported|'Work 3' was added."}));
+  EXPECT_EQ(notices(), (std::vector<std::string>{"Profile imported|'Work 3' was added."}));
   auto imported = Profiles::load("Work 3");
   ASSERT_TRUE(imported);
   EXPECT_EQ((*imported)["profile"], "Work 3");
@@ -327,7 +327,7 @@ TEST_F(ImportExportTest, FilesThatAreNoProfilesOrHaveNoUsableNameAreRefused) {
     writeFile(outside("in.json"), c.contents);
     mac.alerts.choosePath(outside("in.json"));
     app->onImportProfile(none);
-    EXPECT_EQ(notifications().back(), c.expected) << c.contents;
+    EXPECT_EQ(notices().back(), c.expected) << c.contents;
   }
   EXPECT_FALSE(fs::exists(Paths::profilesDir()) && !fs::is_empty(Paths::profilesDir()));
 }
@@ -335,12 +335,12 @@ TEST_F(ImportExportTest, FilesThatAreNoProfilesOrHaveNoUsableNameAreRefused) {
 TEST_F(ImportExportTest, CancelledImportSaysNothing) {
   mac.alerts.choosePath(std::nullopt);
   app->onImportProfile(none);
-  EXPECT_TRUE(notifications().empty());
+  EXPECT_TRUE(notices().empty());
   EXPECT_EQ(mac.application.activationPolicy(), ActivationPolicy::accessory);
 }
 
 TEST_F(ImportExportTest, ExportReplacesAnExistingTargetWithTheStoredFile) {
-  writeProfile("Work", {{"emoji", "💼"}});
+  writeProfile("Work", {{"settings", {{"emoji", "💼"}}}});
   std::string stored = readFile(Paths::profilesDir() + "/Work.json");
   writeFile(outside("Work.json"), "old contents");
   mac.alerts.choosePath(outside("Work.json"));
@@ -351,7 +351,7 @@ TEST_F(ImportExportTest, ExportReplacesAnExistingTargetWithTheStoredFile) {
   EXPECT_EQ(mac.alerts.savePanels[0].nameFieldStringValue, "Work.json");
   EXPECT_EQ(mac.alerts.savePanels[0].allowedExtensions, (std::vector<std::string>{"json"}));
   EXPECT_EQ(readFile(outside("Work.json")), stored);
-  EXPECT_EQ(notifications(), (std::vector<std::string>{"Profile exported|'Work' was saved."}));
+  EXPECT_EQ(notices(), (std::vector<std::string>{"Profile exported|'Work' was saved."}));
   EXPECT_EQ(mac.application.policyChanges, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory}));
 }
 
@@ -365,7 +365,7 @@ TEST_F(ImportExportTest, ExportOfAVanishedOrInvalidProfileOpensNoPanel) {
   writeProfile("Work");
   mac.alerts.choosePath(std::nullopt);
   app->onExportProfile(exportItem("Work"));
-  EXPECT_TRUE(notifications().empty());
+  EXPECT_TRUE(notices().empty());
   EXPECT_EQ(mac.application.activationPolicy(), ActivationPolicy::accessory);
 }
 
@@ -373,8 +373,8 @@ TEST_F(ImportExportTest, FailedExportIsReported) {
   writeProfile("Work");
   mac.alerts.choosePath(home.path() + "/missing/folder/Work.json");
   app->onExportProfile(exportItem("Work"));
-  ASSERT_EQ(notifications().size(), 1u);
-  EXPECT_EQ(notifications()[0].rfind("Error|", 0), 0u);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0].rfind("Error|", 0), 0u);
 }
 
 }  // namespace

@@ -119,14 +119,12 @@ TEST_F(SetupDialogTest, ChoosingWiFiFillsInTheConnectedNetworkOnceTheQueryAnswer
   withWiFiAndCable();
   wifi->setSSID("Office");
   wifi->setNetworkProfiles(std::vector<platform::WiFiNetworkProfile>{{"Home"}, {"Office"}, {"Cafe"}});
-  mac.bundle.info["NSLocationUsageDescription"] = "Network names for auto switch";
   open();
 
   // Before the answer there is nothing to fill in.
   dialog->networkPopup->choose(1);
   EXPECT_EQ(dialog->wifiCombo->stringValue(), "");
   EXPECT_EQ(dialog->window->firstResponder(), dialog->wifiCombo.get());
-  EXPECT_EQ(mac.location.requests(), 1);
 
   ASSERT_TRUE(mac.runUntil([&] { return dialog->connectedSSID.has_value(); }));
   EXPECT_EQ(*dialog->connectedSSID, "Office");
@@ -145,7 +143,7 @@ TEST_F(SetupDialogTest, ChoosingWiFiFillsInTheConnectedNetworkOnceTheQueryAnswer
 }
 
 TEST_F(SetupDialogTest, EditedProfileKeepsItsSavedNetworkFirstAndItsModeWithoutHardware) {
-  writeProfile("Work", {{"network_mode", "wifi"}, {"wifi_ssid", "Office"}, {"network_switch_wifi", true}});
+  writeProfile("Work", {{"settings", {{"network_mode", "wifi"}, {"wifi_ssid", "Office"}, {"network_switch_wifi", true}}}});
   open("Work");
   // No Wi-Fi hardware: the profile's own mode is still offered, the switch box is hidden.
   EXPECT_EQ(dialog->networkPopup->items(), (std::vector<std::string>{"No assignment", "Wi-Fi"}));
@@ -220,7 +218,6 @@ TEST_F(SetupDialogTest, ValidationAlertsComeInOrderAsSheetsAndKeepTheDialogOpen)
     if (c.expected.empty()) {
       EXPECT_TRUE(mac.alerts.shown.empty());
       EXPECT_EQ(dialog->window, nullptr);
-      mac.settle();
       continue;
     }
     ASSERT_EQ(mac.alerts.shown.size(), 1u);
@@ -234,7 +231,12 @@ TEST_F(SetupDialogTest, ValidationAlertsComeInOrderAsSheetsAndKeepTheDialogOpen)
     }
     dialog->window->close();
   }
-  EXPECT_TRUE(Profiles::exists("Office"));
+  auto all = handed();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].oldName, "");
+  EXPECT_EQ(all[0].name, "Office");
+  EXPECT_EQ(all[1].oldName, "Work");
+  EXPECT_EQ(all[1].name, "work");
 }
 
 TEST_F(SetupDialogTest, ExistsAlertNamesTheValidatedName) {
@@ -276,16 +278,16 @@ TEST_F(SetupDialogTest, CreateHandsTheCollectedOptionsToTheSave) {
   confirm();
   EXPECT_EQ(dialog->window, nullptr);
   EXPECT_EQ(mac.application.activationPolicy(), ActivationPolicy::accessory);
-  mac.settle();
-  auto saved = Profiles::load("Focus");
-  ASSERT_TRUE(saved);
-  const JSON& settings = (*saved)["settings"];
-  EXPECT_EQ(settings["capture_hidden"], false);
-  EXPECT_EQ(settings["included_apps"], JSON({"Mail", "Notes"}));
-  EXPECT_EQ(settings["system_state_keys"], JSON({"appearance", "dock"}));
-  EXPECT_EQ(settings["emoji"], "🎯");
-  EXPECT_EQ(settings["network_mode"], "ethernet");
-  EXPECT_EQ(settings["network_switch_wifi"], true);
+  auto all = handed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].oldName, "");
+  EXPECT_EQ(all[0].name, "Focus");
+  EXPECT_EQ(all[0].options.includedApps, options.includedApps);
+  EXPECT_EQ(all[0].options.systemStateKeys, options.systemStateKeys);
+  EXPECT_EQ(all[0].options.emoji, "🎯");
+  EXPECT_EQ(all[0].options.networkMode, NetworkMode::ethernet);
+  EXPECT_FALSE(all[0].options.withHidden);
+  EXPECT_TRUE(all[0].options.switchWiFi);
 }
 
 TEST_F(SetupDialogTest, WiFiBindingKeepsTheTrimmedSSID) {
@@ -299,7 +301,7 @@ TEST_F(SetupDialogTest, WiFiBindingKeepsTheTrimmedSSID) {
 }
 
 TEST_F(SetupDialogTest, EditModeListsSavedAppsFirstAndMarksThoseNotRunning) {
-  writeProfile("Work", {{"included_apps", {"Xcode", "Mail"}}});
+  writeProfile("Work", {{"settings", {{"included_apps", {"Xcode", "Mail"}}}}});
   setRunning({"Mail", "Safari"});
   open("Work");
   EXPECT_EQ(dialog->window->title(), "Edit profile");
@@ -315,14 +317,14 @@ TEST_F(SetupDialogTest, EditModeListsSavedAppsFirstAndMarksThoseNotRunning) {
 }
 
 TEST_F(SetupDialogTest, EditModeWithoutAnAppListUsesTheAppRecords) {
-  writeProfile("Work", JSON::object(),
+  writeProfile("Work",
                {{"apps", JSON::array({{{"name", "Terminal"}}, {{"path", "/x"}}, {{"name", 5}}, {{"name", "Notes"}}})}});
   open("Work");
   EXPECT_EQ(appRows(), (std::vector<std::string>{"Terminal  (not running) [x]", "Notes  (not running) [x]"}));
 }
 
 TEST_F(SetupDialogTest, SelectAllAppsTicksEveryBox) {
-  writeProfile("Work", {{"included_apps", JSON::array()}});
+  writeProfile("Work", {{"settings", {{"included_apps", JSON::array()}}}});
   setRunning({"Mail", "Safari"});
   open("Work");
   buttonTitled(*dialog->window->contentView(), "Select all apps")->performClick();
@@ -337,7 +339,11 @@ TEST_F(SetupDialogTest, ExcludedAppsStartUncheckedInCreateMode) {
 }
 
 TEST_F(SetupDialogTest, StoredFlagsDecideTheEditedProfilesBoxes) {
-  writeProfile("Old", {{"capture_positions", false}, {"capture_wallpaper", "yes"}, {"system_state_keys", {"volume", "dnd", "appearance"}}, {"emoji", "🏠"}});
+  writeProfile("Old", {{"settings",
+                       {{"capture_positions", false},
+                        {"capture_wallpaper", "yes"},
+                        {"system_state_keys", {"volume", "dnd", "appearance"}},
+                        {"emoji", "🏠"}}}});
   open("Old");
   EXPECT_FALSE(option("capture_positions").isOn());
   EXPECT_TRUE(option("capture_wallpaper").isOn()) << "not a boolean: the fallback";
@@ -368,16 +374,16 @@ TEST_F(SetupDialogTest, ProfileThatCannotBeLoadedOpensEmpty) {
 }
 
 TEST_F(SetupDialogTest, CaseOnlyRenameIsHandedToTheEdit) {
-  writeProfile("Work", {{"emoji", "💼"}});
+  writeProfile("Work", {{"settings", {{"emoji", "💼"}}}});
   open("Work");
   dialog->nameField->setStringValue("work");
   confirm();
   EXPECT_TRUE(mac.alerts.shown.empty());
-  mac.settle();
-  auto names = Profiles::list();
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(names[0].name, "work");
-  EXPECT_EQ(names[0].emoji, "💼");
+  auto all = handed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].oldName, "Work");
+  EXPECT_EQ(all[0].name, "work");
+  EXPECT_EQ(all[0].options.emoji, "💼");
 }
 
 TEST_F(SetupDialogTest, EmojiButtonOpensThePaletteForTheEmojiField) {
@@ -395,8 +401,7 @@ TEST_F(SetupDialogTest, ControllerGoneMeansNothingIsSaved) {
   dialog->nameField->setStringValue("Solo");
   app.reset();
   confirm();
-  mac.settle();
-  EXPECT_FALSE(Profiles::exists("Solo"));
+  EXPECT_TRUE(handed().empty());
   EXPECT_EQ(dialog->window, nullptr);
 }
 

@@ -56,7 +56,7 @@ TEST_F(WidgetTest, WithoutProfilesThePanelHoldsOneButtonsWorthAndAPlaceholder) {
 }
 
 TEST_F(WidgetTest, CompactButtonsShowEmojiOrTheUpperCasedFirstCharacter) {
-  writeProfile("Focus", {{"emoji", "🎯"}});
+  writeProfile("Focus", {{"settings", {{"emoji", "🎯"}}}});
   writeProfile("work");
   writeProfile("ärger");
   app->config.values["widget_compact"] = true;
@@ -79,7 +79,7 @@ TEST_F(WidgetTest, CompactButtonsShowEmojiOrTheUpperCasedFirstCharacter) {
 }
 
 TEST_F(WidgetTest, NormalButtonsShowEmojiAndNameAndMarkTheActiveProfile) {
-  writeProfile("Focus", {{"emoji", "🎯"}});
+  writeProfile("Focus", {{"settings", {{"emoji", "🎯"}}}});
   writeProfile("Home");
   app->activeProfile = "Home";
   show();

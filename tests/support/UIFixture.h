@@ -1,41 +1,44 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "Config.h"
-#include "LicenseText.h"
-#include "Platform/Headless/HeadlessPlatform.h"
-#include "Profiles.h"
-#include "support/RecordingRunner.h"
-#include "support/TempHome.h"
+#include "support/ControllerFixture.h"
 
-// A controller on the headless platform with a fresh home folder, speaking
-// English, with a status item so the menu can be built. Outside programs
-// answer as failing programs do.
-class UIFixture : public ::testing::Test {
+// A controller whose dialogs and widget tests operate: it has a status item,
+// so the menu can be built, and keeps the options the dialogs hand over.
+class UIFixture : public ControllerFixture {
  protected:
+  struct Handed {
+    std::string oldName;  // "" for a save
+    std::string name;
+    Profiles::SaveOptions options;
+  };
+
   UIFixture() {
-    previousLanguage_ = Localization::current.load();
-    Localization::current = Localization::Lang::en;
-    // Notifications go through the centre, where tests read them.
-    mac.bundle.identifier = "com.kivora.app";
-    app = std::make_shared<AppDelegate>();
+    makeController();
     app->statusItem = mac.statusBar.statusItem(platform::StatusBar::variableLength);
-  }
-  ~UIFixture() override {
-    mac.settle();
-    Localization::current = previousLanguage_;
+    app->pipeline.save = [this](const std::string& name, const std::vector<std::string>&,
+                                const Profiles::SaveOptions& options, bool) {
+      std::lock_guard lock(handedLock_);
+      handed_.push_back({"", name, options});
+      return nextSave;
+    };
+    app->pipeline.applyEdit = [this](const std::string& oldName, const std::string& newName,
+                                     const Profiles::SaveOptions& options) {
+      std::lock_guard lock(handedLock_);
+      handed_.push_back({oldName, newName, options});
+      return std::optional<std::string>{};
+    };
   }
 
-  void writeProfile(const std::string& name, JSON settings = JSON::object(), JSON extra = JSON::object()) {
-    JSON document = {{"profile", name}, {"positions", JSON::object()}, {"settings", std::move(settings)}};
-    for (auto& [key, value] : extra.items()) document[key] = value;
-    Profiles::atomicWrite(document, Paths::profilesDir() + "/" + name + ".json");
+  // Saves and edits the controller ran, once background work is done.
+  std::vector<Handed> handed() {
+    mac.settle();
+    std::lock_guard lock(handedLock_);
+    return handed_;
   }
 
   void setRunning(const std::vector<std::string>& names) {
@@ -52,26 +55,22 @@ class UIFixture : public ::testing::Test {
     mac.workspace.setRunning(apps);
   }
 
-  // "title|message" of each notification delivered so far.
-  std::vector<std::string> notifications() const {
+  // "title|message" of each notification raised so far.
+  std::vector<std::string> notices() {
     std::vector<std::string> shown;
-    for (const auto& delivered : mac.notifications.delivered()) shown.push_back(delivered.subtitle + "|" + delivered.body);
+    for (const auto& [title, message] : notifications()) shown.push_back(title + "|" + message);
     return shown;
   }
 
   // The configuration as stored on disk.
   static JSON storedConfig() { return Config().values; }
 
-  TempHome home{"ui"};
-  headless::HeadlessPlatform mac;
-  RecordingRunner runner;
-  std::shared_ptr<AppDelegate> app;
-
  private:
-  Localization::Lang previousLanguage_;
+  std::mutex handedLock_;
+  std::vector<Handed> handed_;
 };
 
-// Every view of a window's content of type T, depth first.
+// Every view of type T below `root`, depth first.
 template <class T>
 std::vector<std::shared_ptr<T>> viewsOf(platform::View& root) {
   std::vector<std::shared_ptr<T>> found;
@@ -81,7 +80,6 @@ std::vector<std::shared_ptr<T>> viewsOf(platform::View& root) {
   return found;
 }
 
-// The first button of a window titled `title`.
 inline std::shared_ptr<platform::Button> buttonTitled(platform::View& root, const std::string& title) {
   for (auto& button : viewsOf<platform::Button>(root))
     if (button->title() == title) return button;
