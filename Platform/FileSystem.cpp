@@ -1,5 +1,6 @@
 #include "Platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -54,15 +55,23 @@ std::optional<FileIdentity> FileSystem::identity(const std::string& path) const 
 }
 
 std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory) const {
-  std::error_code ec;
-  fs::directory_iterator it(directory, ec);
-  if (ec) return std::nullopt;
+  // readdir directly: the menu lists the profile folder on every rebuild.
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return std::nullopt;
   std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return std::nullopt;
-    names.push_back(it->path().filename().string());
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      failed = errno != 0;
+      break;
+    }
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
-  if (ec) return std::nullopt;
+  ::closedir(dir);
+  if (failed) return std::nullopt;
   return names;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 #include "Config.h"
 #include "LicenseText.h"
@@ -23,6 +24,32 @@ struct ListCache {
   Signature signature;
   std::vector<Summary> summaries;
 };
+
+// File name -> sort key of its profile name, or nothing when the file is no
+// profile. Names are checked with ICU, which would otherwise dominate a
+// cached listing; the folder's names rarely change.
+std::mutex& nameMemoLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::unordered_map<std::string, std::optional<std::string>>& nameMemo() {
+  static std::unordered_map<std::string, std::optional<std::string>> memo;
+  return memo;
+}
+
+std::optional<std::string> profileSortKey(const std::string& fileName, const std::string& name) {
+  {
+    std::lock_guard lock(nameMemoLock());
+    if (auto it = nameMemo().find(fileName); it != nameMemo().end()) return it->second;
+  }
+  // A name that trimming would change is not the name of its file.
+  std::optional<std::string> key;
+  if (validatedName(name) == name) key = nameSortKey(name);
+  std::lock_guard lock(nameMemoLock());
+  if (nameMemo().size() > 100000) nameMemo().clear();
+  nameMemo().emplace(fileName, key);
+  return key;
+}
 
 std::mutex& listCacheLock() {
   static std::mutex lock;
@@ -126,10 +153,9 @@ std::vector<Summary> list() {
     constexpr std::string_view suffix = ".json";
     if (!std::string_view(fileName).ends_with(suffix)) continue;
     std::string name = fileName.substr(0, fileName.size() - suffix.size());
-    // A name that trimming would change is not the name of its file.
-    if (validatedName(name) != name) continue;
-    std::string sortKey = nameSortKey(name);
-    kept.push_back({std::move(fileName), std::move(name), std::move(sortKey)});
+    auto sortKey = profileSortKey(fileName, name);
+    if (!sortKey) continue;
+    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey)});
   }
   // Sorting positions moves less than sorting the entries themselves.
   std::vector<std::uint32_t> order(kept.size());
