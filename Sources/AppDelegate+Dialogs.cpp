@@ -6,7 +6,6 @@
 #include "LicenseText.h"
 #include "Notifier.h"
 #include "Platform/Alert.h"
-#include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProcessInfo.h"
@@ -16,15 +15,6 @@
 namespace {
 
 using Localization::text;
-
-// Alerts and panels come to the front only for a regular app.
-void enterForeground() {
-  auto& application = platform::Application::shared();
-  application.setActivationPolicy(platform::ActivationPolicy::regular);
-  application.activate(true);
-}
-
-void leaveForeground() { platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory); }
 
 bool isFile(const std::string& path) {
   auto info = platform::FileSystem::shared().info(path);
@@ -85,9 +75,7 @@ void AppDelegate::onHelp(const platform::MenuItem&) {
       "Emoji und Inhalte wählen.\n4. Profil über das Menü oder das Widget wiederherstellen.",
       "1. Arrange your desktop icons as desired.\n2. Settings › Save profile › New profile.\n3. Choose name, emoji "
       "and contents.\n4. Restore the profile via the menu or the widget.");
-  enterForeground();
-  platform::Alerts::shared().runModal(guide);
-  leaveForeground();
+  inForeground([&] { platform::Alerts::shared().runModal(guide); });
 }
 
 void AppDelegate::onAbout(const platform::MenuItem&) {
@@ -102,9 +90,9 @@ void AppDelegate::onAbout(const platform::MenuItem&) {
       "Desktop wallpaper per profile\n• Launch apps incl. window position/size\n\nNote: For window position/size, "
       "the app must be allowed in System Settings under “Privacy & Security › Accessibility”.");
   about.buttons = {text("MIT-Lizenz anzeigen", "Show MIT License"), text("Schließen", "Close")};
-  enterForeground();
-  if (platform::Alerts::shared().runModal(about) == platform::Alerts::firstButton) showMITLicense();
-  leaveForeground();
+  inForeground([&] {
+    if (platform::Alerts::shared().runModal(about) == platform::Alerts::firstButton) showMITLicense();
+  });
 }
 
 void AppDelegate::showMITLicense() {
@@ -141,9 +129,7 @@ void AppDelegate::onImportProfile(const platform::MenuItem&) {
   options.canChooseFiles = true;
   options.canChooseDirectories = false;
   options.allowsMultipleSelection = false;
-  enterForeground();
-  auto path = platform::Alerts::shared().runOpenPanel(options);
-  leaveForeground();
+  auto path = inForeground([&] { return platform::Alerts::shared().runOpenPanel(options); });
   if (!path) return;
   Profiles::Notice notice = Profiles::importProfile(*path);
   Notifier::notify(notice.title, notice.message);
@@ -159,10 +145,10 @@ void AppDelegate::onExportProfile(const platform::MenuItem& sender) {
   options.title = text("Profil exportieren", "Export profile");
   options.nameFieldStringValue = *name + ".json";
   options.allowedExtensions = {"json"};
-  enterForeground();
-  if (auto destination = platform::Alerts::shared().runSavePanel(options)) {
+  inForeground([&] {
+    auto destination = platform::Alerts::shared().runSavePanel(options);
+    if (!destination) return;
     Profiles::Notice notice = Profiles::exportProfile(*source, *destination, *name);
     Notifier::notify(notice.title, notice.message);
-  }
-  leaveForeground();
+  });
 }
