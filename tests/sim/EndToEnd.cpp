@@ -104,6 +104,12 @@ std::vector<std::string> frames(const sim::RunningApp& app) {
   return result;
 }
 
+std::vector<std::string> pictures(const sim::Mac& mac) {
+  std::vector<std::string> result;
+  for (const auto& desktop : mac.desktops) result.push_back(desktop.picture);
+  return result;
+}
+
 std::vector<std::string> desktopSummary(const sim::Mac& mac, const std::string& desktopFolder) {
   sim::Mac everything = mac;
   everything.finder.showsAllFiles = true;

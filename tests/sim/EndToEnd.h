@@ -69,6 +69,8 @@ std::vector<std::string> regularAppNames(const sim::Mac& mac);
 std::vector<std::string> tabURLs(const sim::RunningApp& app);
 // "x,y,w,h" of each window, so a mismatch prints readably.
 std::vector<std::string> frames(const sim::RunningApp& app);
+// The picture of each desktop, in order.
+std::vector<std::string> pictures(const sim::Mac& mac);
 // "name hidden (x, y)" of each desktop item the Finder knows, shown or hidden.
 std::vector<std::string> desktopSummary(const sim::Mac& mac, const std::string& desktopFolder);
 

@@ -94,7 +94,7 @@ TEST_F(ProfileRoundTrip, RestorePutsBackWhatTheSaveCaptured) {
   EXPECT_EQ(frames(running(after, "TextEdit")), frames(running(before, "TextEdit")));
   EXPECT_EQ(frames(running(after, "Safari")), frames(running(before, "Safari")));
   EXPECT_EQ(tabURLs(running(after, "Safari")), tabURLs(running(before, "Safari")));
-  EXPECT_EQ(after.desktops, before.desktops);
+  EXPECT_EQ(simtest::pictures(after), simtest::pictures(before));
   EXPECT_EQ(after.system.dark, before.system.dark);
   EXPECT_EQ(after.system.volume, before.system.volume);
   EXPECT_DOUBLE_EQ(after.system.brightness, before.system.brightness);
