@@ -1,6 +1,7 @@
 #include "sim/EndToEnd.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/Demo.h"
@@ -46,6 +47,14 @@ Profiles::SaveResult SimulatedMac::save(const std::string& name, const Profiles:
   await(platform.dispatch.global(platform::QoS::defaultQoS),
         [&] { result = Profiles::save(name, {}, options, overwrite); });
   return result;
+}
+
+std::optional<std::string> SimulatedMac::edit(const std::string& oldName, const std::string& newName,
+                                              const Profiles::SaveOptions& options) {
+  std::optional<std::string> message;
+  await(platform.dispatch.global(platform::QoS::defaultQoS),
+        [&] { message = Profiles::applyEdit(oldName, newName, options); });
+  return message;
 }
 
 Profiles::RestoreResult SimulatedMac::restore(const std::string& name, bool hideOthers, bool quitOthers) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class SimulatedMac {
 
   // Profiles::save on a background queue, as the controller runs it.
   Profiles::SaveResult save(const std::string& name, const Profiles::SaveOptions& options, bool overwrite = false);
+  // Profiles::applyEdit on a background queue.
+  std::optional<std::string> edit(const std::string& oldName, const std::string& newName,
+                                  const Profiles::SaveOptions& options);
   // Profiles::restore on the serial restore queue with a short launch stagger.
   Profiles::RestoreResult restore(const std::string& name, bool hideOthers, bool quitOthers);
   // Runs kivora-sim in the sandbox; fails the test when it does not succeed.

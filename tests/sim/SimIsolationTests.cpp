@@ -5,8 +5,10 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 #include "Config.h"
 #include "sim/EndToEnd.h"
@@ -87,14 +89,7 @@ TEST(SimIsolation, TheRealHomeStaysUntouchedAndTheSimRootHoldsOnlyTheSim) {
     const auto saved = world.save("Isolated", options);
     ASSERT_EQ(saved.error, std::nullopt);
     EXPECT_EQ(saved.url, world.box.home + "/.harbend/Isolated.json");
-    std::optional<std::string> edited;
-    platform::Semaphore done;
-    world.platform.dispatch.global(platform::QoS::defaultQoS).async([&] {
-      edited = Profiles::applyEdit("Isolated", "Moved", options);
-      done.signal();
-    });
-    done.wait();
-    EXPECT_EQ(edited, std::nullopt);
+    EXPECT_EQ(world.edit("Isolated", "Moved", options), std::nullopt);
     Config config;
     config.values["language"] = "en";
     EXPECT_TRUE(config.save());
