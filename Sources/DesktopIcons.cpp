@@ -126,9 +126,12 @@ std::string trimmed(std::string_view text) {
 
 // ---- Positions --------------------------------------------------------------
 
+// The first line is a marker the parser drops: the runner trims its output,
+// and without the marker that would take the leading blanks off the first
+// item's name (" Read me first.txt" is a common way to sort to the top).
 const char* const getPositionsScript =
     "tell application \"Finder\"\n"
-    "    set output to \"\"\n"
+    "    set output to \"positions\" & linefeed\n"
     "    set allItems to every item of desktop\n"
     "    repeat with anItem in allItems\n"
     "        set itemName to name of anItem as text\n"

@@ -31,7 +31,7 @@ std::string lines(std::initializer_list<const char*> parts) {
 
 const std::string getPositionsScript = lines({
     R"(tell application "Finder")",
-    R"(    set output to "")",
+    R"(    set output to "positions" & linefeed)",
     R"(    set allItems to every item of desktop)",
     R"(    repeat with anItem in allItems)",
     R"(        set itemName to name of anItem as text)",

@@ -32,7 +32,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 const std::string desktopPositions = joinLines({
     "tell application \"Finder\"",
-    "    set output to \"\"",
+    "    set output to \"positions\" & linefeed",
     "    set allItems to every item of desktop",
     "    repeat with anItem in allItems",
     "        set itemName to name of anItem as text",

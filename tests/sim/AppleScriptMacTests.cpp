@@ -106,7 +106,7 @@ TEST_F(AppleScriptMac, DesktopPositionsListEveryShownItemByName) {
   mac.setHidden(file("secret.txt"), true);
   mac.finder.icons = {{"A.pdf", {120, 240}}, {"b.txt", {300, -20}}};
   const sim::IconPosition projects = mac.iconPosition(box.desktop, "Projects");
-  EXPECT_EQ(output(golden::desktopPositions), "A.pdf||120||240\nProjects||" + std::to_string(projects.x) + "||" +
+  EXPECT_EQ(output(golden::desktopPositions), "positions\nA.pdf||120||240\nProjects||" + std::to_string(projects.x) + "||" +
                                                   std::to_string(projects.y) + "\nb.txt||300||-20\n\n");
 
   mac.finder.showsAllFiles = true;

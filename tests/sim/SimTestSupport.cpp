@@ -103,14 +103,14 @@ std::string linkPath(const std::string& root, const std::string& name) {
   throw std::invalid_argument("no outside program named " + name);
 }
 
-SimSandbox::SimSandbox()
+SimSandbox::SimSandbox(const std::string& homeName)
     : base([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "kivora-sim-test.XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         return pattern;
       }()),
       root(base + "/root"),
-      home(base + "/home"),
+      home(base + "/" + homeName),
       desktop(home + "/Desktop"),
       state(root) {
   std::filesystem::create_directories(desktop);

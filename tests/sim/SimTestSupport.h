@@ -24,17 +24,18 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 // A temporary sim root and home folder (with an empty Desktop) for one test.
 // While it lives, HOME and KIVORA_SIM_ROOT of this process point at them, so
 // nothing reaches the real home of the person running the tests; the old
-// values come back and the folders are removed at the end.
+// values come back and the folders are removed at the end. `homeName` is the
+// home folder's name inside the sandbox (odd names test the scripts' quoting).
 class SimSandbox {
  public:
-  SimSandbox();
+  explicit SimSandbox(const std::string& homeName = "home");
   ~SimSandbox();
   SimSandbox(const SimSandbox&) = delete;
   SimSandbox& operator=(const SimSandbox&) = delete;
 
   std::string base;     // holds both
   std::string root;     // base/root
-  std::string home;     // base/home
+  std::string home;     // base/homeName
   std::string desktop;  // home/Desktop
   sim::MacState state;
 

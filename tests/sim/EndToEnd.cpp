@@ -1,0 +1,132 @@
+#include "sim/EndToEnd.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Platform/Dispatch.h"
+#include "Platform/Sim/Demo.h"
+
+namespace simtest {
+
+namespace {
+
+// Launches one after the other, a little apart; the app's own default is longer.
+constexpr double launchDelay = 0.1;
+// Far above what one pipeline takes here; only a hang gets near it.
+constexpr double pipelineLimit = 120;
+
+}  // namespace
+
+SimulatedMac::SimulatedMac(const std::string& homeName)
+    : box(homeName),
+      language_(Localization::current.load()),
+      restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
+  if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
+  box.state.write(sim::demoMac(box.root));
+  box.linkTools();
+  Localization::current = Localization::Lang::en;
+}
+
+SimulatedMac::~SimulatedMac() { Localization::current = language_; }
+
+void SimulatedMac::await(platform::Queue& queue, const std::function<void()>& work) {
+  platform::Semaphore done;
+  queue.async([&] {
+    work();
+    done.signal();
+  });
+  if (!done.wait(pipelineLimit)) {
+    ADD_FAILURE() << "the pipeline did not finish within " << pipelineLimit << " s";
+    done.wait();  // the work refers to this frame
+  }
+}
+
+Profiles::SaveResult SimulatedMac::save(const std::string& name, const Profiles::SaveOptions& options,
+                                        bool overwrite) {
+  Profiles::SaveResult result;
+  await(platform.dispatch.global(platform::QoS::defaultQoS),
+        [&] { result = Profiles::save(name, {}, options, overwrite); });
+  return result;
+}
+
+std::optional<std::string> SimulatedMac::edit(const std::string& oldName, const std::string& newName,
+                                              const Profiles::SaveOptions& options) {
+  std::optional<std::string> message;
+  await(platform.dispatch.global(platform::QoS::defaultQoS),
+        [&] { message = Profiles::applyEdit(oldName, newName, options); });
+  return message;
+}
+
+Profiles::RestoreResult SimulatedMac::restore(const std::string& name, bool hideOthers, bool quitOthers) {
+  Profiles::RestoreResult result;
+  await(*restoreQueue_, [&] {
+    result = Profiles::restore(name, true, true, hideOthers, quitOthers, launchDelay, false, [] { return false; });
+  });
+  return result;
+}
+
+void SimulatedMac::cli(const std::vector<std::string>& args) const {
+  const Outcome outcome = box.cli(args);
+  std::string command;
+  for (const auto& arg : args) command += " " + arg;
+  EXPECT_EQ(outcome.code, 0) << "kivora-sim" << command << "\n" << outcome.err;
+}
+
+Profiles::SaveOptions captureEverything(std::vector<std::string> systemStateKeys) {
+  return {true, true, true, true, true, std::nullopt, std::move(systemStateKeys), "", "", NetworkMode::none, false};
+}
+
+Profiles::SaveOptions captureOnly(bool positions, bool hidden, bool wallpaper, bool apps, bool browserTabs) {
+  return {positions, hidden, wallpaper, apps, browserTabs, std::nullopt, {}, "", "", NetworkMode::none, false};
+}
+
+const sim::RunningApp& running(const sim::Mac& mac, const std::string& name) {
+  const sim::RunningApp* app = mac.runningByName(name);
+  if (!app) {
+    ADD_FAILURE() << name << " is not running";
+    static const sim::RunningApp none;
+    return none;
+  }
+  return *app;
+}
+
+std::vector<std::string> regularAppNames(const sim::Mac& mac) {
+  std::vector<std::string> names;
+  for (const auto& app : mac.running)
+    if (app.policy == "regular") names.push_back(app.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> tabURLs(const sim::RunningApp& app) {
+  std::vector<std::string> urls;
+  for (const auto& window : app.windows)
+    for (const auto& tab : window.tabs) urls.push_back(tab.url);
+  return urls;
+}
+
+std::vector<std::string> frames(const sim::RunningApp& app) {
+  std::vector<std::string> result;
+  for (const auto& w : app.windows)
+    result.push_back(std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(w.w) + "," +
+                     std::to_string(w.h));
+  return result;
+}
+
+std::vector<std::string> pictures(const sim::Mac& mac) {
+  std::vector<std::string> result;
+  for (const auto& desktop : mac.desktops) result.push_back(desktop.picture);
+  return result;
+}
+
+std::vector<std::string> desktopSummary(const sim::Mac& mac, const std::string& desktopFolder) {
+  sim::Mac everything = mac;
+  everything.finder.showsAllFiles = true;
+  std::vector<std::string> lines;
+  for (const auto& item : everything.desktopItems(desktopFolder))
+    lines.push_back(item.name + (item.hidden ? " hidden" : " shown") + " (" + std::to_string(item.position.x) + ", " +
+                    std::to_string(item.position.y) + ")");
+  return lines;
+}
+
+}  // namespace simtest

@@ -1,0 +1,82 @@
+#pragma once
+
+// The app's real pipelines against the simulated Mac: every script and tool
+// runs as a child process through the real sim programs, on the real clock,
+// so the app's own waits (icon retries, browser waits, launch stagger) take
+// real time here. Profiles stay small for that reason.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LicenseText.h"
+#include "Platform/Clock.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Sim/SimServices.h"
+#include "Profiles.h"
+#include "sim/SimTestSupport.h"
+
+namespace simtest {
+
+// The demo Mac with its files in a sandbox, the outside programs linked, the
+// sim services installed over a headless platform whose clock is the real one.
+// Texts are English while it lives.
+class SimulatedMac {
+ public:
+  explicit SimulatedMac(const std::string& homeName = "home");
+  ~SimulatedMac();
+  SimulatedMac(const SimulatedMac&) = delete;
+  SimulatedMac& operator=(const SimulatedMac&) = delete;
+
+  // Profiles::save on a background queue, as the controller runs it.
+  Profiles::SaveResult save(const std::string& name, const Profiles::SaveOptions& options, bool overwrite = false);
+  // Profiles::applyEdit on a background queue.
+  std::optional<std::string> edit(const std::string& oldName, const std::string& newName,
+                                  const Profiles::SaveOptions& options);
+  // Profiles::restore on the serial restore queue with a short launch stagger.
+  Profiles::RestoreResult restore(const std::string& name, bool hideOthers, bool quitOthers);
+  // Runs kivora-sim in the sandbox; fails the test when it does not succeed.
+  void cli(const std::vector<std::string>& args) const;
+  sim::Mac mac() const { return box.state.read(); }
+
+  SimSandbox box;
+  headless::HeadlessPlatform platform;
+  platform::SystemClock clock;
+  platform::ScopedService<platform::Clock> realTime{&clock};
+  sim::SimServices services{box.root};
+
+ private:
+  void await(platform::Queue& queue, const std::function<void()>& work);
+
+  Localization::Lang language_;
+  std::shared_ptr<platform::Queue> restoreQueue_;
+};
+
+class EndToEndTest : public testing::Test, public SimulatedMac {
+ protected:
+  explicit EndToEndTest(const std::string& homeName = "home") : SimulatedMac(homeName) {}
+};
+
+// Every capture flag on, no explicit application choice, these system-state keys.
+Profiles::SaveOptions captureEverything(std::vector<std::string> systemStateKeys = {});
+// Only the given capture flags on.
+Profiles::SaveOptions captureOnly(bool positions, bool hidden, bool wallpaper, bool apps, bool browserTabs);
+
+// The running application of that name; fails the test when there is none.
+const sim::RunningApp& running(const sim::Mac& mac, const std::string& name);
+// The regular applications' names, sorted.
+std::vector<std::string> regularAppNames(const sim::Mac& mac);
+// Every tab address of an application's windows, window by window.
+std::vector<std::string> tabURLs(const sim::RunningApp& app);
+// "x,y,w,h" of each window, so a mismatch prints readably.
+std::vector<std::string> frames(const sim::RunningApp& app);
+// The picture of each desktop, in order.
+std::vector<std::string> pictures(const sim::Mac& mac);
+// "name hidden (x, y)" of each desktop item the Finder knows, shown or hidden.
+std::vector<std::string> desktopSummary(const sim::Mac& mac, const std::string& desktopFolder);
+
+}  // namespace simtest
