@@ -19,14 +19,10 @@ using platform::MenuItem;
 
 namespace {
 
-std::string stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
-}
+using JSONNumber::stringMember;
 
 bool isStringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string();
+  return JSONNumber::string_(JSONNumber::member(object, key)) != nullptr;
 }
 
 // An optional sign and one to nine digits, nothing else. The digit limit, not

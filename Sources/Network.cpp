@@ -6,15 +6,6 @@
 #include "Platform/NetworkConfiguration.h"
 #include "Text.h"
 
-namespace {
-
-std::string stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-}  // namespace
-
 const std::array<NetworkMode, 4>& NetworkMode::allCases() {
   static const std::array<NetworkMode, 4> cases{none, wifi, ethernet, both};
   return cases;
@@ -43,8 +34,8 @@ std::string NetworkMode::menuLabel(const std::string& ssid) const {
 }
 
 NetworkMode NetworkMode::from(const JSON& settings) {
-  bool hasSSID = !Text::trimmedWhitespaceAndNewlines(stringMember(settings, "wifi_ssid")).empty();
-  auto stated = fromRawValue(stringMember(settings, "network_mode"));
+  bool hasSSID = !Text::trimmedWhitespaceAndNewlines(JSONNumber::stringMember(settings, "wifi_ssid")).empty();
+  auto stated = fromRawValue(JSONNumber::stringMember(settings, "network_mode"));
   if (!stated) return hasSSID ? wifi : none;
   switch (*stated) {
     case none: return none;

@@ -260,8 +260,7 @@ std::string versionFromTag(const std::string& tag) {
 }
 
 const std::string* stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+  return JSONNumber::string_(JSONNumber::member(object, key));
 }
 
 bool isOfferedAsset(const JSON& asset) {
