@@ -11,6 +11,7 @@
 #include "Platform/Views.h"
 #include "Platform/WiFiClient.h"
 #include "Profiles.h"
+#include "Text.h"
 #include "WiFi.h"
 
 using Localization::text;
@@ -18,37 +19,14 @@ using platform::MenuItem;
 
 namespace {
 
-std::string stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
-}
+using JSONNumber::stringMember;
 
 bool isStringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string();
+  return JSONNumber::string_(JSONNumber::member(object, key)) != nullptr;
 }
 
-std::string trimSpacesAndTabs(const std::string& text) {
-  auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-// Splits at `separator`, dropping empty pieces.
-std::vector<std::string> pieces(const std::string& text, char separator) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) result.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return result;
-}
-
-// A decimal integer with an optional sign and nothing else.
+// An optional sign and one to nine digits, nothing else. The digit limit, not
+// a range, bounds it: "0000000012" is refused.
 std::optional<int> decimal(const std::string& text) {
   std::size_t i = 0;
   bool negative = false;
@@ -64,7 +42,7 @@ std::optional<int> decimal(const std::string& text) {
 
 // "H:MM" or "HH:MM" as minutes since midnight.
 std::optional<int> minutesOfTime(const std::string& time) {
-  auto parts = pieces(trimSpacesAndTabs(time), ':');
+  auto parts = Text::nonEmptyPieces(Text::trimmedSpacesAndTabs(time), ":");
   if (parts.size() != 2) return std::nullopt;
   auto hour = decimal(parts[0]), minute = decimal(parts[1]);
   if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
@@ -72,7 +50,7 @@ std::optional<int> minutesOfTime(const std::string& time) {
 }
 
 std::optional<std::pair<int, int>> timeWindow(const std::string& range) {
-  auto parts = pieces(range, '-');
+  auto parts = Text::nonEmptyPieces(range, "-");
   if (parts.size() != 2) return std::nullopt;
   auto start = minutesOfTime(parts[0]), end = minutesOfTime(parts[1]);
   if (!start || !end) return std::nullopt;
@@ -322,7 +300,7 @@ std::optional<std::string> AppDelegate::promptText(const std::string& title, con
   platform::Alert alert{title, message, {"OK", text("Abbrechen", "Cancel")}, field};
   int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
   if (answer != platform::Alerts::firstButton) return std::nullopt;
-  std::string entered = trimSpacesAndTabs(field->stringValue());
+  std::string entered = Text::trimmedSpacesAndTabs(field->stringValue());
   if (entered.empty()) return std::nullopt;
   return entered;
 }

@@ -193,21 +193,18 @@ void AppDelegate::buildMenu() {
     if (profile.networkMode != NetworkMode::none)
       add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
   const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
-  auto ruleString = [](const JSON& rule, const char* key) {
-    const JSON* value = JSONNumber::member(rule, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-  };
+  using JSONNumber::stringMember;
   bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
-    std::string type = ruleString(rule, "type");
+    std::string type = stringMember(rule, "type");
     return type == "time" || type == "wifi";
   });
   if (anyRule) {
     add(autoSwitch, MenuItem::separator());
     for (std::size_t i = 0; i < rules.size(); ++i) {
-      std::string type = ruleString(rules[i], "type");
+      std::string type = stringMember(rules[i], "type");
       if (type != "time" && type != "wifi") continue;
-      std::string title = std::string(type == "time" ? "⏰" : "📶") + " " + ruleString(rules[i], "value") + " → " +
-                          ruleString(rules[i], "profile") + text("  (löschen)", "  (delete)");
+      std::string title = std::string(type == "time" ? "⏰" : "📶") + " " + stringMember(rules[i], "value") + " → " +
+                          stringMember(rules[i], "profile") + text("  (löschen)", "  (delete)");
       MenuItem item = actionItem(title, &AppDelegate::onDeleteAutoSwitchRule);
       item.represented = static_cast<std::int64_t>(i);
       add(autoSwitch, std::move(item));

@@ -253,10 +253,7 @@ Profiles::SaveOptions AppDelegate::saveOptionsFromStoredProfile(const std::strin
   auto document = Profiles::load(name);
   const JSON* found = document ? JSONNumber::member(*document, "settings") : nullptr;
   const JSON settings = found && found->is_object() ? *found : JSON::object();
-  auto string = [&](const char* key) {
-    const JSON* value = JSONNumber::member(settings, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-  };
+  auto string = [&](const char* key) { return JSONNumber::stringMember(settings, key); };
   Profiles::SaveOptions options{
       Profiles::flag(settings, "capture_positions", true),
       Profiles::flag(settings, "capture_hidden", true),

@@ -1,13 +1,12 @@
 #include "Apps.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "Platform/Clock.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "Text.h"
 
 namespace Apps {
 
@@ -20,17 +19,8 @@ constexpr double finderScriptTimeout = 5;
 // Gives freshly started applications time to open their windows.
 constexpr double windowSettleDelay = 3;
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += lines[i];
-  }
-  return text;
-}
-
 const std::string& windowListingScript() {
-  static const std::string script = joinLines({
+  static const std::string script = Text::joinedLines({
       "tell application \"System Events\"",
       "    set output to \"\"",
       "    repeat with proc in (every process whose background only is false)",
@@ -51,7 +41,7 @@ const std::string& windowListingScript() {
 }
 
 const std::string& finderHideScript() {
-  static const std::string script = joinLines({
+  static const std::string script = Text::joinedLines({
       "tell application \"Finder\"",
       "    repeat with finderWindow in windows",
       "        try",
@@ -64,87 +54,22 @@ const std::string& finderHideScript() {
   return script;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    auto separator = line.find("||");
-    fields.push_back(trimBlanks(line.substr(0, separator)));
-    if (separator == std::string_view::npos) return fields;
-    line.remove_prefix(separator + 2);
-  }
-}
-
-// Decimal digits with an optional sign, within the signed 32-bit range.
-std::optional<std::int32_t> parsePID(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (!isDigit(c)) return std::nullopt;
-  std::string digits = negative ? "-" + std::string(text) : std::string(text);
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
-// Plain decimal notation only: [+-] digits [. digits] [e [+-] digits]; no
-// hexadecimal, infinity or NaN spellings.
-bool isDecimalNumber(std::string_view text) {
-  std::size_t i = 0;
-  auto digitsFrom = [&](std::size_t& at) {
-    std::size_t start = at;
-    while (at < text.size() && isDigit(text[at])) ++at;
-    return at - start;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissaDigits = digitsFrom(i);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissaDigits += digitsFrom(i);
-  }
-  if (mantissaDigits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digitsFrom(i) == 0) return false;
-  }
-  return i == text.size();
-}
-
-// Truncated toward zero; values that overflow a double or an int64 are unreadable.
-std::optional<std::int64_t> parseCoordinate(std::string_view text) {
-  if (!isDecimalNumber(text)) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  double truncated = std::trunc(value);
-  if (!std::isfinite(truncated) || std::fabs(truncated) >= 9223372036854775808.0) return std::nullopt;
-  return static_cast<std::int64_t>(truncated);
+// Fields between "||", blanks around each trimmed.
+std::vector<std::string> splitFields(std::string_view line) {
+  auto fields = Text::split(line, "||");
+  for (auto& field : fields) field = Text::trimmedSpacesAndTabs(field);
+  return fields;
 }
 
 std::optional<std::pair<std::int32_t, IntDict>> parseWindowLine(std::string_view line) {
   auto fields = splitFields(line);
   if (fields.size() != 5) return std::nullopt;
-  auto pid = parsePID(fields[0]);
+  auto pid = Text::decimalInteger<std::int32_t>(fields[0]);
   if (!pid) return std::nullopt;
   IntDict window;
   const char* keys[] = {"x", "y", "w", "h"};
   for (int i = 0; i < 4; ++i) {
-    auto number = parseCoordinate(fields[i + 1]);
+    auto number = Text::truncatedInteger(fields[i + 1]);
     if (!number) return std::nullopt;
     window[keys[i]] = *number;
   }
@@ -197,7 +122,7 @@ void setVisible(const std::vector<std::string>& names, bool visible) {
   }
   if (lines.size() == 1) return;
   lines.push_back("end tell");
-  Shell::runAppleScript(joinLines(lines), scriptTimeout);
+  Shell::runAppleScript(Text::joinedLines(lines), scriptTimeout);
 }
 
 bool open(const std::vector<std::string>& arguments, const Shell::CancelCheck& shouldCancel) {
@@ -262,14 +187,8 @@ WindowsByPID getWindowsByPID() {
 
 WindowsByPID parseWindowLines(const std::string& output) {
   WindowsByPID result;
-  std::string_view rest = output;
-  while (!rest.empty()) {
-    auto end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.empty()) continue;
+  for (const auto& line : Text::nonEmptyLines(output))
     if (auto parsed = parseWindowLine(line)) result[parsed->first].push_back(std::move(parsed->second));
-  }
   return result;
 }
 
@@ -333,7 +252,7 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app) {
   }
   lines.push_back("  end tell");
   lines.push_back("end tell");
-  return joinLines(lines);
+  return Text::joinedLines(lines);
 }
 
 int hideOthers(const std::vector<AppInfo>& keep) {

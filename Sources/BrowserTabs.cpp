@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "Text.h"
 
 namespace BrowserTabs {
 
@@ -73,18 +74,6 @@ std::string quitScript(const std::string& browserName) {
   return "ignoring application responses\n    tell application \"" + browserName + "\" to quit\nend ignoring";
 }
 
-std::vector<std::string> nonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    auto end = rest.find('\n');
-    if (end != 0) lines.emplace_back(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 // --- Address syntax -------------------------------------------------------
 
 struct URLParts {
@@ -94,15 +83,7 @@ struct URLParts {
 };
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string lowercased(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return result;
-}
+bool isHex(char c) { return Text::isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The strict characters of an authority, with every "%" starting an escape.
 bool isAuthorityText(std::string_view text) {
@@ -112,7 +93,7 @@ bool isAuthorityText(std::string_view text) {
     if (c == '%') {
       if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
       i += 2;
-    } else if (!isAlpha(c) && !isDigit(c) && allowed.find(c) == std::string_view::npos) {
+    } else if (!isAlpha(c) && !Text::isDigit(c) && allowed.find(c) == std::string_view::npos) {
       return false;
     }
   }
@@ -154,7 +135,7 @@ std::optional<std::string> parseHost(std::string_view authority) {
   }
   if (hasBrackets(inner)) return std::nullopt;
   for (char c : port)
-    if (!isDigit(c)) return std::nullopt;
+    if (!Text::isDigit(c)) return std::nullopt;
   return std::string(host);
 }
 
@@ -163,9 +144,9 @@ std::optional<URLParts> parseURL(std::string_view text) {
   auto colon = text.find(':');
   if (colon == 0 || colon == std::string_view::npos || !isAlpha(text.front())) return std::nullopt;
   for (char c : text.substr(0, colon))
-    if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!isAlpha(c) && !Text::isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
 
-  URLParts parts{lowercased(text.substr(0, colon)), std::nullopt, {}};
+  URLParts parts{Text::lowercased(text.substr(0, colon)), std::nullopt, {}};
   std::string_view rest = text.substr(colon + 1);
   if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
@@ -185,7 +166,7 @@ bool isAccepted(const std::string& candidate) {
   if (!url) return false;
   if (url->scheme == "http" || url->scheme == "https") return url->host.has_value();
   if (url->scheme == "file")
-    return (!url->host || lowercased(*url->host) == "localhost") && !url->path.empty() && url->path.front() == '/';
+    return (!url->host || Text::lowercased(*url->host) == "localhost") && !url->path.empty() && url->path.front() == '/';
   return false;
 }
 
@@ -279,7 +260,7 @@ TabsMap capture(const Selection& selection) {
     if (!running.count(browser.bundleID) || !isSelected(browser.bundleID, selection)) continue;
     auto output = Shell::runAppleScript(tabScript(browser.name), tabScriptTimeout);
     if (!output) continue;
-    auto urls = validURLs(nonEmptyLines(*output));
+    auto urls = validURLs(Text::nonEmptyLines(*output));
     if (!urls.empty()) result[browser.bundleID] = std::move(urls);
   }
   return result;

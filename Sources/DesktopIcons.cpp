@@ -7,8 +7,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -18,6 +16,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "Text.h"
 
 namespace DesktopIcons {
 
@@ -51,24 +50,10 @@ std::string composedForm(const std::string& name) {
 
 // ---- Tool output ------------------------------------------------------------
 
-// The pieces of `text` between occurrences of `separator`.
-std::vector<std::string_view> split(std::string_view text, std::string_view separator, bool dropEmpty) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t start = 0;;) {
-    std::size_t end = text.find(separator, start);
-    std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
-    if (!dropEmpty || !piece.empty()) pieces.push_back(piece);
-    if (end == std::string_view::npos) return pieces;
-    start = end + separator.size();
-  }
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Skips a run of digits; false when there is none.
 bool skipDigits(std::string_view text, std::size_t& at) {
   std::size_t start = at;
-  while (at < text.size() && isDigit(text[at])) ++at;
+  while (at < text.size() && Text::isDigit(text[at])) ++at;
   return at > start;
 }
 
@@ -90,22 +75,10 @@ bool isDecimalNumber(std::string_view text) {
   return at == text.size();
 }
 
-// Optional sign, digits only, within the range of int.
-std::optional<int> decimalInteger(std::string_view text) {
-  std::size_t at = 0;
-  skipSign(text, at);
-  std::size_t digitsStart = at;
-  if (!skipDigits(text, at) || at != text.size()) return std::nullopt;
-  int value = 0;
-  // from_chars takes a minus sign but no plus sign.
-  std::string_view number = text[0] == '-' ? text : text.substr(digitsStart);
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
 // A coordinate as the Finder prints it, truncated toward zero; absent when it
-// is not a number or does not fit 64 bits.
+// is not a number or does not fit 64 bits. Not Text::truncatedInteger: the
+// syntax wants digits on both sides of a point, a value that underflows reads
+// as 0, and -2^63 fits.
 std::optional<std::int64_t> truncatedCoordinate(std::string_view text) {
   if (!isDecimalNumber(text)) return std::nullopt;
   // Parsed in the C locale: the process locale may use a decimal comma.
@@ -115,13 +88,6 @@ std::optional<std::int64_t> truncatedCoordinate(std::string_view text) {
   if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
     return std::nullopt;
   return static_cast<std::int64_t>(value);
-}
-
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\n\r\v\f";
-  std::size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
 // ---- Positions --------------------------------------------------------------
@@ -169,12 +135,12 @@ const char* const applyPositionsBody =
     "\nreturn (successCount as text) & \"|\" & (failedCount as text)";
 
 std::optional<std::pair<std::string, Position>> parsePositionLine(std::string_view line) {
-  auto fields = split(line, "||", false);
+  auto fields = Text::split(line, "||");
   if (fields.size() != 3) return std::nullopt;
   auto x = truncatedCoordinate(fields[1]);
   auto y = truncatedCoordinate(fields[2]);
   if (!x || !y) return std::nullopt;
-  return std::pair{std::string(fields[0]), Position{*x, *y}};
+  return std::pair{std::move(fields[0]), Position{*x, *y}};
 }
 
 std::string positionsScript(const PositionMap& targets) {
@@ -196,10 +162,10 @@ Counts applyPositionsOnce(const PositionMap& targets, const Shell::CancelCheck& 
   const Counts nonePlaced{0, static_cast<int>(targets.size())};
   auto output = Shell::runAppleScript(positionsScript(targets), positionsTimeout(targets.size()), shouldCancel);
   if (!output) return nonePlaced;
-  auto fields = split(*output, "|", false);
+  auto fields = Text::split(*output, "|");
   if (fields.size() != 2) return nonePlaced;
-  auto success = decimalInteger(fields[0]);
-  auto failed = decimalInteger(fields[1]);
+  auto success = Text::decimalInteger<int>(fields[0]);
+  auto failed = Text::decimalInteger<int>(fields[1]);
   if (!success || !failed) return nonePlaced;
   return {*success, *failed};
 }
@@ -243,10 +209,7 @@ bool finderShowsHiddenFiles() {
   auto result = Shell::run(program(platform::Program::defaults),
                            {"read", "com.apple.finder", "AppleShowAllFiles"}, scriptTimeout);
   if (result.code != 0) return false;
-  std::string value = trimmed(result.output);
-  std::transform(value.begin(), value.end(), value.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return isTruthyDefaultsValue(value);
+  return isTruthyDefaultsValue(Text::lowercased(Text::trimmedASCIIWhitespace(result.output)));
 }
 
 void enforceFinderHidesHiddenFiles() {
@@ -290,7 +253,7 @@ PositionMap getPositions() {
   auto output = Shell::runAppleScript(getPositionsScript, scriptTimeout);
   if (!output) return {};
   PositionMap positions;
-  for (auto line : split(*output, "\n", true)) {
+  for (const auto& line : Text::nonEmptyLines(*output)) {
     if (auto entry = parsePositionLine(line)) positions.insert_or_assign(entry->first, entry->second);
   }
   return positions;

@@ -50,6 +50,10 @@ std::optional<bool> bool_(const JSON* value) {
   return value->get<bool>();
 }
 
+const std::string* string_(const JSON* value) {
+  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+}
+
 const std::vector<std::string>& frameKeys() {
   static const std::vector<std::string> keys{"x", "y", "w", "h"};
   return keys;
@@ -59,6 +63,11 @@ const JSON* member(const JSON& object, const std::string& key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
+}
+
+std::string stringMember(const JSON& object, const std::string& key) {
+  const std::string* value = string_(member(object, key));
+  return value ? *value : std::string();
 }
 
 }  // namespace JSONNumber

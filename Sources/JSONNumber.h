@@ -31,10 +31,16 @@ std::vector<IntDict> intDicts(const JSON* value, const std::vector<std::string>&
 // Only a JSON boolean counts.
 std::optional<bool> bool_(const JSON* value);
 
+// Only a JSON string counts.
+const std::string* string_(const JSON* value);
+
 // "x", "y", "w", "h".
 const std::vector<std::string>& frameKeys();
 
 // The member `key` of `object`, or null when `object` is not an object or lacks it.
 const JSON* member(const JSON& object, const std::string& key);
+
+// The string member `key` of `object`; "" when it is absent or not a string.
+std::string stringMember(const JSON& object, const std::string& key);
 
 }  // namespace JSONNumber

@@ -2,36 +2,9 @@
 
 #include <algorithm>
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include "LicenseText.h"
 #include "Platform/NetworkConfiguration.h"
-
-namespace {
-
-// Unicode separators (Z*), the controls tab to carriage return, and next line.
-bool isWhitespaceOrNewline(UChar32 c) {
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
-  auto type = u_charType(c);
-  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-// Whether anything is left once whitespace and newlines are trimmed away.
-// Bytes that are not UTF-8 count as text.
-bool hasTextBesidesWhitespace(const std::string& text) {
-  icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
-  for (int32_t i = 0; i < decoded.length(); i = decoded.moveIndex32(i, 1))
-    if (!isWhitespaceOrNewline(decoded.char32At(i))) return true;
-  return false;
-}
-
-std::string stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-}  // namespace
+#include "Text.h"
 
 const std::array<NetworkMode, 4>& NetworkMode::allCases() {
   static const std::array<NetworkMode, 4> cases{none, wifi, ethernet, both};
@@ -61,8 +34,8 @@ std::string NetworkMode::menuLabel(const std::string& ssid) const {
 }
 
 NetworkMode NetworkMode::from(const JSON& settings) {
-  bool hasSSID = hasTextBesidesWhitespace(stringMember(settings, "wifi_ssid"));
-  auto stated = fromRawValue(stringMember(settings, "network_mode"));
+  bool hasSSID = !Text::trimmedWhitespaceAndNewlines(JSONNumber::stringMember(settings, "wifi_ssid")).empty();
+  auto stated = fromRawValue(JSONNumber::stringMember(settings, "network_mode"));
   if (!stated) return hasSSID ? wifi : none;
   switch (*stated) {
     case none: return none;
@@ -83,14 +56,8 @@ namespace {
 
 constexpr const char* clientName = "Kivora";
 
-std::string lowercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 bool isTetheredDevice(const std::string& displayName) {
-  std::string lower = lowercased(displayName);
+  std::string lower = Text::lowercased(displayName);
   return lower.find("iphone") != std::string::npos || lower.find("ipad") != std::string::npos;
 }
 

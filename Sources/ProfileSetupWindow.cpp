@@ -14,6 +14,7 @@
 #include "Platform/Dispatch.h"
 #include "Profiles.h"
 #include "SystemState.h"
+#include "Text.h"
 #include "WiFi.h"
 
 namespace {
@@ -43,12 +44,6 @@ constexpr double contentWidth = 460;
 constexpr double contentHeight = 740;
 constexpr double rowStep = 26;
 constexpr double scrollBottom = 90;
-
-std::string trimmedSpacesAndTabs(const std::string& value) {
-  auto first = value.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
-}
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
   return icu::UnicodeString::fromUTF8(a).caseCompare(icu::UnicodeString::fromUTF8(b), U_FOLD_CASE_DEFAULT) == 0;
@@ -373,7 +368,7 @@ void ProfileSetupWindow::onCancel() {
 }
 
 void ProfileSetupWindow::onCreate() {
-  std::string name = trimmedSpacesAndTabs(nameField->stringValue());
+  std::string name = Text::trimmedSpacesAndTabs(nameField->stringValue());
   if (name.empty()) {
     showError(text("Profilname fehlt", "Profile name missing"),
               text("Bitte einen Namen für das Profil eingeben.", "Please enter a name for the profile."));
@@ -393,7 +388,7 @@ void ProfileSetupWindow::onCreate() {
                    "A profile named '" + *valid + "' already exists."));
     return;
   }
-  if (selectedMode().usesWiFi() && trimmedSpacesAndTabs(wifiCombo->stringValue()).empty()) {
+  if (selectedMode().usesWiFi() && Text::trimmedSpacesAndTabs(wifiCombo->stringValue()).empty()) {
     showError(text("WLAN fehlt", "Wi-Fi missing"),
               text("Bitte ein WLAN auswählen oder als Netzwerk „Kabel“ bzw. „Keine Zuordnung“ wählen.",
                    "Please choose a Wi-Fi network or select “Cable” or “No assignment” as network."));
@@ -434,8 +429,8 @@ Profiles::SaveOptions ProfileSetupWindow::saveOptions() const {
       .withBrowserTabs = isOn("capture_browser_tabs", false),
       .includedApps = std::move(apps),
       .systemStateKeys = std::move(systemKeys),
-      .emoji = emojiField ? trimmedSpacesAndTabs(emojiField->stringValue()) : "",
-      .wifiSSID = mode.usesWiFi() && wifiCombo ? trimmedSpacesAndTabs(wifiCombo->stringValue()) : "",
+      .emoji = emojiField ? Text::trimmedSpacesAndTabs(emojiField->stringValue()) : "",
+      .wifiSSID = mode.usesWiFi() && wifiCombo ? Text::trimmedSpacesAndTabs(wifiCombo->stringValue()) : "",
       .networkMode = mode,
       .switchWiFi = wifiSwitchBox && !wifiSwitchBox->isHidden() && wifiSwitchBox->isOn(),
   };

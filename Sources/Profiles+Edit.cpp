@@ -43,8 +43,7 @@ std::vector<JSON> storedRecords(const JSON& document) {
 }
 
 const std::string* recordName(const JSON& record) {
-  const JSON* name = JSONNumber::member(record, "name");
-  return name && name->is_string() ? &name->get_ref<const std::string&>() : nullptr;
+  return JSONNumber::string_(JSONNumber::member(record, "name"));
 }
 
 // The chosen applications' records: stored ones as they are, missing ones

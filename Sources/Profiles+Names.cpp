@@ -3,38 +3,16 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "Profiles.h"
+#include "Text.h"
 
 namespace Profiles {
 
 namespace {
-
-// ICU's UTF-8 macros cast in C style.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-
-// The scalar at `i`, moving `i` past it; negative for an ill-formed sequence.
-UChar32 nextScalar(std::string_view text, std::int32_t& i) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  UChar32 c;
-  U8_NEXT(bytes, i, static_cast<std::int32_t>(text.size()), c);
-  return c;
-}
-
-// The scalar before `i`, moving `i` onto it; negative for an ill-formed sequence.
-UChar32 previousScalar(std::string_view text, std::int32_t start, std::int32_t& i) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  UChar32 c;
-  U8_PREV(bytes, start, i, c);
-  return c;
-}
-
-#pragma GCC diagnostic pop
 
 bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -45,19 +23,13 @@ bool isASCIINameCharacter(char c) {
          c == ' ';
 }
 
-bool isValidUTF8(std::string_view text) {
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(text.size());)
-    if (nextScalar(text, i) < 0) return false;
-  return true;
-}
-
 // A user-perceived character counts by its first scalar: a letter (Unicode
 // Alphabetic) or a numeric character (any Numeric_Type). "-", "_" and the
 // space count only on their own, not with marks attached.
 bool isNameCharacter(std::string_view cluster) {
   if (cluster == "-" || cluster == "_" || cluster == " ") return true;
-  std::int32_t i = 0;
-  UChar32 first = nextScalar(cluster, i);
+  std::int64_t i = 0;
+  UChar32 first = Text::nextScalar(cluster, i);
   if (first < 0) return false;
   return u_isUAlphabetic(first) || u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
@@ -87,28 +59,9 @@ bool eachCluster(std::string_view text, Visit visit) {
   return completed;
 }
 
-std::string_view trimmedWhitespace(std::string_view text) {
-  auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t start = 0;
-  while (start < length) {
-    std::int32_t next = start;
-    UChar32 c = nextScalar(text, next);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    start = next;
-  }
-  std::int32_t end = length;
-  while (end > start) {
-    std::int32_t previous = end;
-    UChar32 c = previousScalar(text, start, previous);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-}
-
 bool consistsOfNameCharacters(std::string_view text) {
   if (isASCII(text)) return std::all_of(text.begin(), text.end(), isASCIINameCharacter);
-  if (!isValidUTF8(text)) return false;
+  if (!Text::isValidUTF8(text)) return false;
   return eachCluster(text, isNameCharacter);
 }
 
@@ -140,15 +93,16 @@ std::string nameSortKey(const std::string& name) {
 }
 
 std::optional<std::string> validatedName(const std::string& name) {
-  std::string_view trimmed = trimmedWhitespace(name);
+  std::string trimmed = Text::trimmedWhitespaceAndNewlines(name);
   if (trimmed.empty() || trimmed.front() == '_') return std::nullopt;
   if (!consistsOfNameCharacters(trimmed)) return std::nullopt;
-  return std::string(trimmed);
+  return trimmed;
 }
 
 std::optional<std::string> importName(const std::string& raw) {
   std::string kept = nameCharacters(raw);
-  std::string_view rest = trimmedWhitespace(kept);
+  std::string trimmed = Text::trimmedWhitespaceAndNewlines(kept);
+  std::string_view rest = trimmed;
   // Only spaces remain of the white space.
   while (!rest.empty() && (rest.front() == '_' || rest.front() == ' ')) rest.remove_prefix(1);
   return validatedName(std::string(rest));

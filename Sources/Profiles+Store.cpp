@@ -85,11 +85,6 @@ std::string fingerprint(const std::optional<platform::FileInfo>& info) {
   return result;
 }
 
-std::string stringMember(const JSON& object, const std::string& key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 Summary summarise(const std::string& name, const std::string& path, const JSON& document) {
   static const JSON noSettings = JSON::object();
   const JSON* settings = JSONNumber::member(document, "settings");
@@ -105,9 +100,9 @@ Summary summarise(const std::string& name, const std::string& path, const JSON& 
   summary.hiddenCount = size("hidden");
   summary.appCount = size("apps");
   summary.hasWallpaper = wallpaper && !wallpaper->is_null();
-  summary.savedAt = stringMember(document, "saved_at");
-  summary.emoji = stringMember(*settings, "emoji");
-  summary.wifiSSID = stringMember(*settings, "wifi_ssid");
+  summary.savedAt = JSONNumber::stringMember(document, "saved_at");
+  summary.emoji = JSONNumber::stringMember(*settings, "emoji");
+  summary.wifiSSID = JSONNumber::stringMember(*settings, "wifi_ssid");
   summary.networkMode = NetworkMode::from(*settings);
   summary.url = path;
   return summary;

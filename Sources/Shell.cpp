@@ -7,8 +7,6 @@
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +21,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Programs.h"
+#include "Text.h"
 
 namespace Shell {
 
@@ -306,25 +305,9 @@ void stop(Child& child) {
   child.waitForEnd(1.0);
 }
 
-// Strict UTF-8 (no overlongs, surrogates or code points past U+10FFFF); trims
-// every White_Space character, which is exactly the Unicode whitespace and
-// newline set (Z* categories, U+0009...U+000D, U+0085).
+// Output that is not strict UTF-8 reads as nothing at all.
 std::string decodeAndTrim(const std::string& bytes) {
-  const auto* text = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::int64_t length = static_cast<std::int64_t>(bytes.size());
-  std::int64_t begin = -1, end = 0;
-  for (std::int64_t index = 0; index < length;) {
-    const std::int64_t at = index;
-    UChar32 c;
-    U8_NEXT(text, index, length, c);
-    if (c < 0) return "";
-    if (!u_isUWhiteSpace(c)) {
-      if (begin < 0) begin = at;
-      end = index;
-    }
-  }
-  if (begin < 0) return "";
-  return bytes.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+  return Text::isValidUTF8(bytes) ? Text::trimmedWhitespaceAndNewlines(bytes) : std::string();
 }
 
 Result runProcess(const std::string& executable, const std::vector<std::string>& arguments, double timeout,

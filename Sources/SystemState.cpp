@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string_view>
 
 #include "LicenseText.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Programs.h"
 #include "Shell.h"
+#include "Text.h"
 
 namespace SystemState {
 
@@ -26,67 +26,8 @@ constexpr const char* dockDomain = "com.apple.dock";
 constexpr const char* openChevron = "\xC2\xAB";
 constexpr const char* closeChevron = "\xC2\xBB";
 
-std::string lowercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::string trimSpacesAndTabs(std::string_view text) {
-  auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (auto at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    pieces.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 bool contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// A whole text read as a finite floating-point number ("0.75", "+3", "1e2").
-std::optional<double> parseFinite(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// Truncated toward zero; absent when the number is not finite or outside the signed 64-bit range.
-std::optional<std::int64_t> parseTruncated(std::string_view text) {
-  auto value = parseFinite(text);
-  if (!value || std::fabs(*value) >= 9223372036854775808.0) return std::nullopt;
-  return static_cast<std::int64_t>(std::trunc(*value));
-}
-
-// Decimal digits with an optional sign, nothing else.
-std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::string digits = (negative ? "-" : "") + std::string(text);
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
 }
 
 // The shortest decimal that reads back to the same value, always with a fraction ("1.0", "0.75").
@@ -101,15 +42,6 @@ std::optional<std::int64_t> clampedInteger(const JSON* value, std::int64_t low, 
   auto number = JSONNumber::int_(value);
   if (!number) return std::nullopt;
   return std::clamp(*number, low, high);
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  return text;
 }
 
 std::string arrangementConstant(const std::string& code) {
@@ -142,7 +74,7 @@ std::optional<bool> getDarkMode() {
   auto output = Shell::runAppleScript(
       "tell application \"System Events\" to tell appearance preferences to return dark mode", toolTimeout);
   if (!output) return std::nullopt;
-  std::string answer = lowercased(*output);
+  std::string answer = Text::lowercased(*output);
   if (answer == "true" || answer == "wahr" || answer == "1") return true;
   if (answer == "false" || answer == "falsch" || answer == "0") return false;
   return std::nullopt;
@@ -164,7 +96,7 @@ std::string desktopViewCaptureScript() {
   lines.push_back("  end if");
   lines.push_back("  return s & \"||\" & ((icon size of o) as integer as string)");
   lines.push_back("end tell");
-  return joinLines(lines);
+  return Text::joinedLines(lines);
 }
 
 void writeDockMember(const std::string& member, const std::string& type, const std::string& value) {
@@ -317,7 +249,7 @@ JSON sanitizeDesktopView(const JSON& view) {
 std::optional<std::int64_t> getVolume() {
   auto output = Shell::runAppleScript("return output volume of (get volume settings)", toolTimeout);
   if (!output) return std::nullopt;
-  return parseDecimalInteger(*output);
+  return Text::decimalInteger<std::int64_t>(*output);
 }
 
 std::optional<double> getBrightness() {
@@ -325,13 +257,11 @@ std::optional<double> getBrightness() {
   if (!tool) return std::nullopt;
   // Some versions exit non-zero after listing; the listing is what counts.
   auto listing = Shell::run(*tool, {"-l"}, toolTimeout);
-  for (const auto& line : split(listing.output, "\n")) {
-    if (line.empty() || lowercased(line).find("brightness") == std::string::npos) continue;
-    std::vector<std::string> pieces;
-    for (auto& piece : split(line, " "))
-      if (!piece.empty()) pieces.push_back(std::move(piece));
+  for (const auto& line : Text::nonEmptyLines(listing.output)) {
+    if (Text::lowercased(line).find("brightness") == std::string::npos) continue;
+    auto pieces = Text::nonEmptyPieces(line, " ");
     if (pieces.empty()) continue;
-    if (auto value = parseFinite(pieces.back())) return value;
+    if (auto value = Text::finiteNumber(pieces.back())) return value;
   }
   return std::nullopt;
 }
@@ -345,7 +275,7 @@ JSON getDockSettings() {
   };
   if (auto orientation = read("orientation")) settings["orientation"] = *orientation;
   if (auto text = read("tilesize"))
-    if (auto tilesize = parseTruncated(*text)) settings["tilesize"] = *tilesize;
+    if (auto tilesize = Text::truncatedInteger(*text)) settings["tilesize"] = *tilesize;
   for (const char* flag : {"autohide", "magnification"})
     if (auto text = read(flag)) settings[flag] = *text == "1" || *text == "true" || *text == "YES";
   return settings;
@@ -354,11 +284,12 @@ JSON getDockSettings() {
 std::optional<JSON> getDesktopView() {
   auto output = Shell::runAppleScript(desktopViewCaptureScript(), toolTimeout);
   if (!output) return std::nullopt;
-  auto parts = split(*output, "||");
+  auto parts = Text::split(*output, "||");
   if (parts.size() != 2) return std::nullopt;
   JSON view = JSON::object();
-  if (auto name = trimSpacesAndTabs(parts[0]); contains(desktopArrangements(), name)) view["arrangement"] = name;
-  if (auto size = parseTruncated(trimSpacesAndTabs(parts[1]))) view["icon_size"] = *size;
+  if (auto name = Text::trimmedSpacesAndTabs(parts[0]); contains(desktopArrangements(), name))
+    view["arrangement"] = name;
+  if (auto size = Text::truncatedInteger(Text::trimmedSpacesAndTabs(parts[1]))) view["icon_size"] = *size;
   if (view.empty()) return std::nullopt;
   return view;
 }
@@ -410,7 +341,7 @@ std::optional<std::string> desktopViewScript(const JSON& view) {
   if (auto* size = JSONNumber::member(clean, "icon_size"))
     lines.push_back("  set icon size of o to " + std::to_string(size->get<std::int64_t>()));
   lines.push_back("end tell");
-  return joinLines(lines);
+  return Text::joinedLines(lines);
 }
 
 JSON dockChanges(const JSON& desired, const JSON& current) {

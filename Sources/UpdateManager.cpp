@@ -3,13 +3,10 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +19,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Workspace.h"
+#include "Text.h"
 
 namespace UpdateManager {
 
@@ -32,13 +30,7 @@ constexpr long checkTimeoutMilliseconds = 20'000;
 constexpr long stalledSeconds = 60;
 constexpr std::size_t hashChunkSize = 1 << 20;
 
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return text;
-}
-
-bool hasDMGExtension(const std::string& name) { return lowercased(name).ends_with(".dmg"); }
+bool hasDMGExtension(const std::string& name) { return Text::lowercased(name).ends_with(".dmg"); }
 
 // ---- URLs and transfers ----
 
@@ -59,7 +51,7 @@ std::optional<std::string> urlScheme(const std::string& text) {
     return std::nullopt;
   char* scheme = nullptr;
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return std::nullopt;
-  std::string result = lowercased(scheme);
+  std::string result = Text::lowercased(scheme);
   curl_free(scheme);
   return result;
 }
@@ -259,22 +251,16 @@ DownloadResult download(const Release& release, const Settings& settings) {
 
 // Whitespace and newlines, then "v" and "V", trimmed from both ends.
 std::string versionFromTag(const std::string& tag) {
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(tag);
-  int32_t start = 0;
-  int32_t end = text.length();
-  while (start < end && u_isUWhiteSpace(text.char32At(start))) start = text.moveIndex32(start, 1);
-  while (end > start && u_isUWhiteSpace(text.char32At(end - 1))) end = text.moveIndex32(end, -1);
-  auto isV = [&text](int32_t i) { return text.charAt(i) == u'v' || text.charAt(i) == u'V'; };
-  while (start < end && isV(start)) ++start;
-  while (end > start && isV(end - 1)) --end;
-  std::string version;
-  text.tempSubStringBetween(start, end).toUTF8String(version);
-  return version;
+  std::string trimmed = Text::trimmedWhitespaceAndNewlines(tag);
+  std::string_view version = trimmed;
+  auto isV = [](char c) { return c == 'v' || c == 'V'; };
+  while (!version.empty() && isV(version.front())) version.remove_prefix(1);
+  while (!version.empty() && isV(version.back())) version.remove_suffix(1);
+  return std::string(version);
 }
 
 const std::string* stringMember(const JSON& object, const char* key) {
-  const JSON* value = JSONNumber::member(object, key);
-  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+  return JSONNumber::string_(JSONNumber::member(object, key));
 }
 
 bool isOfferedAsset(const JSON& asset) {
@@ -285,22 +271,12 @@ bool isOfferedAsset(const JSON& asset) {
 
 // ---- Versions ----
 
-// A decimal integer with an optional sign, within 64 bits; anything else counts as 0.
-std::int64_t versionPiece(std::string_view piece) {
-  if (piece.size() > 1 && piece.front() == '+' && piece[1] != '-') piece.remove_prefix(1);
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-  return error == std::errc() && end == piece.data() + piece.size() ? value : 0;
-}
-
+// The pieces between dots, empty ones skipped; a piece that is no decimal
+// integer within 64 bits counts as 0.
 std::vector<std::int64_t> versionNumbers(const std::string& version) {
   std::vector<std::int64_t> numbers;
-  std::size_t start = 0;
-  while (start <= version.size()) {
-    std::size_t dot = std::min(version.find('.', start), version.size());
-    if (dot > start) numbers.push_back(versionPiece(std::string_view(version).substr(start, dot - start)));
-    start = dot + 1;
-  }
+  for (const auto& piece : Text::nonEmptyPieces(version, "."))
+    numbers.push_back(Text::decimalInteger<std::int64_t>(piece).value_or(0));
   return numbers;
 }
 
@@ -403,8 +379,8 @@ std::optional<std::string> sha256(const JSON& digest) {
   const std::string& text = digest.get_ref<const std::string&>();
   auto colon = text.find(':');
   if (colon == 0 || colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
-  if (lowercased(text.substr(0, colon)) != "sha256") return std::nullopt;
-  std::string hex = lowercased(text.substr(colon + 1));
+  if (Text::lowercased(text.substr(0, colon)) != "sha256") return std::nullopt;
+  std::string hex = Text::lowercased(text.substr(colon + 1));
   bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
                  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
                });

@@ -7,6 +7,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Screens.h"
 #include "Shell.h"
+#include "Text.h"
 
 namespace Wallpaper {
 
@@ -28,15 +29,7 @@ const char* const getScript =
 std::vector<std::string> get() {
   auto output = Shell::runAppleScript(getScript, scriptTimeout);
   if (!output) return {};
-  std::vector<std::string> pictures;
-  std::size_t start = 0;
-  while (start <= output->size()) {
-    std::size_t end = output->find('\n', start);
-    if (end == std::string::npos) end = output->size();
-    if (end > start) pictures.push_back(output->substr(start, end - start));
-    start = end + 1;
-  }
-  return pictures;
+  return Text::nonEmptyLines(*output);
 }
 
 bool set(const std::vector<std::string>& pictures) {

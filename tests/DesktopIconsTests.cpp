@@ -9,7 +9,7 @@
 #include "DesktopIcons.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
-#include "support/TempHome.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ class ScriptedFinder {
 class DesktopIconsTest : public ::testing::Test {
  protected:
   // A home whose path needs escaping in AppleScript.
-  TempHome home{"ho\"me\\"};
+  TemporaryHome home{"ho\"me\\"};
   headless::HeadlessPlatform mac;
   RecordingRunner runner;
   std::string desktop = home.path() + "/Desktop";

@@ -6,7 +6,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Wallpaper.h"
 #include "support/RecordingRunner.h"
-#include "support/TempHome.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const std::string getScript =
 
 class WallpaperTest : public ::testing::Test {
  protected:
-  TempHome home{"pictures"};
+  TemporaryHome home{"pictures"};
   headless::HeadlessPlatform mac;
   RecordingRunner runner;
 

@@ -87,20 +87,21 @@ void HeadlessAlerts::beginSheet(const platform::Alert& alert, platform::Window&,
   if (completion) completion(answer);
 }
 
-std::optional<std::string> HeadlessAlerts::runOpenPanel(const platform::OpenPanelOptions& options) {
-  openPanels.push_back(options);
+std::optional<std::string> HeadlessAlerts::nextPanelAnswer() {
   if (panelAnswers_.empty()) return std::nullopt;
-  auto answer = panelAnswers_.front();
+  auto answer = std::move(panelAnswers_.front());
   panelAnswers_.pop_front();
   return answer;
 }
 
+std::optional<std::string> HeadlessAlerts::runOpenPanel(const platform::OpenPanelOptions& options) {
+  openPanels.push_back(options);
+  return nextPanelAnswer();
+}
+
 std::optional<std::string> HeadlessAlerts::runSavePanel(const platform::SavePanelOptions& options) {
   savePanels.push_back(options);
-  if (panelAnswers_.empty()) return std::nullopt;
-  auto answer = panelAnswers_.front();
-  panelAnswers_.pop_front();
-  return answer;
+  return nextPanelAnswer();
 }
 
 std::optional<platform::Events::MonitorToken> HeadlessEvents::addGlobalKeyDownMonitor(

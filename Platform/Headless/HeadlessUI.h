@@ -89,6 +89,7 @@ class HeadlessAlerts final : public platform::Alerts {
 
  private:
   int nextAnswer();
+  std::optional<std::string> nextPanelAnswer();
   std::deque<int> answers_;
   std::deque<std::optional<std::string>> panelAnswers_;
 };

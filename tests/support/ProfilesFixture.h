@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,25 +9,18 @@
 
 #include "Config.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "support/TemporaryHome.h"
 
 // A headless platform whose home folder is a fresh temporary folder, so the
 // profiles folder starts out missing and every test sees only its own files.
 class ProfilesFixture : public ::testing::Test {
- protected:
-  ProfilesFixture() {
-    if (const char* old = std::getenv("HOME")) previousHome_ = old;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivora-profiles-XXXXXX").string();
-    home = mkdtemp(pattern.data());
-    setenv("HOME", home.c_str(), 1);
-    dir = Paths::profilesDir();
-  }
+ private:
+  // First, so that $HOME is set before anything below reads it, and removed last.
+  TemporaryHome temporaryHome_{"profiles"};
 
-  ~ProfilesFixture() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    if (previousHome_) setenv("HOME", previousHome_->c_str(), 1);
-    else unsetenv("HOME");
-  }
+ protected:
+  // The profiles folder is found through the platform, once it is installed.
+  ProfilesFixture() { dir = Paths::profilesDir(); }
 
   // Writes `text` as it is, creating the profiles folder first.
   void writeProfileFile(const std::string& fileName, const std::string& text) {
@@ -48,10 +40,7 @@ class ProfilesFixture : public ::testing::Test {
     return buffer.str();
   }
 
-  std::string home;
+  std::string home = temporaryHome_.path();
   std::string dir;
   headless::HeadlessPlatform platform;
-
- private:
-  std::optional<std::string> previousHome_;
 };

@@ -6,20 +6,22 @@
 #include <optional>
 #include <string>
 
-// Points $HOME at a fresh folder for its lifetime and removes the folder afterwards.
+// Points $HOME at a fresh temporary folder for its lifetime; afterwards the
+// previous value comes back and the folder is removed.
 class TemporaryHome {
  public:
-  TemporaryHome() {
-    char pattern[] = "/tmp/kivora-home-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-    if (const char* old = getenv("HOME")) previous_ = old;
+  // `tag` becomes part of the folder name, so tests can use awkward characters.
+  explicit TemporaryHome(const std::string& tag = "home") {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("kivora-" + tag + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (const char* previous = getenv("HOME")) previous_ = previous;
     setenv("HOME", path_.c_str(), 1);
   }
   ~TemporaryHome() {
     if (previous_) setenv("HOME", previous_->c_str(), 1);
     else unsetenv("HOME");
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   TemporaryHome(const TemporaryHome&) = delete;
   TemporaryHome& operator=(const TemporaryHome&) = delete;
