@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,8 +129,9 @@ TEST_F(DialogsTest, EmptyListsOpenNothingAndSaySo) {
   app->onOpenAppSelection(none);
   EXPECT_TRUE(mac.application.windows().empty());
   EXPECT_TRUE(mac.application.policyChanges.empty());
-  EXPECT_EQ(notices(), (std::vector<std::string>{"No items|No icons found on the desktop.",
-                                                       "No apps|No running apps found."}));
+  // Each notification goes out on its own background work item, so their order is not fixed.
+  EXPECT_THAT(notices(), ::testing::UnorderedElementsAre("No items|No icons found on the desktop.",
+                                                         "No apps|No running apps found."));
 }
 
 TEST_F(DialogsTest, MergedExclusionsKeepWhatWasNotShown) {
