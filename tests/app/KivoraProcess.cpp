@@ -37,7 +37,13 @@ KivoraProcess::KivoraProcess(const std::string& logPath, const std::map<std::str
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  // A process group of its own, so stopping it reaches the tools it runs too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  int spawned = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error(std::string("cannot start kivora: ") + std::strerror(spawned));
 }
@@ -71,14 +77,17 @@ bool KivoraProcess::waitForLine(const std::string& line, double seconds) {
 }
 
 int KivoraProcess::stop() {
-  if (!running()) return status_;
-  ::kill(pid_, SIGTERM);
+  if (pid_ <= 0) return status_;
+  const pid_t group = pid_;
+  ::kill(-group, SIGTERM);
   if (!eventually([&] { return !running(); }, 5)) {
-    ::kill(pid_, SIGKILL);
+    ::kill(-group, SIGKILL);
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
   }
+  // Whatever it had started goes with it.
+  ::kill(-group, SIGKILL);
   return status_;
 }
 

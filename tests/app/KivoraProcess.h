@@ -25,7 +25,8 @@ class KivoraProcess {
   // Waits until the log holds `line`; false after `seconds` or when the program ended.
   bool waitForLine(const std::string& line, double seconds);
   bool running();
-  // SIGTERM, then SIGKILL if it is still there after a few seconds; the wait status.
+  // SIGTERM to its process group, then SIGKILL if it is still there after a
+  // few seconds; the wait status of the program.
   int stop();
 
  private:

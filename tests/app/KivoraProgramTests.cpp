@@ -112,7 +112,7 @@ TEST_F(KivoraProgramTest, RestoresOnTheGlobalShortcutAndAfterWakeThenStops) {
   pid_t pid = app->pid();
   int status = app->stop();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(::kill(-pid, 0), -1) << "processes of kivora's group are left";
 }
 
 }  // namespace
