@@ -112,7 +112,8 @@ TEST_F(KivoraProgramTest, RestoresOnTheGlobalShortcutAndAfterWakeThenStops) {
   pid_t pid = app->pid();
   int status = app->stop();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(::kill(-pid, 0), -1) << "processes of kivora's group are left";
+  // Tools of a restore still running went with it; the system reaps them.
+  EXPECT_TRUE(eventually([&] { return ::kill(-pid, 0) == -1; }, 5)) << "processes of kivora's group are left";
 }
 
 }  // namespace
