@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Platform/Qt/QtConvert.h"
 #include "Platform/Qt/QtMenu.h"
@@ -86,6 +88,17 @@ class BarWindow final : public QWidget {
   QLabel* label_;
 };
 
+// With KIVORA_READY_LINE set, one line on standard error once a status menu
+// is first rendered: the app's launch is done by then (the render waits for
+// the event loop), which tests and the startup benchmark wait for.
+void announceReady() {
+  static bool announced = false;
+  if (announced || !std::getenv("KIVORA_READY_LINE")) return;
+  announced = true;
+  std::fputs("kivora: menu ready\n", stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 class QtStatusBar::ItemMirror {
@@ -124,6 +137,7 @@ class QtStatusBar::ItemMirror {
     // Held, so the items' submenus stay alive as long as they are shown.
     menuTree_ = item_->menu();
     renderMenu(menu_, menuTree_ ? *menuTree_ : platform::Menu{});
+    if (menuTree_ && !menuTree_->items.empty()) announceReady();
     if (tray_) {
       QPixmap picture = item_->image() ? imagePixmap(*item_->image()) : QPixmap();
       tray_->setIcon(QIcon(picture.isNull() ? titlePixmap(item_->title()) : picture));

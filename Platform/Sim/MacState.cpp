@@ -274,15 +274,16 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
     item.path = desktopFolder + "/" + name;
     item.isFolder = it->is_directory(ec);
     item.hidden = isHidden(item.path);
-    if (item.hidden && !finder.showsAllFiles) continue;
     items.push_back(std::move(item));
   }
   std::sort(items.begin(), items.end(), [](const DesktopItem& a, const DesktopItem& b) { return a.name < b.name; });
-  int rank = 0;
-  for (auto& item : items) {
-    auto stored = finder.icons.find(item.name);
-    item.position = stored != finder.icons.end() ? stored->second : defaultIconPosition(rank++);
+  // An item's default slot follows its rank among all entries, so placing or
+  // hiding one item leaves the others where they are, as on a real desktop.
+  for (size_t rank = 0; rank < items.size(); ++rank) {
+    auto stored = finder.icons.find(items[rank].name);
+    items[rank].position = stored != finder.icons.end() ? stored->second : defaultIconPosition(static_cast<int>(rank));
   }
+  if (!finder.showsAllFiles) std::erase_if(items, [](const DesktopItem& item) { return item.hidden; });
   return items;
 }
 

@@ -353,7 +353,8 @@ struct Mac {
   std::vector<DesktopItem> desktopItems(const std::string& desktopFolder) const;
   IconPosition iconPosition(const std::string& desktopFolder, const std::string& name) const;
   // Where the Finder puts an item that has no stored position: a column grid
-  // from the top right of the main screen, by the item's rank among those items.
+  // from the top right of the main screen, by the item's rank by name among all
+  // the desktop's entries (placed and hidden ones included).
   IconPosition defaultIconPosition(int rank) const;
   // Moves an icon as the Finder does, with the drift fault applied; false when
   // the Finder refuses the move (fault).

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "Platform/Sim/MacState.h"
 #include "sim/AppleScriptGoldenScripts.h"
@@ -165,6 +169,63 @@ TEST_F(Osascript, NotificationsWithQuotesAndBackslashesAreDelivered) {
   const sim::Mac mac = box.state.read();
   ASSERT_EQ(mac.notifications.size(), 1u);
   EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "C:\\ \"title\"", "line one line \"two\" \\ 🎉"}));
+}
+
+// A stand-in notify-send that writes its arguments, one a line, where the test looks.
+class DesktopNotifications : public Osascript {
+ protected:
+  void SetUp() override {
+    Osascript::SetUp();
+    bin = box.base + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/notify-send") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << shown()
+                                        << ".part\" && mv \"" << shown() << ".part\" \"" << shown() << "\"\n";
+    std::filesystem::permissions(bin + "/notify-send", std::filesystem::perms::owner_all);
+  }
+  std::string shown() const { return box.base + "/shown.txt"; }
+  Outcome notify(const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all{{"PATH", bin + ":/usr/bin:/bin"}, {"KIVORA_SIM_DESKTOP_NOTIFICATIONS", "on"},
+                                           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    for (const auto& [key, value] : env) all[key] = value;
+    return box.tool("osascript", {"-e", golden::notification("Profile 'Home'", "-3 icons restored")}, all);
+  }
+  // notify-send runs detached; its file appears a moment later, or never.
+  bool waitForShown(double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+      if (std::filesystem::exists(shown())) return true;
+    return false;
+  }
+  std::string bin;
+};
+
+TEST_F(DesktopNotifications, AreAlsoShownByTheDesktopsServiceWhenThereIsOne) {
+  const Outcome outcome = notify({});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  ASSERT_TRUE(waitForShown(5));
+  std::ifstream file(shown());
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "--app-name=Kivora\n--\nKivora – Profile 'Home'\n-3 icons restored\n");
+  EXPECT_EQ(box.state.read().notifications.size(), 1u);
+}
+
+TEST_F(DesktopNotifications, AreOnlyRecordedWithoutABusOrWhenTurnedOff) {
+  for (const auto& env : std::vector<std::map<std::string, std::string>>{
+           {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", box.base}},
+           {{"KIVORA_SIM_DESKTOP_NOTIFICATIONS", "off"}}}) {
+    EXPECT_EQ(notify(env).code, 0);
+  }
+  EXPECT_FALSE(waitForShown(0.3));
+  EXPECT_EQ(box.state.read().notifications.size(), 2u);
+}
+
+TEST_F(DesktopNotifications, AFailingServiceNeverFailsTheScript) {
+  std::ofstream(bin + "/notify-send") << "#!/bin/sh\nexit 3\n";
+  const Outcome outcome = notify({});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(box.state.read().notifications.size(), 1u);
 }
 
 }  // namespace

@@ -191,6 +191,19 @@ TEST(MacRulesTest, DesktopShowsRealEntriesWithoutDotFilesOrHiddenOnes) {
   EXPECT_TRUE(mac.desktopItems(box.desktop + "/missing").empty());
 }
 
+TEST(MacRulesTest, PlacingOrHidingOneIconLeavesTheOthersWhereTheyAre) {
+  SimSandbox box;
+  for (const char* name : {"A.pdf", "B.txt", "C.txt"}) box.touch(std::string("Desktop/") + name);
+  Mac mac;
+  auto before = mac.desktopItems(box.desktop);
+  mac.moveIcon("A.pdf", 500, 500);
+  mac.setHidden(box.desktop + "/B.txt", true);
+  auto after = mac.desktopItems(box.desktop);
+  ASSERT_EQ(names(after), (std::vector<std::string>{"A.pdf", "C.txt"}));
+  EXPECT_EQ(after[0].position, (sim::IconPosition{500, 500}));
+  EXPECT_EQ(after[1].position, before[2].position);
+}
+
 TEST(MacRulesTest, FinderDriftAndRefusal) {
   Mac mac;
   mac.faults.finderDrift = {1, {"Docs"}, 2};

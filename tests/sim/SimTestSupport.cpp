@@ -118,6 +118,8 @@ SimSandbox::SimSandbox(const std::string& homeName)
     if (const char* value = std::getenv(name)) saved_[name] = value;
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("KIVORA_SIM_ROOT", root.c_str(), 1);
+  // The tests' notifications stay in mac.json, off the desktop of whoever runs them.
+  ::setenv("KIVORA_SIM_DESKTOP_NOTIFICATIONS", "off", 1);
 }
 
 SimSandbox::~SimSandbox() {
