@@ -20,4 +20,5 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Some tests watch real child processes against loose time bounds; a few at a time keeps them fair.
+ctest --test-dir "$build" --output-on-failure -j "$(( jobs < 4 ? jobs : 4 ))"
