@@ -101,12 +101,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
     if (!items_.empty()) {
       double wait = items_.begin()->first.first - clock_.now();
       if (wait <= 0) continue;
-      if (realTime_) {
-        auto next = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(wait));
-        if (next < wakeAt) wakeAt = next;
-      }
+      // A virtual clock can also be moved by another thread's sleep, which
+      // posts nothing, so look again soon rather than at the deadline.
+      auto next = std::chrono::steady_clock::now() +
+                  (realTime_ ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(wait))
+                             : std::chrono::steady_clock::duration(std::chrono::milliseconds(10)));
+      if (next < wakeAt) wakeAt = next;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       lock.unlock();
@@ -129,7 +130,8 @@ void RunLoop::run() {
         std::lock_guard lock(mutex_);
         return stopped_;
       },
-      1e12);
+      // About three years: far enough to mean "until stopped" without overflowing the clock.
+      1e8);
 }
 
 void RunLoop::stop() {
