@@ -137,15 +137,10 @@ void HeadlessWorkspace::noteFileSystemChanged(const std::string& path) {
 }
 
 platform::Workspace::ObserverToken HeadlessWorkspace::addDidWakeObserver(std::function<void()> observer) {
-  std::lock_guard lock(mutex_);
-  observers_[nextToken_] = std::move(observer);
-  return nextToken_++;
+  return observers_.add(std::move(observer));
 }
 
-void HeadlessWorkspace::removeObserver(ObserverToken token) {
-  std::lock_guard lock(mutex_);
-  observers_.erase(token);
-}
+void HeadlessWorkspace::removeObserver(ObserverToken token) { observers_.remove(token); }
 
 void HeadlessWorkspace::setRunning(std::vector<platform::RunningApplication> apps) {
   std::lock_guard lock(mutex_);
@@ -175,12 +170,7 @@ void HeadlessWorkspace::setRefusesQuitRequest(std::int32_t processIdentifier, bo
 }
 
 void HeadlessWorkspace::simulateWake() {
-  std::vector<std::function<void()>> observers;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [token, observer] : observers_) observers.push_back(observer);
-  }
-  for (auto& observer : observers) observer();
+  for (auto& observer : observers_.handlers()) observer();
 }
 
 std::vector<std::int32_t> HeadlessWorkspace::terminateRequests() const {

@@ -13,6 +13,7 @@
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
+#include "Platform/HandlerRegistry.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Headless/HeadlessNetwork.h"
 #include "Platform/Log.h"
@@ -158,8 +159,7 @@ class HeadlessWorkspace final : public platform::Workspace {
   std::set<std::int32_t> ignoresQuit_, refusesQuit_;
   std::vector<std::int32_t> terminateRequests_;
   std::vector<std::string> opened_, noted_;
-  std::map<ObserverToken, std::function<void()>> observers_;
-  ObserverToken nextToken_ = 1;
+  platform::HandlerRegistry<std::function<void()>> observers_;
 };
 
 class HeadlessScreens final : public platform::Screens {

@@ -107,13 +107,11 @@ std::optional<std::string> HeadlessAlerts::runSavePanel(const platform::SavePane
 std::optional<platform::Events::MonitorToken> HeadlessEvents::addGlobalKeyDownMonitor(
     std::function<void(const platform::KeyEvent&)> handler) {
   if (refusesMonitors) return std::nullopt;
-  monitors_[next_] = std::move(handler);
-  return next_++;
+  return monitors_.add(std::move(handler));
 }
 
 void HeadlessEvents::simulateKeyDown(platform::KeyEvent event) {
-  auto monitors = monitors_;
-  for (auto& [token, handler] : monitors) handler(event);
+  for (auto& handler : monitors_.handlers()) handler(event);
 }
 
 }  // namespace headless

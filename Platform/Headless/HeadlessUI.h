@@ -12,6 +12,7 @@
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/Events.h"
+#include "Platform/HandlerRegistry.h"
 #include "Platform/StatusBar.h"
 #include "Platform/Views.h"
 
@@ -97,7 +98,7 @@ class HeadlessAlerts final : public platform::Alerts {
 class HeadlessEvents final : public platform::Events {
  public:
   std::optional<MonitorToken> addGlobalKeyDownMonitor(std::function<void(const platform::KeyEvent&)> handler) override;
-  void removeMonitor(MonitorToken token) override { monitors_.erase(token); }
+  void removeMonitor(MonitorToken token) override { monitors_.remove(token); }
 
   // Test side: a key press in another application (call on the main thread).
   void simulateKeyDown(platform::KeyEvent event);
@@ -105,8 +106,7 @@ class HeadlessEvents final : public platform::Events {
   std::size_t monitorCount() const { return monitors_.size(); }
 
  private:
-  std::map<MonitorToken, std::function<void(const platform::KeyEvent&)>> monitors_;
-  MonitorToken next_ = 1;
+  platform::HandlerRegistry<std::function<void(const platform::KeyEvent&)>> monitors_;
 };
 
 class HeadlessAccessibility final : public platform::Accessibility {

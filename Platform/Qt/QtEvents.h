@@ -6,6 +6,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
+#include "Platform/HandlerRegistry.h"
 
 namespace qtbackend {
 
@@ -24,9 +25,7 @@ class QtEvents final : public platform::Events {
 
  private:
   platform::Dispatch& dispatch_;
-  mutable std::mutex mutex_;
-  std::map<MonitorToken, std::function<void(const platform::KeyEvent&)>> monitors_;
-  MonitorToken next_ = 1;
+  platform::HandlerRegistry<std::function<void(const platform::KeyEvent&)>> monitors_;
 };
 
 class QtAccessibility final : public platform::Accessibility {

@@ -2,15 +2,13 @@
 
 #include <limits>
 
+#include "Platform/HandlerRegistry.h"
+
 #include "Platform/Sim/SimServiceSupport.h"
 
 namespace sim {
 
-struct SimEvents::Monitors {
-  std::mutex lock;
-  std::map<MonitorToken, std::function<void(const platform::KeyEvent&)>> handlers;
-  MonitorToken next = 1;
-};
+struct SimEvents::Monitors : platform::HandlerRegistry<std::function<void(const platform::KeyEvent&)>> {};
 
 std::optional<platform::KeyEvent> keyEventFrom(const nlohmann::json& event) {
   auto flags = event.find("modifierFlags");
@@ -32,38 +30,20 @@ SimEvents::~SimEvents() { inbox_.unsubscribe(subscription_); }
 
 std::optional<platform::Events::MonitorToken> SimEvents::addGlobalKeyDownMonitor(
     std::function<void(const platform::KeyEvent&)> handler) {
-  std::lock_guard lock(monitors_->lock);
-  MonitorToken token = monitors_->next++;
-  monitors_->handlers.emplace(token, std::move(handler));
-  return token;
+  return monitors_->add(std::move(handler));
 }
 
-void SimEvents::removeMonitor(MonitorToken token) {
-  std::lock_guard lock(monitors_->lock);
-  monitors_->handlers.erase(token);
-}
+void SimEvents::removeMonitor(MonitorToken token) { monitors_->remove(token); }
 
 void SimEvents::deliver(const nlohmann::json& event) {
   auto key = keyEventFrom(event);
   if (!key || !snapshot(state_).accessibility.trusted) return;
-  std::vector<MonitorToken> tokens;
-  {
-    std::lock_guard lock(monitors_->lock);
-    for (const auto& [token, handler] : monitors_->handlers) tokens.push_back(token);
-  }
+  std::vector<MonitorToken> tokens = monitors_->tokens();
   // One piece of main-queue work per press; each monitor is looked up again
   // there, so one removed meanwhile gets nothing.
   onMain([monitors = monitors_, tokens = std::move(tokens), key = *key] {
-    for (MonitorToken token : tokens) {
-      std::function<void(const platform::KeyEvent&)> handler;
-      {
-        std::lock_guard lock(monitors->lock);
-        auto found = monitors->handlers.find(token);
-        if (found == monitors->handlers.end()) continue;
-        handler = found->second;
-      }
-      handler(key);
-    }
+    for (MonitorToken token : tokens)
+      if (auto handler = monitors->find(token)) (*handler)(key);
   });
 }
 

@@ -83,24 +83,13 @@ bool SimWorkspace::openURL(const std::string& url) {
 void SimWorkspace::noteFileSystemChanged(const std::string&) {}
 
 platform::Workspace::ObserverToken SimWorkspace::addDidWakeObserver(std::function<void()> observer) {
-  std::lock_guard lock(observersLock_);
-  ObserverToken token = nextToken_++;
-  observers_.emplace(token, std::move(observer));
-  return token;
+  return observers_.add(std::move(observer));
 }
 
-void SimWorkspace::removeObserver(ObserverToken token) {
-  std::lock_guard lock(observersLock_);
-  observers_.erase(token);
-}
+void SimWorkspace::removeObserver(ObserverToken token) { observers_.remove(token); }
 
 void SimWorkspace::deliverWake() {
-  std::vector<std::function<void()>> observers;
-  {
-    std::lock_guard lock(observersLock_);
-    for (const auto& [token, observer] : observers_) observers.push_back(observer);
-  }
-  for (auto& observer : observers) onMain(observer);
+  for (auto& observer : observers_.handlers()) onMain(observer);
 }
 
 // --- Screens ---

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platform/FileSystem.h"
+#include "Platform/HandlerRegistry.h"
 #include "Platform/Programs.h"
 #include "Platform/Screens.h"
 #include "Platform/Sim/Inbox.h"
@@ -46,9 +47,7 @@ class SimWorkspace final : public platform::Workspace {
   MacState state_;
   Inbox& inbox_;
   Inbox::Token wakeSubscription_;
-  mutable std::mutex observersLock_;
-  std::map<ObserverToken, std::function<void()>> observers_;
-  ObserverToken nextToken_ = 1;
+  platform::HandlerRegistry<std::function<void()>> observers_;
 };
 
 class SimScreens final : public platform::Screens {
