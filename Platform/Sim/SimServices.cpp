@@ -94,6 +94,15 @@ void SimWorkspace::deliverWake() {
 
 // --- Screens ---
 
+SimScreens::SimScreens(const MacState& state, Inbox& inbox) : state_(state), inbox_(inbox) {
+  // The observers are handed over, not this object, which may be gone by the time they run.
+  subscription_ = inbox_.subscribe("screens", [this](const nlohmann::json&) {
+    for (auto& observer : didChangeObservers()) onMain(observer);
+  });
+}
+
+SimScreens::~SimScreens() { inbox_.unsubscribe(subscription_); }
+
 std::vector<platform::Screen> SimScreens::screens() const {
   std::vector<platform::Screen> result;
   for (const auto& screen : snapshot(state_).screens) {
@@ -148,7 +157,7 @@ SimServices::SimServices(const std::string& root)
     : state(std::filesystem::absolute(root).lexically_normal().string()),
       inbox(state),
       workspace(state, inbox),
-      screens(state),
+      screens(state, inbox),
       fileSystem(state),
       notifications(state),
       wifi(state),
