@@ -21,7 +21,7 @@ class ProfilesSave : public PipelineFixture {
  protected:
   Profiles::SaveResult save(const std::string& name, const SaveOptions& options, bool overwrite = false,
                             const Strings& exclusions = {}) {
-    return Profiles::save(name, exclusions, options, overwrite);
+    return Profiles::save(name, exclusions, options, overwrite, Displays::getLayout());
   }
 
   static SaveOptions positionsOnly() {
