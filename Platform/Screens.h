@@ -16,6 +16,7 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 };
 
+// Main thread only.
 class Screens : public Service<Screens> {
  public:
   using ObserverToken = std::uint64_t;

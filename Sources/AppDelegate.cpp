@@ -42,15 +42,16 @@ bool RestoreActivityGate::isActive() const {
 AppDelegate::AppDelegate()
     : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
       pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                  double launchDelay, bool iconsOnly) {
+                  double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
                  // A started switch is never cancelled.
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, [] { return false; });
+                                          iconsOnly, [] { return false; }, displayLayout);
                },
                Profiles::save, Profiles::applyEdit, WiFiSwitch::apply, Profiles::captureUndo,
-               [](bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay) {
+               [](bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
+                  const std::vector<Displays::Frame>& displayLayout) {
                  return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                       [] { return false; });
+                                       [] { return false; }, displayLayout);
                }} {}
 
 AppDelegate::~AppDelegate() {
@@ -257,16 +258,18 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
   // A switch that may change apps or browsers first keeps what it is about to change.
+  // The screens belong to the main thread; the work gets their arrangement as a value.
+  const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
   std::optional<Profiles::UndoRequest> undoRequest;
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
-    undoRequest = Profiles::UndoRequest{name, activeProfile, Displays::getLayout()};
+    undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
 
   buildMenu();
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       undoRequest, undoing, activeBefore] {
+                       undoRequest, undoing, activeBefore, displayLayout] {
     if (!weak.lock()) return;
     std::optional<Profiles::UndoCapture> capture;
     if (undoRequest) capture = pipeline.captureUndo(*undoRequest);
@@ -282,8 +285,9 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       outcome = pipeline.switchWiFi(settings, wifiOffByApp);
     }
     Profiles::RestoreResult result =
-        undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay)
-                : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
+        undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
+                : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                                   displayLayout);
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, undoing, capture,
@@ -379,8 +383,9 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite] {
-        Profiles::SaveResult result = save(name, exclusions, options, overwrite);
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
+       displayLayout = Displays::getLayout()] {
+        Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
         platform::Dispatch::shared().main().async([weak, name, result] {
           auto self = weak.lock();
           if (!self) return;

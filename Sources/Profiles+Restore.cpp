@@ -100,16 +100,18 @@ std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileA
 }
 
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
-                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel) {
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
+                      const std::vector<Displays::Frame>& displayLayout) {
   const auto loaded = load(name);
   if (!loaded) return {0, 0, notFoundMessage(name), std::nullopt};
   return restoreDocument(*loaded, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
-                         shouldCancel);
+                         shouldCancel, displayLayout);
 }
 
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
-                              const std::function<bool()>& shouldCancel) {
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout) {
   const std::set<std::string> hidden = hiddenNames(document);
   const JSON* storedSettings = JSONNumber::member(document, "settings");
   const JSON settings = storedSettings && storedSettings->is_object() ? *storedSettings : JSON::object();
@@ -158,7 +160,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   }
 
   const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());
-  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, Displays::getLayout()))
+  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, displayLayout))
     warnings.push_back(displayWarning());
 
   if (!warnings.empty()) result.warning = joined(warnings, "\n");

@@ -118,7 +118,7 @@ bool discardUndo() {
 }
 
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
-                   const std::function<bool()>& shouldCancel) {
+                   const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout) {
   auto contents = platform::FileSystem::shared().read(undoSnapshotPath());
   auto document = contents ? parseDocument(*contents) : std::nullopt;
   if (!document) {
@@ -127,7 +127,7 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
             std::nullopt};
   }
   RestoreResult result = restoreDocument(*document, includeWallpaper, includeApps, hideOthers, quitOthers,
-                                         launchDelay, false, shouldCancel);
+                                         launchDelay, false, shouldCancel, displayLayout);
   discardUndo();
   return result;
 }

@@ -138,9 +138,10 @@ struct SaveResult {
 
 // Blocking: captures what `options` asks for and writes the profile. Without
 // `overwrite` an existing profile is never replaced, not even one that
-// appears while the capture runs.
+// appears while the capture runs. `displayLayout` is the screens' arrangement,
+// read on the main thread before the work started (the screens belong to it).
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
-                bool overwrite);
+                bool overwrite, const std::vector<Displays::Frame>& displayLayout);
 
 // "positions", "display_layout" and "apps" as the document stores them.
 JSON positionsObject(const PositionMap& positions);
@@ -193,13 +194,16 @@ std::vector<Apps::AppInfo> appsForGeneralLaunch(const std::vector<Apps::AppInfo>
 std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileApps,
                                       const BrowserTabs::TabsMap& browserTabs);
 
-// Blocking; runs on the restore queue.
+// Blocking; runs on the restore queue. `displayLayout` is the screens'
+// arrangement, read on the main thread before the switch started.
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
-                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel);
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
+                      const std::vector<Displays::Frame>& displayLayout);
 // restore() of a document already read.
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
-                              const std::function<bool()>& shouldCancel);
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout);
 
 // The first profile whose stored display arrangement is `layout` (in any
 // order): the `preferred` names first, then the profile list's order. Blocking.
@@ -248,7 +252,7 @@ bool discardUndo();
 // Blocking; runs on the restore queue. Puts the snapshot back with the restore
 // pipeline, then removes it.
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
-                   const std::function<bool()>& shouldCancel);
+                   const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout);
 
 // ---- Import and export ----
 

@@ -33,6 +33,8 @@ class ProfilesUndo : public PipelineFixture {
     return Profiles::captureUndo({target, std::string("Home"), {{0, 0, 1440, 900}}});
   }
   JSON snapshot() const { return JSON::parse(readFile(Profiles::undoSnapshotPath())); }
+
+  const std::vector<Displays::Frame> screens{{0, 0, 1440, 900}};
 };
 
 TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack) {
@@ -56,7 +58,7 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(document["display_layout"], (JSON{{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}}));
   EXPECT_EQ(Profiles::undoInfo(), (Profiles::UndoInfo{"Work", std::string("Home")}));
 
-  auto result = Profiles::undo(true, true, false, false, 0, noCancel);
+  auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
   EXPECT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.success, 1);
   // Read, then put back in the restore's order: Safari with its tabs, TextEdit as an ordinary app.
@@ -124,7 +126,7 @@ TEST_F(ProfilesUndo, ASwitchToAMissingProfileTakesNothingAndDropsTheOldSnapshot)
   EXPECT_FALSE(fs::exists(Profiles::undoSnapshotPath()));
   EXPECT_TRUE(mac.runner.runs().empty());
 
-  auto result = Profiles::undo(true, true, false, false, 0, noCancel);
+  auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
   EXPECT_EQ(result.error, "There is no profile switch to undo.");
   EXPECT_TRUE(mac.runner.runs().empty());
 }
@@ -132,7 +134,7 @@ TEST_F(ProfilesUndo, ASwitchToAMissingProfileTakesNothingAndDropsTheOldSnapshot)
 TEST_F(ProfilesUndo, AnUnreadableSnapshotIsNothingToUndoAndGoes) {
   writeProfileFile(fs::path(Profiles::undoSnapshotPath()).filename().string(), "{\"switched_to\": ");
   EXPECT_EQ(Profiles::undoInfo(), std::nullopt);
-  EXPECT_TRUE(Profiles::undo(true, true, false, false, 0, noCancel).error);
+  EXPECT_TRUE(Profiles::undo(true, true, false, false, 0, noCancel, screens).error);
   EXPECT_FALSE(fs::exists(Profiles::undoSnapshotPath()));
 }
 
