@@ -187,7 +187,7 @@ void AppDelegate::displayChangeTick() {
   std::vector<std::string> preferred;
   if (activeProfile) preferred.push_back(*activeProfile);
   if (auto name = config.get("auto_restore_profile", ""); !name.empty()) preferred.push_back(name);
-  platform::Dispatch::shared().global(platform::QoS::utility).async([weak = weak_from_this(), layout, preferred] {
+  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([weak = weak_from_this(), layout, preferred] {
     auto match = Profiles::profileForLayout(layout, preferred);
     if (!match) return;
     platform::Dispatch::shared().main().async([weak, name = *match] {
