@@ -257,9 +257,9 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   double launchDelay = config.get("app_launch_delay", 1.5);
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
-  // A switch that may change apps or browsers first keeps what it is about to change.
   // The screens belong to the main thread; the work gets their arrangement as a value.
   const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
+  // A switch that may change apps or browsers first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
     undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout};
