@@ -76,10 +76,11 @@ class MacView : public QWidget {
   std::vector<DesktopItem> items_;
   Scene scene_;
   MacPainter painter_;
-  QFileSystemWatcher watcher_;
-  QTimer reloadSoon_;  // folds a burst of file events into one read
-  QTimer bannerTimer_;
-  QTimer clockTimer_;
+  // Children of the view, so that what it has running is there to see.
+  QFileSystemWatcher watcher_{this};
+  QTimer reloadSoon_{this};  // folds a burst of file events into one read
+  QTimer bannerTimer_{this};
+  QTimer clockTimer_{this};
   QString fixedClock_;
   bool revealDock_ = false;
   std::size_t notificationsSeen_ = 0;
