@@ -60,7 +60,7 @@ TEST_F(MacPicture, AWindowIsDrawnAtItsFrameOnTheSecondScreen) {
   // The frame and its shadow, nothing more.
   EXPECT_TRUE(drawn.contains(frame.adjusted(1, 1, -1, -1))) << drawn.x() << "," << drawn.y() << " " << drawn.width()
                                                             << "x" << drawn.height();
-  EXPECT_TRUE(frame.adjusted(-12, -12, 12, 12).contains(drawn));
+  EXPECT_TRUE(frame.adjusted(-16, -16, 16, 16).contains(drawn));
   // The whole arrangement shows it at the same place on the second screen.
   EXPECT_EQ(draw(mac, box.desktop).copy(frame.translated(1440, 0)), with.copy(frame));
 }

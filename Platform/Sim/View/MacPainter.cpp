@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,21 @@ void drawAppIcon(QPainter& p, const QRectF& r, const std::string& bundleID, cons
 
 // --- Windows ---
 
+// An opaque rounded rectangle: plain rectangles inside, only the corners
+// antialiased, which is much cheaper than a path the size of a window.
+void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& colour) {
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(r.adjusted(radius, 0, -radius, 0), colour);
+  p.fillRect(r.adjusted(0, radius, 0, -radius), colour);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  for (QPointF corner : {r.topLeft(), QPointF(r.right() - 2 * radius, r.top()), QPointF(r.left(), r.bottom() - 2 * radius),
+                         QPointF(r.right() - 2 * radius, r.bottom() - 2 * radius)})
+    p.drawEllipse(QRectF(corner, QSizeF(2 * radius, 2 * radius)));
+}
+
 void drawTrafficLights(QPainter& p, const QRectF& bar, bool key) {
   const QColor colours[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
   for (int i = 0; i < 3; ++i) {
@@ -214,20 +230,32 @@ void drawBrowserChrome(QPainter& p, const SceneWindow& w, const QRectF& body, bo
 void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
   const QRectF frame = w.frame;
   const bool incognito = w.window.mode == "incognito";
-  // A soft shadow: a few widening translucent outlines.
-  p.setPen(Qt::NoPen);
-  for (int i = 1; i <= 4; ++i) {
-    p.setBrush(QColor(0, 0, 0, w.key ? 22 : 14));
-    p.drawRoundedRect(frame.adjusted(-i * 2, -i + 2, i * 2, i * 3), 10 + i, 10 + i);
-  }
+  constexpr double radius = 10;
+  // A soft shadow along the edges, never under the window, so a big window
+  // costs only its edge.
+  const double spread = w.key ? 14 : 9;
+  auto shade = [&](const QRectF& strip, QPointF from, QPointF to) {
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, QColor(0, 0, 0, w.key ? 70 : 45));
+    gradient.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(strip, gradient);
+  };
+  shade(QRectF(frame.left() + radius, frame.bottom(), frame.width() - 2 * radius, spread), {0, frame.bottom()},
+        {0, frame.bottom() + spread});
+  shade(QRectF(frame.left() - spread / 2, frame.top() + radius, spread / 2, frame.height() - radius),
+        {frame.left(), 0}, {frame.left() - spread / 2, 0});
+  shade(QRectF(frame.right(), frame.top() + radius, spread / 2, frame.height() - radius), {frame.right(), 0},
+        {frame.right() + spread / 2, 0});
   QPainterPath outline;
-  outline.addRoundedRect(frame, 10, 10);
-  p.save();
-  p.setClipPath(outline);
-  const QColor titleColour = incognito ? QColor(38, 30, 54) : colours.titleBar;
-  p.fillRect(frame, incognito ? QColor(26, 22, 36) : colours.content);
+  outline.addRoundedRect(frame, radius, radius);
+  const QColor content = incognito ? QColor(26, 22, 36) : colours.content;
+  fillRounded(p, frame, radius, content);
+  // The title bar: rounded at the top only.
   const QRectF bar = w.titleBar();
-  p.fillRect(bar, titleColour);
+  fillRounded(p, QRectF(bar.left(), bar.top(), bar.width(), std::min(bar.height() + radius, frame.height())), radius,
+              incognito ? QColor(38, 30, 54) : colours.titleBar);
+  if (frame.height() > bar.height() + radius)
+    p.fillRect(QRectF(bar.left(), bar.bottom(), bar.width(), radius), content);
   drawTrafficLights(p, bar, w.key);
   p.setPen(incognito ? QColor(235, 230, 245) : colours.titleText);
   p.setFont(font(13, w.key));
@@ -237,16 +265,19 @@ void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
   QFontMetricsF metrics(p.font());
   p.drawText(bar.adjusted(70, 0, -10, 0), Qt::AlignCenter, metrics.elidedText(title, Qt::ElideMiddle, bar.width() - 90));
 
-  QRectF body(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom());
+  // Below the title bar, kept off the rounded bottom corners.
+  QRectF body(frame.left(), bar.bottom(), frame.width(), std::max(0.0, frame.bottom() - radius - bar.bottom()));
+  p.save();
+  p.setClipRect(QRectF(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom()));
   if (w.browser && body.height() > 0) {
     drawBrowserChrome(p, w, body, incognito, colours);
     QRectF page = body.adjusted(0, tabStripHeight + toolbarHeight, 0, 0);
     std::string heading;
     if (w.window.activeTab >= 1 && static_cast<std::size_t>(w.window.activeTab) <= w.window.tabs.size())
       heading = w.window.tabs[static_cast<std::size_t>(w.window.activeTab - 1)].title;
-    Palette page_colours = colours;
-    if (incognito) page_colours.contentText = QColor(220, 215, 235), page_colours.line = QColor(60, 52, 80);
-    drawContentLines(p, page, page_colours, qs(heading));
+    Palette pageColours = colours;
+    if (incognito) pageColours.contentText = QColor(220, 215, 235), pageColours.line = QColor(60, 52, 80);
+    drawContentLines(p, page, pageColours, qs(heading));
   } else if (w.finder) {
     p.fillRect(QRectF(body.left(), body.top(), std::min(150.0, body.width() / 3), body.height()), colours.chrome.darker(104));
     drawContentLines(p, body.adjusted(std::min(150.0, body.width() / 3), 0, 0, 0), colours, title);
@@ -437,6 +468,10 @@ void MacPainter::paint(QPainter& p, const Scene& scene, const QTransform& toDevi
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
+  // Between and around the screens: filled only where no desktop picture goes.
+  QRegion uncovered(0, 0, p.device()->width(), p.device()->height());
+  for (const SceneScreen& screen : scene.screens) uncovered -= toDevice.mapRect(screen.rect).toAlignedRect();
+  for (const QRect& rect : uncovered) p.fillRect(rect, QColor(24, 24, 24));
   for (const SceneScreen& screen : scene.screens) {
     QRect device = toDevice.mapRect(screen.rect).toAlignedRect();
     if (device.isEmpty()) continue;

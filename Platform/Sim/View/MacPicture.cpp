@@ -16,8 +16,7 @@ Scene sceneOf(const Mac& mac, const std::string& desktopFolder, const SceneOptio
 
 QImage render(const Scene& scene, const QRectF& area, double scale, MacPainter& painter) {
   QSize size(static_cast<int>(std::ceil(area.width() * scale)), static_cast<int>(std::ceil(area.height() * scale)));
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(QColor(24, 24, 24));
+  QImage image(size, QImage::Format_RGB32);
   QPainter p(&image);
   QTransform toDevice;
   toDevice.scale(scale, scale);

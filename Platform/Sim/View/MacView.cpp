@@ -192,8 +192,8 @@ QSize MacView::sizeHint() const {
 
 void MacView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(24, 24, 24));
   if (scene_.screens.empty()) {
+    p.fillRect(rect(), QColor(24, 24, 24));
     p.setPen(QColor(220, 220, 220));
     p.drawText(rect(), Qt::AlignCenter,
                QString("No simulated Mac in %1 yet.\nkivora-sim demo creates one.").arg(qs(state_.root())));
