@@ -146,6 +146,47 @@ TEST_F(MacPicture, AChangedDesktopPictureChangesThatScreensPixels) {
   EXPECT_NE(draw(mac, box.desktop).pixel(2400, 600), missingOne.pixel(2400, 600));
 }
 
+TEST_F(MacPicture, TheDockFollowsItsOrientationTileSizeAndAutohide) {
+  sim::Mac mac = plainMac();
+  for (const char* name : {"Finder", "Safari", "Notes"}) {
+    sim::InstalledApp app;
+    app.name = name;
+    app.bundleID = std::string("com.example.") + name;
+    mac.installed.push_back(app);
+  }
+  const QRectF screen(0, 0, 1440, 900);
+  struct Case {
+    const char* orientation;
+    int tilesize;
+    bool autohide;
+    Qt::Edge edge;
+  } cases[] = {{"bottom", 48, false, Qt::BottomEdge}, {"left", 64, false, Qt::LeftEdge},
+               {"right", 32, false, Qt::RightEdge},   {"bottom", 48, true, Qt::BottomEdge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.orientation) + (c.autohide ? ", hiding itself" : ""));
+    mac.dock = sim::Dock{c.orientation, c.tilesize, c.autohide, false};
+    const sim::view::Scene scene = sim::view::layout(mac, {});
+    if (c.autohide) {
+      EXPECT_TRUE(scene.dock.isEmpty());
+      EXPECT_TRUE(scene.tiles.empty());
+      sim::view::SceneOptions reveal;
+      reveal.revealDock = true;
+      EXPECT_EQ(sim::view::layout(mac, {}, reveal).tiles.size(), 3u);
+      continue;
+    }
+    ASSERT_EQ(scene.tiles.size(), 3u);
+    for (const auto& tile : scene.tiles) EXPECT_EQ(tile.rect.size(), QSizeF(c.tilesize, c.tilesize));
+    EXPECT_TRUE(screen.contains(scene.dock));
+    const double gap = c.edge == Qt::BottomEdge ? screen.bottom() - scene.dock.bottom()
+                       : c.edge == Qt::LeftEdge ? scene.dock.left() - screen.left()
+                                                : screen.right() - scene.dock.right();
+    EXPECT_LT(gap, 10);
+    const bool across = c.edge == Qt::BottomEdge;
+    EXPECT_EQ(across ? scene.tiles[0].rect.y() : scene.tiles[0].rect.x(),
+              across ? scene.tiles[2].rect.y() : scene.tiles[2].rect.x());
+  }
+}
+
 // Pictures come out of kivora-sim as it is on a fresh clone: no display at all.
 TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
   ASSERT_EQ(box.cli({"demo", "--tools", KIVORA_SIM_TOOLS}).code, 0);
@@ -166,6 +207,9 @@ TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
     EXPECT_EQ(image.size(), c.size);
     std::filesystem::remove(file);
   }
+  // The demo's desktop pictures are real pictures, not the stand-in colours.
+  for (const auto& desktop : box.state.read().desktops)
+    EXPECT_FALSE(sim::view::readImage(desktop.picture).isNull()) << desktop.picture;
   simtest::Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", "3"}, noDisplay);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_NE(outcome.err.find("no screen 3"), std::string::npos) << outcome.err;

@@ -440,11 +440,11 @@ const QImage& MacPainter::wallpaper(const std::string& path, QSize size) {
     entry.image = scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
                               size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
   } else {
-    // A picture that cannot be read still shows as its own colour.
+    // A picture that cannot be read still shows as a colour of its name's.
     entry.image = QImage(size, QImage::Format_RGB32);
     QPainter p(&entry.image);
     QLinearGradient gradient(0, 0, 0, size.height());
-    QColor colour = path.empty() ? QColor(70, 90, 120) : hashed(path, 120, 170);
+    QColor colour = path.empty() ? QColor(70, 90, 120) : hashed(QFileInfo(qs(path)).fileName().toStdString(), 120, 170);
     gradient.setColorAt(0, colour.lighter(130));
     gradient.setColorAt(1, colour.darker(130));
     p.fillRect(entry.image.rect(), gradient);
