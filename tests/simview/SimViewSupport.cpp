@@ -33,16 +33,6 @@ std::string solidPicture(const std::string& folder, const std::string& name, QCo
   return path;
 }
 
-sim::Window window(const std::string& title, int x, int y, int w, int h) {
-  sim::Window result;
-  result.title = title;
-  result.x = x;
-  result.y = y;
-  result.w = w;
-  result.h = h;
-  return result;
-}
-
 QImage draw(const sim::Mac& mac, const std::string& desktop, int screen) {
   sim::view::PictureOptions options;
   options.screen = screen;

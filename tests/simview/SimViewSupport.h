@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <string>
+#include <tuple>
 
 #include "Platform/Sim/MacState.h"
 
@@ -17,7 +18,13 @@ sim::Mac plainMac();
 void addScreen(sim::Mac& mac, sim::Frame frame, const std::string& picture = "");
 // A one-colour picture file.
 std::string solidPicture(const std::string& folder, const std::string& name, QColor colour);
-sim::Window window(const std::string& title, int x, int y, int w, int h);
+// A window at a frame (System Events' coordinates).
+inline sim::Window window(const std::string& title, int x, int y, int width, int height) {
+  sim::Window result;
+  result.title = title;
+  std::tie(result.x, result.y, result.w, result.h) = std::tuple{x, y, width, height};
+  return result;
+}
 
 // The Mac drawn as `kivora-sim picture` draws it (fixed clock): all screens, or screen N.
 QImage draw(const sim::Mac& mac, const std::string& desktop, int screen = 0);
