@@ -10,6 +10,7 @@
 #include <map>
 
 #include "Profiles.h"
+#include "Wallpaper.h"
 #include "app/KivoraProcess.h"
 #include "sim/SimAppFixture.h"
 
@@ -38,7 +39,7 @@ class ReadmeWalk : public simtest::SimAppTest {
 
 TEST_F(ReadmeWalk, TheMacBeforeTheChangeAfterItAndAfterTheRestore) {
   Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "", NetworkMode::none, false};
-  Profiles::SaveResult saved = Profiles::save("Home", {}, options, false);
+  Profiles::SaveResult saved = Profiles::save("Home", {}, options, false, Displays::getLayout());
   ASSERT_FALSE(saved.error) << *saved.error;
   box.touch(".harbend/_config.json",
             R"({"language": "en", "hotkeys_enabled": true, "restore_on_login": false, "app_launch_delay": 0})");
