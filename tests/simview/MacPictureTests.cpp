@@ -214,6 +214,10 @@ TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_NE(outcome.err.find("no screen 3"), std::string::npos) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(box.base + "/x.png"));
+  // The live view needs a display, and says how to look without one.
+  outcome = simtest::runProgram(KIVORA_SIM_CLI, {"view"}, noDisplay);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_NE(outcome.err.find("kivora-sim picture"), std::string::npos) << outcome.err;
 }
 
 }  // namespace
