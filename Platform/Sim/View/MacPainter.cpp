@@ -221,10 +221,6 @@ void drawBrowserChrome(QPainter& p, const SceneWindow& w, const QRectF& body, bo
     url = win.tabs[static_cast<std::size_t>(win.activeTab - 1)].url;
   p.drawText(field.adjusted(14, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
              metrics.elidedText(qs(url), Qt::ElideRight, field.width() - 24));
-  if (incognito) {
-    p.setFont(font(12, true));
-    p.drawText(toolbar.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "🕶");
-  }
 }
 
 void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
