@@ -426,6 +426,7 @@ QImage readImage(const std::string& path) {
 
 const QImage& MacPainter::wallpaper(const std::string& path, QSize size) {
   Cached& entry = wallpapers_[{path, {size.width(), size.height()}}];
+  entry.used = true;
   const qint64 modified = modifiedTime(path);
   if (!entry.image.isNull() && entry.modified == modified) return entry.image;
   entry.modified = modified;
@@ -468,12 +469,15 @@ void MacPainter::paint(QPainter& p, const Scene& scene, const QTransform& toDevi
   QRegion uncovered(0, 0, p.device()->width(), p.device()->height());
   for (const SceneScreen& screen : scene.screens) uncovered -= toDevice.mapRect(screen.rect).toAlignedRect();
   for (const QRect& rect : uncovered) p.fillRect(rect, QColor(24, 24, 24));
+  for (auto& [key, entry] : wallpapers_) entry.used = false;
   for (const SceneScreen& screen : scene.screens) {
     QRect device = toDevice.mapRect(screen.rect).toAlignedRect();
     if (device.isEmpty()) continue;
     p.setTransform(QTransform());
     p.drawImage(device.topLeft(), wallpaper(screen.picture, device.size()));
   }
+  // Pictures at sizes this frame did not need (a resized view, a changed picture) go.
+  std::erase_if(wallpapers_, [](const auto& cached) { return !cached.second.used; });
   p.setTransform(toDevice);
 
   for (const SceneIcon& icon : scene.icons) {

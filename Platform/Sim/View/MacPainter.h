@@ -30,6 +30,7 @@ class MacPainter {
   struct Cached {
     qint64 modified = 0;
     QImage image;
+    bool used = false;  // by the frame being drawn
   };
   std::map<std::pair<std::string, std::pair<int, int>>, Cached> wallpapers_;
   std::map<std::string, Cached> thumbnails_;
