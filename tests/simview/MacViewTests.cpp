@@ -125,6 +125,15 @@ TEST_F(MacViewTest, ItFollowsMacJsonAsItIsReplaced) {
   EXPECT_EQ(view->scene().icons.size(), 2u);
 }
 
+TEST_F(MacViewTest, AViewOpenedBeforeTheMacExistsSeesItArrive) {
+  const std::string root = box.base + "/later";
+  MacView early(root, box.desktop);
+  EXPECT_TRUE(early.scene().screens.empty());
+  sim::MacState(root).write(plainMac());
+  ASSERT_TRUE(QSignalSpy(&early, &MacView::reloaded).wait(5000));
+  EXPECT_EQ(early.scene().screens.size(), 1u);
+}
+
 // Idle, the view has nothing to do: with a fixed clock no timer runs at all.
 // A delivered notification shows as a banner for a few seconds, on one timer.
 TEST_F(MacViewTest, IdleItRunsNoTimersAndABannerEndsOnItsOwn) {

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <map>
 
@@ -61,6 +62,9 @@ MacView::MacView(std::string root, std::string desktopFolder, QWidget* parent)
   });
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reloadSoon_.start(); });
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { reloadSoon_.start(); });
+  // A view opened before the Mac exists sees it arrive.
+  std::error_code ignored;
+  std::filesystem::create_directories(state_.root(), ignored);
   reload();
   armClockTimer();
 }
