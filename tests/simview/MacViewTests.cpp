@@ -82,7 +82,8 @@ TEST_F(MacViewTest, AWindowMovesByItsTitleBarAndSizesAtItsCorner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dragFrom(c.grab, c.grab + QPointF(100, 100));
-    const sim::Window& w = mac().running.front().windows.front();
+    const sim::Mac now = mac();
+    const sim::Window& w = now.running.front().windows.front();
     EXPECT_EQ((std::array{w.x, w.y, w.w, w.h}),
               (std::array{c.expected.x, c.expected.y, c.expected.w, c.expected.h}));
     // The scene follows.
@@ -95,9 +96,10 @@ TEST_F(MacViewTest, AClickOnADockIconStartsTheAppOrBringsItForward) {
   ASSERT_EQ(view->scene().tiles.size(), 1u);
   const QPointF notes = view->scene().tiles.front().rect.center();
   click(notes);
-  const sim::RunningApp* started = mac().runningByName("Notes");
+  const sim::Mac afterClick = mac();
+  const sim::RunningApp* started = afterClick.runningByName("Notes");
   ASSERT_NE(started, nullptr);
-  EXPECT_EQ(mac().frontmost, started->pid);
+  EXPECT_EQ(afterClick.frontmost, started->pid);
 
   box.state.change([](sim::Mac& m) {
     m.runningByName("Notes")->hidden = true;
@@ -105,8 +107,9 @@ TEST_F(MacViewTest, AClickOnADockIconStartsTheAppOrBringsItForward) {
   });
   ASSERT_TRUE(QSignalSpy(view.get(), &MacView::reloaded).wait(5000));
   click(notes);
-  EXPECT_FALSE(mac().runningByName("Notes")->hidden);
-  EXPECT_EQ(mac().frontmost, started->pid);
+  const sim::Mac afterSecondClick = mac();
+  EXPECT_FALSE(afterSecondClick.runningByName("Notes")->hidden);
+  EXPECT_EQ(afterSecondClick.frontmost, started->pid);
 }
 
 // Changes by anyone else (the app, kivora-sim) show without polling, each one,
