@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "Platform/Sim/View/MacPicture.h"
 #include "sim/SimTestSupport.h"
@@ -144,6 +145,39 @@ TEST_F(MacPicture, AChangedDesktopPictureChangesThatScreensPixels) {
   const QImage missingOne = draw(mac, box.desktop);
   mac.desktops[1].picture = box.root + "/missing-two.heic";
   EXPECT_NE(draw(mac, box.desktop).pixel(2400, 600), missingOne.pixel(2400, 600));
+}
+
+// What the menu bar tells: each change shows there and nowhere else.
+TEST_F(MacPicture, TheMenuBarShowsTheFrontAppVolumeBrightnessAndWiFi) {
+  sim::Mac base = plainMac();
+  base.wifi.interfaces = {sim::WiFiInterface{"en0", true, "Home"}};
+  sim::RunningApp notes;
+  notes.name = "Notes";
+  notes.pid = 501;
+  notes.policy = "accessory";
+  base.running.push_back(notes);
+  const QImage before = draw(base, box.desktop);
+  struct Case {
+    const char* name;
+    std::function<void(sim::Mac&)> change;
+  } cases[] = {{"front app", [](sim::Mac& m) { m.frontmost = 501; }},
+               {"volume", [](sim::Mac& m) { m.system.volume.output = 85; }},
+               {"muted", [](sim::Mac& m) { m.system.volume.muted = true; }},
+               {"brightness", [](sim::Mac& m) { m.system.brightness = 0.3; }},
+               {"Wi-Fi off", [](sim::Mac& m) { m.wifi.interfaces.front().power = false; }},
+               {"Do Not Disturb", [](sim::Mac& m) { m.system.doNotDisturb = true; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Mac mac = base;
+    c.change(mac);
+    const QRect drawn = changed(before, draw(mac, box.desktop));
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, 1440, 25).contains(drawn));
+  }
+  // Dark appearance darkens the menu bar itself.
+  sim::Mac dark = base;
+  dark.system.dark = true;
+  EXPECT_LT(qGray(draw(dark, box.desktop).pixel(700, 12)), qGray(before.pixel(700, 12)));
 }
 
 TEST_F(MacPicture, TheDockFollowsItsOrientationTileSizeAndAutohide) {
