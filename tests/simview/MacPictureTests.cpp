@@ -248,6 +248,9 @@ TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_NE(outcome.err.find("no screen 3"), std::string::npos) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(box.base + "/x.png"));
+  for (const char* wrong : {"2x", "0"})
+    EXPECT_EQ(simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", wrong}, noDisplay).code, 2)
+        << wrong;
   // The live view needs a display, and says how to look without one.
   outcome = simtest::runProgram(KIVORA_SIM_CLI, {"view"}, noDisplay);
   EXPECT_EQ(outcome.code, 1);

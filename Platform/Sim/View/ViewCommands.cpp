@@ -23,6 +23,19 @@ int fail(const std::string& message, int code = 1) {
   return code;
 }
 
+// The whole text as a number, or an exception.
+template <class Number>
+Number number(const std::string& text, Number (*parse)(const std::string&, std::size_t*)) {
+  std::size_t used = 0;
+  Number value = parse(text, &used);
+  if (used != text.size()) throw std::invalid_argument("not a number: " + text);
+  return value;
+}
+int toInt(const std::string& text) { return number<int>(text, [](const std::string& t, std::size_t* n) { return std::stoi(t, n); }); }
+double toDouble(const std::string& text) {
+  return number<double>(text, [](const std::string& t, std::size_t* n) { return std::stod(t, n); });
+}
+
 }  // namespace
 
 int viewCommand(const std::string& root, const std::string& desktopFolder, const std::vector<std::string>& args) {
@@ -47,8 +60,8 @@ int pictureCommand(const std::string& root, const std::string& desktopFolder, co
       return args[++i];
     };
     try {
-      if (arg == "--screen") options.screen = std::stoi(value());
-      else if (arg == "--scale") options.scale = std::stod(value());
+      if (arg == "--screen") options.screen = toInt(value());
+      else if (arg == "--scale") options.scale = toDouble(value());
       else if (arg == "--clock") options.clock = QString::fromStdString(value());
       else if (arg == "--banner") options.banner = true;
       else if (file.empty() && !arg.starts_with("--")) file = arg;
