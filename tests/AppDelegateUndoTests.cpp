@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SwitchLog.h"
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -59,6 +60,14 @@ TEST_F(Undo, ASwitchIsUndoneFromTheMenuAsAManualSwitchOfTheSnapshot) {
   EXPECT_EQ(item({undoWork}), nullptr);
   EXPECT_EQ(app->activeProfile, "Home");
   EXPECT_EQ(notifications().back(), (Notice{"Switch to 'Work' undone", "3 icons restored"}));
+  // The log tells the switch with its snapshot from the undo.
+  auto lines = SwitchLog::lastLines(2);
+  ASSERT_EQ(lines.size(), 2u);
+  JSON switched = JSON::parse(lines[0]), undone = JSON::parse(lines[1]);
+  EXPECT_EQ(switched["kind"], "switch");
+  EXPECT_EQ(switched["steps"][0]["step"], "snapshot");
+  EXPECT_EQ(undone["kind"], "undo");
+  EXPECT_EQ(undone["trigger"], "manual");
 }
 
 TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
