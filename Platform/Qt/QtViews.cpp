@@ -67,7 +67,9 @@ void ViewMirror::sync(View& root) {
     QRect rect(0, 0, static_cast<int>(root.frame().width), static_cast<int>(root.frame().height));
     applyCommon(root, entry, &rect);
     apply(root, entry);
-    placeChildren(root, *widget);
+    // A scroll view as the root (an alert's accessory) shows its document too.
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(&root)) placeDocument(*scroll, *widget);
+    else placeChildren(root, *widget);
   }
 
   for (auto it = entries_.begin(); it != entries_.end();) {

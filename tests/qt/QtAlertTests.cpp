@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -111,4 +112,22 @@ TEST(QtAlerts, TheSavePanelAddsTheAllowedExtension) {
   });
   auto path = qt.alerts.runSavePanel({"Export profile", "Home.json", {"json"}});
   EXPECT_EQ(path, qtbackend::utf8(folder + "/Home.json"));
+}
+
+// The licence alert: a scroll view holding a read-only text view is the accessory itself.
+TEST(QtAlerts, AScrollViewAccessoryShowsItsTextDocument) {
+  qtbackend::QtPlatform qt;
+  auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 560, 320});
+  auto text = std::make_shared<TextView>(Rect{0, 0, 560, 320});
+  text->editable = false;
+  text->setString("MIT License\n\nPermission is hereby granted");
+  scroll->setDocumentView(text);
+  clickWhenShown(qt.alerts, "Close", [](QDialog& dialog) {
+    auto* edit = dialog.findChild<QTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisibleTo(&dialog));
+    EXPECT_EQ(edit->toPlainText(), "MIT License\n\nPermission is hereby granted");
+    EXPECT_TRUE(edit->isReadOnly());
+  });
+  EXPECT_EQ(qt.alerts.runModal(Alert{"MIT License", "Full license text", {"Close"}, scroll}), Alerts::firstButton);
 }
