@@ -286,6 +286,7 @@ void ProfileSetupWindow::show() {
   content.addSubview(confirm);
 
   auto cancel = std::make_shared<Button>(Rect{156, 16, 110, 28}, text("Abbrechen", "Cancel"));
+  cancel->setKeyEquivalent("\x1b");
   cancel->setAction(action(&ProfileSetupWindow::onCancel));
   content.addSubview(cancel);
 

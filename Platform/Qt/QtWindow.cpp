@@ -139,6 +139,11 @@ void WindowMirror::keyPressEvent(QKeyEvent* event) {
       button->performClick();
       return;
     }
+    // Without a cancel button, Escape closes as the close button does: nothing is applied.
+    if (key == "\x1b" && window->style().titled && window->style().closable) {
+      window->close();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }

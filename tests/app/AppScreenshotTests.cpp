@@ -13,20 +13,10 @@
 #include <QSet>
 #include <QTimer>
 
-#include "AppDelegate.h"
-#include "Platform/Bundle.h"
-#include "Platform/Log.h"
-#include "Platform/ProcessInfo.h"
+#include "AppFixture.h"
 #include "Platform/Qt/QtConvert.h"
 #include "Platform/Qt/QtMenu.h"
-#include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtScreenshots.h"
-#include "Platform/Sim/Demo.h"
-#include "Platform/Sim/SimServices.h"
-#include "ProfileSetupWindow.h"
-#include "ProfileWidget.h"
-#include "Profiles.h"
-#include "sim/SimTestSupport.h"
 
 namespace {
 
@@ -48,33 +38,8 @@ QSize sizeOf(const platform::Window& window) {
   return {static_cast<int>(window.frame().width), static_cast<int>(window.frame().height)};
 }
 
-class AppScreenshots : public testing::Test {
+class AppScreenshots : public QtAppFixture {
  protected:
-  AppScreenshots() : services(demoRoot(box)) {
-    QDir().mkpath(KIVORA_SCREENSHOT_DIR);
-    // Two profiles of the demo Mac, the first one active.
-    Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "Home", NetworkMode::wifi,
-                                  false};
-    EXPECT_FALSE(Profiles::save("Home", {}, options, false).error);
-    options.emoji = "💼";
-    options.wifiSSID = "Office";
-    EXPECT_FALSE(Profiles::save("Office", {}, options, false).error);
-    delegate->config.values["language"] = "en";
-    delegate->config.values["hotkeys_enabled"] = true;
-    delegate->config.values["restore_on_login"] = false;
-    delegate->applicationDidFinishLaunching();
-    delegate->activeProfile = "Home";
-    delegate->buildMenu();
-    qt.processEvents();
-  }
-
-  ~AppScreenshots() override {
-    for (auto* window : {delegate->setupWindow ? delegate->setupWindow->window.get() : nullptr,
-                         delegate->widget ? delegate->widget->panel.get() : nullptr})
-      if (window) window->close();
-    qt.processEvents();
-  }
-
   // The window as it stands once its background queries came back.
   void grab(platform::Window& window, const std::string& name) {
     qt.dispatch.drainBackground();
@@ -82,24 +47,6 @@ class AppScreenshots : public testing::Test {
     ASSERT_TRUE(qtbackend::grabWindow(window, screenshot(name)));
     expectPicture(screenshot(name), sizeOf(window));
   }
-
-  static std::string demoRoot(simtest::SimSandbox& box) {
-    box.state.write(sim::demoMac(box.root));
-    if (auto error = sim::createDemoFiles(box.root, box.desktop)) ADD_FAILURE() << *error;
-    box.linkTools();
-    return box.root;
-  }
-
-  simtest::SimSandbox box;
-  qtbackend::QtPlatform qt;
-  sim::SimServices services;
-  platform::LinuxProcessInfo processInfo{{KIVORA_BINARY}};
-  platform::ExecutableBundle bundle{KIVORA_BINARY};
-  platform::StderrLog log;
-  platform::ScopedService<platform::ProcessInfo> processInfoService{&processInfo};
-  platform::ScopedService<platform::Bundle> bundleService{&bundle};
-  platform::ScopedService<platform::Log> logService{&log};
-  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 
 // The status menu as it opens, and once more with its settings submenu open

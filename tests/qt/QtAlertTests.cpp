@@ -44,9 +44,40 @@ TEST(QtAlerts, ButtonsAnswerInOrderFromTheFirstOne) {
   EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton);
   clickWhenShown(qt.alerts, "Cancel");
   EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
-  // Escape answers Cancel.
-  QTimer::singleShot(0, [&] { QTest::keyClick(qt.alerts.openDialog(), Qt::Key_Escape); });
-  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
+}
+
+// Escape answers the button that leaves without acting, in either language.
+TEST(QtAlerts, EscapeAnswersTheButtonThatLeavesWithoutActing) {
+  qtbackend::QtPlatform qt;
+  struct Case {
+    std::vector<std::string> buttons;
+    int answer;
+  };
+  for (const Case& c : std::vector<Case>{{{"Delete", "Cancel"}, Alerts::firstButton + 1},
+                                         {{"Löschen", "Abbrechen"}, Alerts::firstButton + 1},
+                                         {{"OK", "Cancel"}, Alerts::firstButton + 1},
+                                         {{"Show MIT License", "Close"}, Alerts::firstButton + 1},
+                                         {{"Open System Settings", "Later"}, Alerts::firstButton + 1},
+                                         {{"Download", "Später", "Schließen"}, Alerts::firstButton + 1},
+                                         {{"Close"}, Alerts::firstButton},
+                                         {{}, Alerts::firstButton}}) {
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = qt.alerts.openDialog();
+      ASSERT_NE(dialog, nullptr);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.alerts.runModal(Alert{"Message", "", c.buttons, nullptr}), c.answer)
+        << (c.buttons.empty() ? "(none)" : c.buttons.front());
+  }
+  // With two buttons that both act, Escape leaves the alert up.
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = qt.alerts.openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    qttest::findButton(*dialog, "Replace")->click();
+  });
+  EXPECT_EQ(qt.alerts.runModal(Alert{"Name taken", "", {"Replace", "Keep both"}, nullptr}), Alerts::firstButton);
 }
 
 TEST(QtAlerts, WithoutButtonsThereIsOneOK) {

@@ -125,6 +125,48 @@ TEST(QtWindow, TypingClickingAndChoosingGoBackIntoTheModel) {
   EXPECT_EQ(dialog.confirmed.size(), 2u);
 }
 
+// Escape, typed in a field, answers the button bound to it; without one a
+// closable window closes unapplied; the widget's panel is no dialog and stays.
+TEST(QtWindow, EscapeCancelsOrClosesADialog) {
+  qtbackend::QtPlatform qt;
+  struct Case {
+    const char* what;
+    bool cancelButton, closable, titled;
+    bool closes;
+  };
+  for (const Case& c : {Case{"cancel button", true, true, true, true}, Case{"close button", false, true, true, true},
+                        Case{"panel", false, false, false, false}}) {
+    Dialog dialog;
+    Window::Style style;
+    style.closable = c.closable;
+    style.titled = c.titled;
+    dialog.window = std::make_shared<Window>(Rect{100, 200, 400, 300}, style);
+    for (auto& view : std::vector<std::shared_ptr<View>>{dialog.name, dialog.create})
+      dialog.window->contentView()->addSubview(view);
+    bool cancelled = false;
+    if (c.cancelButton) {
+      auto cancel = std::make_shared<Button>(Rect{200, 16, 88, 32}, "Cancel");
+      cancel->setKeyEquivalent("\x1b");
+      cancel->setAction([&](Control&) {
+        cancelled = true;
+        dialog.window->close();
+      });
+      dialog.window->contentView()->addSubview(cancel);
+    }
+    dialog.window->makeKeyAndOrderFront();
+    dialog.window->makeFirstResponder(dialog.name.get());
+    auto* name = dialog.widget<QLineEdit>(qt, dialog.name);
+    ASSERT_NE(name, nullptr) << c.what;
+    QTest::keyClicks(name, "Office");
+    QTest::keyClick(name, Qt::Key_Escape);
+    qt.processEvents();
+    EXPECT_EQ(!dialog.window->isVisible(), c.closes) << c.what;
+    EXPECT_EQ(cancelled, c.cancelButton) << c.what;
+    EXPECT_TRUE(dialog.confirmed.empty()) << c.what;
+    if (dialog.window->isVisible()) dialog.window->close();
+  }
+}
+
 TEST(QtWindow, ModelChangesUpdateTheSameWidgets) {
   qtbackend::QtPlatform qt;
   Dialog dialog;
