@@ -50,10 +50,15 @@ class HeadlessStatusBar final : public platform::StatusBar {
  public:
   std::shared_ptr<platform::StatusItem> statusItem(double length) override;
   void itemDidChange(platform::StatusItem&) override { ++changes; }
+  void showMessage(const std::string& title, const std::string& body) override {
+    if (!items_.empty()) messages.push_back({title, body});
+  }
 
   // Test side.
   std::shared_ptr<platform::StatusItem> item() const { return items_.empty() ? nullptr : items_.back(); }
   int changes = 0;
+  // The messages shown at the item, as (title, body).
+  std::vector<std::pair<std::string, std::string>> messages;
 
  private:
   std::vector<std::shared_ptr<platform::StatusItem>> items_;
