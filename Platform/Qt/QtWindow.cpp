@@ -25,7 +25,10 @@ Qt::WindowFlags windowFlagsFor(const platform::Window& window) {
 }
 
 WindowMirror::WindowMirror(platform::Window& window)
-    : QWidget(nullptr, windowFlagsFor(window)), weak_(window.weak_from_this()), views_(*this, [this] { scheduleSync(); }) {
+    : QWidget(nullptr, windowFlagsFor(window)),
+      weak_(window.weak_from_this()),
+      views_(*this, [this] { scheduleSync(); }),
+      requestedFlags_(windowFlagsFor(window)) {
   // An empty weak pointer without an owner behind it: a window on the stack.
   if (!weak_.owner_before(std::weak_ptr<platform::Window>{}) && !std::weak_ptr<platform::Window>{}.owner_before(weak_))
     unowned_ = &window;
@@ -71,8 +74,13 @@ void WindowMirror::syncNow() {
 }
 
 void WindowMirror::applyWindow(platform::Window& window) {
+  // Against what we asked for last: Qt adds hints of its own to windowFlags(),
+  // and setting them anew hides the window, closing a popup such as the palette.
   Qt::WindowFlags flags = windowFlagsFor(window);
-  if (windowFlags() != flags) setWindowFlags(flags);  // hides it; syncNow shows it again
+  if (flags != requestedFlags_) {
+    requestedFlags_ = flags;
+    setWindowFlags(flags);  // hides it; syncNow shows it again
+  }
   QString title = qt(window.title());
   if (windowTitle() != title) setWindowTitle(title);
   QRect rect = toQtScreenRect(window.frame());

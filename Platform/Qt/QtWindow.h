@@ -46,6 +46,7 @@ class WindowMirror : public QWidget {
   platform::Window* unowned_ = nullptr;
   ViewMirror views_;
   QRect applied_;  // the geometry we last gave it
+  Qt::WindowFlags requestedFlags_;
   bool syncPending_ = false;
   bool applying_ = false;  // geometry changes now are ours
   bool wasKey_ = false;

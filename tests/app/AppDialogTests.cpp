@@ -1,6 +1,7 @@
 // The controller's dialogs on the Qt backend as a person works them with the keyboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -9,6 +10,7 @@
 #include "DesktopIcons.h"
 #include "Platform/Qt/QtWindow.h"
 #include "VisibilityWindow.h"
+#include "qt/QtTestSupport.h"
 
 namespace {
 
@@ -75,6 +77,41 @@ TEST_F(AppDialogs, EscapeClosesTheCheckboxListsWithoutApplying) {
   qt.processEvents();
   EXPECT_EQ(hiddenItems(), hiddenBefore);
   EXPECT_EQ(delegate->config.values, configBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on 😀 opens the palette beside the emoji field; a pick lands in the field at its cursor.
+TEST_F(AppDialogs, TheEmojiButtonOpensThePaletteBesideTheFieldAndTypesThePick) {
+  delegate->openSetupWindow(std::nullopt);
+  ASSERT_TRUE(delegate->setupWindow && delegate->setupWindow->window);
+  platform::Window& window = *delegate->setupWindow->window;
+  qtbackend::WindowMirror* mirror = qt.application.mirror(window);
+  ASSERT_NE(mirror, nullptr);
+  QAbstractButton* emojiButton = nullptr;
+  for (auto* button : mirror->findChildren<QAbstractButton*>())
+    if (button->text() == QString::fromUtf8("😀")) emojiButton = button;
+  ASSERT_NE(emojiButton, nullptr);
+  auto* field = dynamic_cast<QLineEdit*>(mirror->views().widgetFor(delegate->setupWindow->emojiField.get()));
+  ASSERT_NE(field, nullptr);
+
+  QTest::mouseClick(emojiButton, Qt::LeftButton);
+  qt.processEvents();
+  QWidget* palette = qt.application.characterPalette();
+  ASSERT_NE(palette, nullptr) << "the palette is up after the click and the sync that follows it";
+  const QRect beside(field->mapToGlobal(QPoint(0, 0)), field->size());
+  EXPECT_LE(std::abs(palette->geometry().top() - beside.bottom()), 8);
+  EXPECT_LE(std::abs(palette->geometry().left() - beside.left()), 8);
+
+  QAbstractButton* party = qttest::findButton(*palette, QString::fromUtf8("🥳"));
+  ASSERT_NE(party, nullptr);
+  party->click();
+  qt.processEvents();
+  EXPECT_EQ(delegate->setupWindow->emojiField->stringValue(), "🥳");
+  EXPECT_EQ(field->text(), QString::fromUtf8("🥳"));
+  EXPECT_EQ(qt.application.characterPalette(), nullptr);
 }
 
 }  // namespace
