@@ -26,6 +26,7 @@ class HeadlessApplication final : public platform::Application {
   void setWillTerminateHandler(std::function<void()> handler) override { willTerminate_ = std::move(handler); }
   void terminate() override;
   void orderFrontCharacterPalette() override { ++paletteOpenings; }
+  void setInterfaceLanguage(const std::string& code) override { interfaceLanguage = code; }
   void windowDidShow(platform::Window& window) override;
   void windowDidChange(platform::Window&) override {}
   void windowDidClose(platform::Window& window) override;
@@ -34,6 +35,7 @@ class HeadlessApplication final : public platform::Application {
   std::vector<platform::ActivationPolicy> policyChanges;
   int activations = 0;
   int paletteOpenings = 0;
+  std::string interfaceLanguage;
   bool terminated = false;
   // The windows on screen, in the order they appeared.
   std::vector<platform::Window*> windows() const { return windows_; }

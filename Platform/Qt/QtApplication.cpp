@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "Platform/Qt/QtMenu.h"
 #include "Platform/Qt/QtWindow.h"
 
 namespace qtbackend {
@@ -100,6 +101,8 @@ void QtApplication::orderFrontCharacterPalette() {
   palette->move(at);
   palette->show();
 }
+
+void QtApplication::setInterfaceLanguage(const std::string& code) { setShortcutLanguage(code); }
 
 void QtApplication::insertIntoFirstResponder(const QString& text) {
   platform::Window* window = keyWindow();

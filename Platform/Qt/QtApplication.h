@@ -26,6 +26,7 @@ class QtApplication final : public platform::Application {
   void setWillTerminateHandler(std::function<void()> handler) override { willTerminate_ = std::move(handler); }
   void terminate() override;
   void orderFrontCharacterPalette() override;
+  void setInterfaceLanguage(const std::string& code) override;
   void windowDidShow(platform::Window& window) override;
   void windowDidChange(platform::Window& window) override;
   void windowDidClose(platform::Window& window) override;
