@@ -156,6 +156,7 @@ void ProfileSetupWindow::show() {
   auto emojiButton = std::make_shared<Button>(Rect{64, 674, 30, 24}, "😀");
   emojiButton->setAction(action(&ProfileSetupWindow::onPickEmoji));
   emojiButton->setToolTip(text("Emoji auswählen", "Pick emoji"));
+  emojiButton->setAccessibilityLabel(text("Emoji auswählen", "Pick emoji"));
   content.addSubview(emojiButton);
 
   nameField = std::make_shared<platform::TextField>(Rect{102, 674, 342, 24});

@@ -135,6 +135,7 @@ void ProfileWidget::rebuild() {
     else title = (profile.emoji.empty() ? "" : profile.emoji + " ") + profile.name;
     auto button = std::make_shared<platform::Button>(frame, title);
     button->setTag(static_cast<int>(i));
+    button->setAccessibilityLabel(profile.name);
     button->setAction([weak](platform::Control& sender) {
       if (auto self = weak.lock()) self->onProfileButton(sender);
     });

@@ -6,8 +6,8 @@ packages=(
   build-essential cmake ninja-build clang pkg-config
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  qt6-base-dev xvfb xauth openssl
-  fonts-dejavu-core fonts-noto-color-emoji libnotify-bin
+  qt6-base-dev libxcb1-dev xvfb xauth openssl
+  fonts-dejavu-core fonts-noto-color-emoji libnotify-bin xdg-utils
 )
 
 missing=()

@@ -49,7 +49,7 @@ class AlertDialog final : public QDialog {
     const auto& accessory = alert_.accessoryView;
     int width = std::max(300, accessory ? static_cast<int>(accessory->frame().width) : 0);
     auto text = [&](const std::string& value, bool bold) {
-      auto* label = new QLabel(qt(value), this);
+      auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
       label->setFixedWidth(width);
@@ -57,6 +57,12 @@ class AlertDialog final : public QDialog {
       QFont font = label->font();
       font.setBold(bold);
       label->setFont(font);
+      // A word too long for a line (a long profile name) is shortened in the
+      // middle instead of cut off; the tool tip has the whole text.
+      const QString whole = qt(value);
+      const QString shown = elideLongWords(whole, font, width);
+      label->setText(shown);
+      if (shown != whole) label->setToolTip(whole);
       column->addWidget(label);
     };
     text(alert_.messageText, true);

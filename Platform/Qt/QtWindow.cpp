@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainterPath>
 
 #include "Platform/Qt/QtConvert.h"
 
@@ -24,7 +25,7 @@ Qt::WindowFlags windowFlagsFor(const platform::Window& window) {
   return flags;
 }
 
-WindowMirror::WindowMirror(platform::Window& window)
+WindowMirror::WindowMirror(platform::Window& window, bool compositing)
     : QWidget(nullptr, windowFlagsFor(window)),
       weak_(window.weak_from_this()),
       views_(*this, [this] { scheduleSync(); }),
@@ -34,9 +35,30 @@ WindowMirror::WindowMirror(platform::Window& window)
     unowned_ = &window;
   if (window.style().nonactivatingPanel) setAttribute(Qt::WA_ShowWithoutActivating);
   if (!window.opaque || window.backgroundColor == platform::SystemColor::clear) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+    if (compositing) {
+      setAttribute(Qt::WA_TranslucentBackground);
+      setAttribute(Qt::WA_NoSystemBackground);
+    } else {
+      // Translucency without a compositor shows black.
+      opaqueStandIn_ = true;
+      setAutoFillBackground(true);
+    }
   }
+}
+
+void WindowMirror::applyShape(platform::Window& window) {
+  if (!opaqueStandIn_) return;
+  double radius = window.contentView()->layer().cornerRadius;
+  QRegion shape;
+  if (radius > 0) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), radius, radius);
+    shape = QRegion(path.toFillPolygon().toPolygon());
+  }
+  if (shape == shape_) return;
+  shape_ = shape;
+  if (shape.isEmpty()) clearMask();
+  else setMask(shape);
 }
 
 std::shared_ptr<platform::Window> WindowMirror::model() const {
@@ -59,6 +81,7 @@ void WindowMirror::syncNow() {
   applying_ = true;
   applyWindow(*window);
   views_.sync(*window->contentView());
+  applyShape(*window);
   if (!isVisible()) show();
   applying_ = false;
   bool nonactivating = window->style().nonactivatingPanel;

@@ -162,3 +162,22 @@ TEST(QtAlerts, AScrollViewAccessoryShowsItsTextDocument) {
   });
   EXPECT_EQ(qt.alerts.runModal(Alert{"MIT License", "Full license text", {"Close"}, scroll}), Alerts::firstButton);
 }
+
+// A 240-character profile name is shortened in the middle, not cut off; the tool tip has it whole.
+TEST(QtAlerts, ALongNameInTheMessageIsShortenedInTheMiddle) {
+  qtbackend::QtPlatform qt;
+  const std::string name = "Project" + std::string(233, 'x');
+  const std::string message = "Delete profile '" + name + "'?";
+  clickWhenShown(qt.alerts, "Cancel", [&](QDialog& dialog) {
+    QLabel* shown = nullptr;
+    for (auto* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith("Delete profile")) shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().startsWith("Delete profile 'Projectx"));
+    EXPECT_TRUE(shown->text().endsWith("xx'?"));
+    EXPECT_TRUE(shown->text().contains(QChar(0x2026)));
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text().section(' ', 2)), shown->width());
+    EXPECT_EQ(shown->toolTip(), qtbackend::qt(message));
+  });
+  qt.alerts.runModal(Alert{message, "This cannot be undone.", {"Delete", "Cancel"}, nullptr});
+}
