@@ -24,6 +24,7 @@ constexpr int iconSize = 18;
 constexpr int trayCheckMilliseconds = 2000;
 constexpr int spinnerMilliseconds = 100;
 constexpr int messageMilliseconds = 6000;
+constexpr int messageWidth = 320;
 
 QPixmap imagePixmap(const platform::Image& image) {
   QPixmap pixmap(qt(image.path));
@@ -138,7 +139,7 @@ class MessageWindow final : public QFrame {
     for (QLabel* label : {title_, body_}) {
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      label->setMaximumWidth(320);
+      label->setMaximumWidth(messageWidth);
       layout->addWidget(label);
     }
     QFont bold = title_->font();
@@ -150,6 +151,13 @@ class MessageWindow final : public QFrame {
     title_->setText(title);
     body_->setText(body);
     body_->setVisible(!body.isEmpty());
+    // Wrapping labels choose narrow lines; a short text keeps its line.
+    for (QLabel* label : {title_, body_}) {
+      int widest = 0;
+      for (const QString& line : label->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+      label->setMinimumWidth(std::min(widest + 2, messageWidth));
+    }
     setAccessibleName(title);
     setAccessibleDescription(body);
     adjustSize();

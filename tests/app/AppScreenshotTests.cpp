@@ -11,12 +11,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "AppFixture.h"
 #include "Platform/Qt/QtConvert.h"
 #include "Platform/Qt/QtMenu.h"
 #include "Platform/Qt/QtScreenshots.h"
+#include "Platform/Qt/QtWindow.h"
+#include "qt/QtTestSupport.h"
 
 namespace {
 
@@ -120,6 +123,93 @@ TEST_F(AppScreenshots, AboutBox) {
   delegate->onAbout(platform::MenuItem{});
   ASSERT_TRUE(grabbed);
   expectPicture(screenshot("about.png"), QSize(250, 150));
+}
+
+}  // namespace
+
+namespace {
+
+// Several widgets as they stand on screen, in one picture (top-level positions kept).
+QImage composite(const std::vector<QWidget*>& widgets) {
+  QRect bounds;
+  for (QWidget* widget : widgets) bounds |= widget->frameGeometry();
+  QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  for (QWidget* widget : widgets) painter.drawPixmap(widget->pos() - bounds.topLeft(), widget->grab());
+  return picture;
+}
+
+TEST_F(AppScreenshots, TheLicenceWindowWithItsText) {
+  bool grabbed = false;
+  QTimer::singleShot(0, [&] {
+    // The About box first, then the licence it opens.
+    qttest::findButton(*qt.alerts.openDialog(), "Show MIT License")->click();
+    QTimer::singleShot(0, [&] {
+      QDialog* licence = qt.alerts.openDialog();
+      ASSERT_NE(licence, nullptr);
+      auto* text = licence->findChild<QTextEdit*>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(text->toPlainText().startsWith("MIT License"));
+      licence->adjustSize();
+      grabbed = qtbackend::grabWidget(*licence, screenshot("license.png"));
+      qttest::findButton(*licence, "Close")->click();
+    });
+  });
+  delegate->onAbout(platform::MenuItem{});
+  ASSERT_TRUE(grabbed);
+  expectPicture(screenshot("license.png"), QSize(560, 320));
+}
+
+TEST_F(AppScreenshots, TheSetupDialogWithTheEmojiPaletteOpen) {
+  delegate->openSetupWindow(std::nullopt);
+  ASSERT_TRUE(delegate->setupWindow && delegate->setupWindow->window);
+  delegate->setupWindow->onPickEmoji();
+  qt.processEvents();
+  QWidget* palette = qt.application.characterPalette();
+  ASSERT_NE(palette, nullptr);
+  QWidget* dialog = qt.application.mirror(*delegate->setupWindow->window);
+  QImage picture = composite({dialog, palette});
+  ASSERT_TRUE(picture.save(qtbackend::qt(screenshot("setup-palette.png")), "PNG"));
+  expectPicture(screenshot("setup-palette.png"), dialog->size());
+  palette->hide();
+}
+
+TEST_F(AppScreenshots, AMenuWithALongProfileName) {
+  const std::string name = "Quarterly planning " + std::string(201, 'x') + " with the whole team";
+  ASSERT_EQ(name.size(), 240u);
+  Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "📊", "", NetworkMode::none, false};
+  ASSERT_FALSE(Profiles::save(name, {}, options, false).error);
+  delegate->buildMenu();
+  ASSERT_TRUE(qtbackend::grabMenu(*delegate->statusItem->menu(), screenshot("menu-long-name.png")));
+  expectPicture(screenshot("menu-long-name.png"), QSize(150, 120));
+  EXPECT_LT(QImage(qtbackend::qt(screenshot("menu-long-name.png"))).width(), 600);
+}
+
+// The status item and the widget while a switch to "Office" runs.
+TEST_F(AppScreenshots, TheStatusItemBusyDuringARestore) {
+  platform::Semaphore finish;
+  delegate->pipeline.restore = [&finish](const std::string&, bool, bool, bool, bool, double, bool) {
+    finish.wait();
+    return Profiles::RestoreResult{3, 0, std::nullopt, std::nullopt};
+  };
+  delegate->pipeline.switchWiFi = [](const JSON&, bool) { return WiFiSwitch::Outcome::unchanged; };
+  qt.statusBar.setTrayAvailability([] { return false; });
+  delegate->showWidget();
+  ASSERT_TRUE(delegate->doRestore("Office", RestoreTrigger::manual, true, true, false));
+  qt.processEvents();
+  QWidget* bar = qt.statusBar.barWindow(*delegate->statusItem);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->toolTip(), QString::fromUtf8("Switching to 'Office' …"));
+  QWidget* widget = qt.application.mirror(*delegate->widget->panel);
+  QImage picture = composite({bar, widget});
+  ASSERT_TRUE(picture.save(qtbackend::qt(screenshot("busy.png")), "PNG"));
+  expectPicture(screenshot("busy.png"), widget->size());
+
+  finish.signal();
+  ASSERT_TRUE(qt.runUntil([&] { return !delegate->restoreActivity->isActive(); }));
+  qt.processEvents();
+  EXPECT_EQ(bar->toolTip(), "Kivora");
 }
 
 }  // namespace
