@@ -179,7 +179,7 @@ TEST_F(AppScreenshots, AMenuWithALongProfileName) {
   const std::string name = "Quarterly planning " + std::string(201, 'x') + " with the whole team";
   ASSERT_EQ(name.size(), 240u);
   Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "📊", "", NetworkMode::none, false};
-  ASSERT_FALSE(Profiles::save(name, {}, options, false).error);
+  ASSERT_FALSE(Profiles::save(name, {}, options, false, Displays::getLayout()).error);
   delegate->buildMenu();
   ASSERT_TRUE(qtbackend::grabMenu(*delegate->statusItem->menu(), screenshot("menu-long-name.png")));
   expectPicture(screenshot("menu-long-name.png"), QSize(150, 120));
@@ -189,7 +189,8 @@ TEST_F(AppScreenshots, AMenuWithALongProfileName) {
 // The status item and the widget while a switch to "Office" runs.
 TEST_F(AppScreenshots, TheStatusItemBusyDuringARestore) {
   platform::Semaphore finish;
-  delegate->pipeline.restore = [&finish](const std::string&, bool, bool, bool, bool, double, bool) {
+  delegate->pipeline.restore = [&finish](const std::string&, bool, bool, bool, bool, double, bool,
+                                         const std::vector<Displays::Frame>&) {
     finish.wait();
     return Profiles::RestoreResult{3, 0, std::nullopt, std::nullopt};
   };
