@@ -503,20 +503,7 @@ TEST(QtWindow, ADisabledButtonLooksDisabled) {
 TEST(QtWindow, WithoutACompositorAClearPanelIsOpaqueWithRoundedCorners) {
   qtbackend::QtPlatform qt;
   qt.application.setCompositing([] { return false; });
-  Window::Style style;
-  style.titled = false;
-  style.closable = false;
-  style.nonactivatingPanel = true;
-  auto panel = std::make_shared<Window>(Rect{500, 300, 140, 200}, style);
-  panel->opaque = false;
-  panel->backgroundColor = SystemColor::clear;
-  View::Layer layer;
-  layer.wanted = true;
-  layer.background = SystemColor::clear;
-  layer.cornerRadius = 12;
-  layer.borderWidth = 1;
-  layer.borderColor = SystemColor::separator;
-  panel->contentView()->setLayer(layer);
+  auto panel = qttest::clearPanel(Rect{500, 300, 140, 200});
   panel->orderFront();
   QWidget* mirror = qt.application.mirror(*panel);
   ASSERT_NE(mirror, nullptr);
