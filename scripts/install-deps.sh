@@ -7,7 +7,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   qt6-base-dev libxcb1-dev xvfb xauth openssl
-  fonts-dejavu-core fonts-noto-color-emoji libnotify-bin xdg-utils
+  fonts-dejavu-core fonts-noto-color-emoji libnotify-bin
 )
 
 missing=()
