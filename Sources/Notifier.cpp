@@ -1,6 +1,7 @@
 #include "Notifier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "Platform/Bundle.h"
@@ -15,6 +16,10 @@ namespace {
 
 const char* const productName = "Kivora";
 
+// The centre's last answer, for the diagnostics: unknown until it has answered.
+std::atomic<int> lastAnswer{-1};
+enum Answer { refused = 0, granted = 1, failed = 2 };
+
 }  // namespace
 
 void NotificationPresenter::show(const std::string& title, const std::string& message) {
@@ -22,6 +27,7 @@ void NotificationPresenter::show(const std::string& title, const std::string& me
   notifications.requestAuthorization(
       platform::UserNotifications::sound | platform::UserNotifications::alert,
       [&notifications, title, message](bool granted, std::optional<std::string> error) {
+        lastAnswer = error ? failed : granted ? Answer::granted : refused;
         if (error) {
           Notifier::showViaAppleScript(title, message);
           return;
@@ -59,6 +65,16 @@ void notify(const std::string& title, const std::string& message) {
   auto* notifications = platform::UserNotifications::installed();
   if (notifications && !notifications->showsNotifications())
     if (auto* bar = platform::StatusBar::installed()) bar->showMessage(title, message);
+}
+
+std::string authorizationState() {
+  if (!canUseUserNotifications()) return "through the scripting host";
+  switch (lastAnswer.load()) {
+    case granted: return "allowed";
+    case refused: return "refused";
+    case failed: return "unavailable (shown through the scripting host)";
+    default: return "not asked yet";
+  }
 }
 
 bool canUseUserNotifications() {

@@ -28,6 +28,9 @@ namespace Notifier {
 // notifications, the same title and message appear briefly at the status item.
 void notify(const std::string& title, const std::string& message);
 
+// What the centre last answered when asked for permission, in words, for the diagnostics.
+std::string authorizationState();
+
 // The notification centre serves only an application bundle with an identifier.
 bool canUseUserNotifications();
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Pasteboard.h"
 #include "Platform/Bundle.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
@@ -221,6 +222,7 @@ class HeadlessPlatform {
   HeadlessWiFiClient wifi;
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
+  platform::MemoryPasteboard pasteboard;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -241,6 +243,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::WiFiClient> wifiService_;
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::Pasteboard> pasteboardService_;
 };
 
 }  // namespace headless
