@@ -108,6 +108,10 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
     for (const auto& job : mac.launchd.services)
       out << "  " << job.domain << "/" << job.label << (job.enabled ? "" : " (disabled)") << " from " << job.plist << "\n";
   }
+  if (!mac.opened.empty()) {
+    out << "Opened\n";
+    for (const auto& item : mac.opened) out << "  " << item << "\n";
+  }
   if (!mac.notifications.empty()) {
     out << "Notifications\n";
     for (const auto& n : mac.notifications) out << "  " << n.title << " / " << n.subtitle << ": " << n.body << "\n";

@@ -7,7 +7,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Sim/AppleScript/Interpreter.h"
 #include "Platform/Sim/ScriptModel.h"
-#include "Platform/Sim/Tools/DesktopNotifications.h"
+#include "Platform/Sim/HostDesktop.h"
 #include "Platform/Sim/Tools/ToolSupport.h"
 
 namespace {
@@ -75,7 +75,7 @@ int osascriptMain(int argc, char** argv) {
       delivered.assign(mac.notifications.begin() + static_cast<std::ptrdiff_t>(before), mac.notifications.end());
       return result;
     });
-    sim::tools::showOnDesktop(delivered);
+    sim::host::showNotifications(delivered);
     sim::tools::out(outcome.output);
     sim::tools::err(outcome.errorOutput);
     return outcome.exitCode;
