@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +45,9 @@ struct CommandCall {
   const Value* parameter(const std::string& label) const;
 };
 
+// Apple events one script sent, by the application that received them.
+using EventCounts = std::map<std::string, std::int64_t>;
+
 // What a script reaches outside itself. Every failure is a ScriptError with
 // the number and text the real application gives.
 class ObjectModel {
@@ -62,6 +67,13 @@ class ObjectModel {
 
   // For `as alias`: whether a file exists at a POSIX path, and whether it is a folder.
   virtual std::optional<bool> fileIsFolder(const std::string& posixPath) const = 0;
+
+  // One Apple event goes to `application`, before the calls that answer it;
+  // `awaitsReply` is false under `ignoring application responses`.
+  virtual void eventSent(const std::string& application, bool awaitsReply) {
+    (void)application;
+    (void)awaitsReply;
+  }
 };
 
 // The "Can’t get ..." and "Can’t set ..." errors of an application that has

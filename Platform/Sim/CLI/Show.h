@@ -10,4 +10,8 @@ namespace sim::cli {
 // and tabs, the desktop, system settings, network, agents and faults.
 std::string describe(const Mac& mac, const std::string& desktopFolder);
 
+// The recent scripts as text: one line per script with its events in all and by
+// application, then the script's first lines.
+std::string describeRecentScripts(const Statistics& statistics);
+
 }  // namespace sim::cli
