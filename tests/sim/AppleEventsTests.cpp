@@ -6,6 +6,7 @@
 
 #include "Platform/Sim/AppleScript/Interpreter.h"
 #include "Platform/Sim/ScriptModel.h"
+#include "sim/AppleScriptGoldenScripts.h"
 #include "sim/SimTestSupport.h"
 
 using sim::applescript::EventCounts;
@@ -152,6 +153,34 @@ TEST_F(AppleEvents, AnApplicationThatRefusesEventsStillCountsThem) {
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_THAT(outcome.errorOutput, HasSubstr("(-1743)"));
   EXPECT_EQ(outcome.events, (EventCounts{{"Finder", 1}}));
+}
+
+// The app's listing and placing scripts: events grow with the items they
+// read or place, and reading a whole list is one event.
+TEST_F(AppleEvents, TheAppsScriptsSendEventsInProportionToTheirItems) {
+  for (int i = 0; i < 40; ++i) box.touch("Desktop/more " + std::to_string(i) + ".txt");
+  std::vector<std::tuple<std::string, int, int>> targets;
+  for (int i = 0; i < 40; i += 2) targets.emplace_back("more " + std::to_string(i) + ".txt", i, 2 * i);
+  targets.emplace_back("missing.txt", 1, 1);
+  const struct {
+    std::string script;
+    EventCounts events;
+  } cases[] = {
+      {golden::desktopPositions, {{"Finder", 2}}},
+      // One event per target, found or not.
+      {golden::placeIcons(targets), {{"Finder", 21}}},
+      {golden::desktopPictures, {{"System Events", 1}}},
+      // The process list, then three reads per process: Finder, TextEdit and Safari.
+      {golden::windowListing, {{"System Events", 1 + 3 * 3}}},
+      // The window list, then mode and addresses of the one window.
+      {golden::browserTabs("Safari"), {{"Safari", 3}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run(c.script);
+    EXPECT_EQ(outcome.exitCode, 0) << c.script << "\n" << outcome.errorOutput;
+    EXPECT_EQ(outcome.events, c.events) << c.script;
+  }
+  EXPECT_EQ(mac.finder.icons.at("more 38.txt"), (sim::IconPosition{38, 76}));
 }
 
 // The osascript stand-in adds each script's events to mac.json, which
