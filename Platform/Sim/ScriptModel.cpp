@@ -229,7 +229,10 @@ const Ref& ScriptModel::checked(const ObjectPtr& object) {
 const std::vector<DesktopItem>& ScriptModel::desktopItems() {
   if (!desktopItems_) {
     desktopItems_ = mac_.desktopItems(desktopFolder_);
-    for (std::size_t i = 0; i < desktopItems_->size(); ++i) desktopIndex_.emplace((*desktopItems_)[i].name, i);
+    for (std::size_t i = 0; i < desktopItems_->size(); ++i) {
+      desktopIndex_.emplace((*desktopItems_)[i].name, i);
+      foldedIndex_.emplace(applescript::foldCase((*desktopItems_)[i].name), i);
+    }
   }
   return *desktopItems_;
 }
@@ -564,6 +567,23 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
   throw applicationError(ref.app, ErrorNumber::cantGet,
                          "Can’t get every " + elementClass +
                              (ref.isApplication() ? std::string() : " of " + ref.describe()) + ".");
+}
+
+// The Finder finds a desktop item by name at once; a script may name each of
+// a thousand icons.
+ObjectPtr ScriptModel::elementNamed(const ObjectPtr& container, const std::string& elementClass,
+                                    const std::string& name, bool considerCase) {
+  const Ref& ref = checked(container);
+  if (ref.app != finderName || ref.kind != Ref::Kind::desktop || elementClass != "item") {
+    return ObjectModel::elementNamed(container, elementClass, name, considerCase);
+  }
+  const std::vector<DesktopItem>& items = desktopItems();
+  const auto& index = considerCase ? desktopIndex_ : foldedIndex_;
+  const auto found = index.find(considerCase ? name : applescript::foldCase(name));
+  if (found == index.end()) return nullptr;
+  auto element = std::make_shared<Ref>(Ref::Kind::desktopItem, finderName);
+  element->name = items[found->second].name;
+  return element;
 }
 
 // --- commands -------------------------------------------------------------

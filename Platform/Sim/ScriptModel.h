@@ -36,6 +36,8 @@ class ScriptModel final : public applescript::ObjectModel {
                    const applescript::Value& value) override;
   std::vector<applescript::ObjectPtr> elements(const applescript::ObjectPtr& container,
                                                const std::string& elementClass) override;
+  applescript::ObjectPtr elementNamed(const applescript::ObjectPtr& container, const std::string& elementClass,
+                                      const std::string& name, bool considerCase) override;
   applescript::Value command(const applescript::CommandCall& call) override;
   std::optional<bool> fileIsFolder(const std::string& posixPath) const override;
   void eventSent(const std::string& application, bool awaitsReply) override;
@@ -66,6 +68,7 @@ class ScriptModel final : public applescript::ObjectModel {
   // rename or create files while a script runs.
   std::optional<std::vector<DesktopItem>> desktopItems_;
   std::unordered_map<std::string, std::size_t> desktopIndex_;  // name -> position in desktopItems_
+  std::unordered_map<std::string, std::size_t> foldedIndex_;   // case-folded name -> first such item
   Pause pause_;
 };
 

@@ -130,6 +130,27 @@ TEST_F(AppleEvents, OnlyAnApplicationsElementsShareOutAProperty) {
             "b.txt\n");
 }
 
+TEST_F(AppleEvents, AnElementByNameIsFoundIgnoringCaseUnlessCaseIsConsidered) {
+  const struct {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"tell application \"Finder\" to get name of item \"B.TXT\" of desktop", "b.txt\n"},
+      {"tell application \"System Events\" to get unix id of process \"textedit\"", "200\n"},
+      {"considering case\n tell application \"Finder\" to get name of item \"B.TXT\" of desktop\nend considering",
+       ""},
+      {"considering case\n tell application \"System Events\" to get unix id of process \"textedit\"\nend considering",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run(c.script);
+    EXPECT_EQ(outcome.output, c.output) << c.script;
+    if (*c.output == '\0') {
+      EXPECT_THAT(outcome.errorOutput, HasSubstr("(-1728)")) << c.script;
+    }
+  }
+}
+
 TEST_F(AppleEvents, EveryEventTheScriptWaitsForCostsTheLatency) {
   mac.faults.eventLatency = 2.5;
   const Outcome outcome = run(

@@ -588,6 +588,22 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
     ownerValue = &ownerCopy;
   }
   const Value& owner = *ownerValue;
+  const std::string whose = ref.filter ? " whose " + sourceText(*ref.filter) : "";
+  std::optional<Value> key;
+  if (ref.selector == Selector::index && (owner.is(Value::Kind::object) || owner.is(Value::Kind::list))) {
+    key = evaluate(*ref.key);
+  }
+  if (key && key->is(Value::Kind::text) && owner.is(Value::Kind::object) && !ref.filter) {
+    // By name the application looks the element up itself.
+    send(*owner.object());
+    if (ObjectPtr named = model_.elementNamed(owner.object(), ref.elementClass, key->text(), considerCase_)) {
+      if (ofApplication) *ofApplication = true;
+      return named;
+    }
+    throw applicationError(owner.object()->application(), ErrorNumber::cantGet,
+                           "Can’t get " + ref.elementClass + " " + formatAsSource(*key) +
+                               containerSuffix(owner.object()) + ".");
+  }
   List found;
   const List* candidates = &found;
   bool fromApplication = false;
@@ -615,7 +631,6 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
     found = std::move(kept);
     candidates = &found;
   }
-  const std::string whose = ref.filter ? " whose " + sourceText(*ref.filter) : "";
 
   auto fail = [&](const std::string& keyText, bool byIndex) -> Value {
     const std::string ownerText = ownerObject ? containerSuffix(ownerObject) : " of " + formatAsSource(owner);
@@ -637,15 +652,14 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
     case Selector::last: return byIndex(-1);
     case Selector::index: break;
   }
-  const Value key = evaluate(*ref.key);
-  if (!key.is(Value::Kind::text)) return byIndex(asInteger(key));
+  if (!key->is(Value::Kind::text)) return byIndex(asInteger(*key));
   if (fromApplication) {
     for (const Value& candidate : *candidates) {
       const Value name = model_.property(candidate.object(), "name");
-      if (name.is(Value::Kind::text) && textEquals(name.text(), key.text(), considerCase_)) return candidate;
+      if (name.is(Value::Kind::text) && textEquals(name.text(), key->text(), considerCase_)) return candidate;
     }
   }
-  return fail(formatAsSource(key), false);
+  return fail(formatAsSource(*key), false);
 }
 
 Value Evaluator::command(const CommandExpr& expr) {

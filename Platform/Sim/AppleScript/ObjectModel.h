@@ -63,6 +63,10 @@ class ObjectModel {
   virtual void setProperty(const ObjectPtr& object, const std::string& name, const Value& value) = 0;
   // Every element of a class, in the application's order.
   virtual std::vector<ObjectPtr> elements(const ObjectPtr& container, const std::string& elementClass) = 0;
+  // `item "Notes.txt"`: the first element of the class whose name is `name`,
+  // compared as text, or null. The default asks each element for its name.
+  virtual ObjectPtr elementNamed(const ObjectPtr& container, const std::string& elementClass,
+                                 const std::string& name, bool considerCase);
   virtual Value command(const CommandCall& call) = 0;
 
   // For `as alias`: whether a file exists at a POSIX path, and whether it is a folder.
