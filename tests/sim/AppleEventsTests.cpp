@@ -98,6 +98,10 @@ TEST_F(AppleEvents, EachGetSetAndCommandIsOneEventWithTheWholeSpecifier) {
       {"tell application \"System Events\" to tell process \"TextEdit\" to get position of window 2",
        {{"System Events", 1}}, "30, 40\n"},
       {"tell application \"Finder\" to count every item of desktop", {{"Finder", 1}}, "3\n"},
+      // An index worked out by another event is that event's.
+      {"tell application \"System Events\" to get position of window (count windows of process \"TextEdit\") of "
+       "process \"TextEdit\"",
+       {{"System Events", 2}}, "50, 60\n"},
       // A failed event was still sent.
       {"tell application \"Finder\"\n try\n  get name of item \"gone.txt\" of desktop\n end try\nend tell",
        {{"Finder", 1}}, ""},

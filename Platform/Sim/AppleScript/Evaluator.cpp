@@ -211,6 +211,13 @@ void Evaluator::send(const Object& object) {
   model_.eventSent(application, ignoringResponses_ == 0);
 }
 
+Value Evaluator::evaluateApart(const Expr& expr) {
+  Restore<int> depth(eventDepth_);
+  Restore<bool> sent(eventSent_);
+  eventDepth_ = 0;
+  return evaluate(expr);
+}
+
 Value Evaluator::run(const Script& script) {
   if (execute(script.body) == Flow::returned) return returned_;
   return result_;
@@ -591,7 +598,7 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
   const std::string whose = ref.filter ? " whose " + sourceText(*ref.filter) : "";
   std::optional<Value> key;
   if (ref.selector == Selector::index && (owner.is(Value::Kind::object) || owner.is(Value::Kind::list))) {
-    key = evaluate(*ref.key);
+    key = evaluateApart(*ref.key);
   }
   if (key && key->is(Value::Kind::text) && owner.is(Value::Kind::object) && !ref.filter) {
     // By name the application looks the element up itself.

@@ -42,6 +42,9 @@ class Evaluator {
   void assign(const ast::Expr& target, const Value& value);
 
   Value evaluate(const ast::Expr& expr);
+  // What AppleScript works out before it builds a specifier (an index, a
+  // name): its events are its own, not part of the specifier's.
+  Value evaluateApart(const ast::Expr& expr);
   Value evaluateUnranged(const ast::Expr& expr);
   Value evaluateBinary(const ast::Binary& binary);
   Value container(const ast::Expr* expr);
