@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "Platform/Dispatch.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/MacState.h"
@@ -124,8 +125,29 @@ void reportEvents(benchmark::State& state, const std::map<std::string, std::int6
   state.counters["events"] = benchmark::Counter(all, benchmark::Counter::kAvgIterations);
 }
 
+// The work on a background queue, as the app runs it, with the screens read
+// first on the main thread.
+template <class Work>
+auto inBackground(headless::HeadlessPlatform& platform, Work work) {
+  const auto layout = Displays::getLayout();
+  decltype(work(layout)) result{};
+  platform::Semaphore done;
+  platform.dispatch.global(platform::QoS::defaultQoS).async([&] {
+    result = work(layout);
+    done.signal();
+  });
+  done.wait();
+  return result;
+}
+
 Profiles::SaveOptions everything() {
   return {true, true, true, true, true, std::nullopt, {}, "", "", NetworkMode::none, false};
+}
+
+Profiles::SaveResult save(headless::HeadlessPlatform& platform) {
+  return inBackground(platform, [](const std::vector<Displays::Frame>& layout) {
+    return Profiles::save(profileName, {}, everything(), true, layout);
+  });
 }
 
 void BM_Save(benchmark::State& state) {
@@ -136,7 +158,7 @@ void BM_Save(benchmark::State& state) {
   setLatency(services.state, static_cast<double>(state.range(1)));
   const auto before = eventTotals(services.state);
   for (auto _ : state) {
-    const auto saved = Profiles::save(profileName, {}, everything(), true);
+    const auto saved = save(platform);
     if (saved.error) state.SkipWithError(saved.error->c_str());
   }
   setLatency(services.state, 0);
@@ -149,7 +171,7 @@ void BM_Restore(benchmark::State& state) {
   headless::HeadlessPlatform platform;
   sim::SimServices services(box.root);
   if (!Profiles::load(profileName)) {
-    const auto saved = Profiles::save(profileName, {}, everything(), true);
+    const auto saved = save(platform);
     if (saved.error) state.SkipWithError(saved.error->c_str());
   }
   setLatency(services.state, static_cast<double>(state.range(1)));
@@ -162,7 +184,9 @@ void BM_Restore(benchmark::State& state) {
       for (auto& [name, position] : mac.finder.icons) position.y += 7;
     });
     state.ResumeTiming();
-    const auto restored = Profiles::restore(profileName, true, true, false, false, 0.1, false, [] { return false; });
+    const auto restored = inBackground(platform, [](const std::vector<Displays::Frame>& layout) {
+      return Profiles::restore(profileName, true, true, false, false, 0.1, false, [] { return false; }, layout);
+    });
     placed += restored.success;
     failed += restored.failed;
   }
