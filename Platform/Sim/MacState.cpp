@@ -482,7 +482,7 @@ bool Mac::runShortcut(const std::string& name) {
 namespace {
 
 // The script's first two lines that are not blank, joined with "; " and cut to
-// whole characters: enough to tell the app's scripts apart in the log.
+// whole characters: enough to tell the app's scripts apart.
 std::string scriptHeadline(const std::string& script) {
   std::string headline;
   int lines = 0;
