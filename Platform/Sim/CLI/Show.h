@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Platform/Sim/MacState.h"
@@ -13,5 +14,9 @@ std::string describe(const Mac& mac, const std::string& desktopFolder);
 // The recent scripts as text: one line per script with its events in all and by
 // application, then the script's first lines.
 std::string describeRecentScripts(const Statistics& statistics);
+
+// The last `count` records of the app's log at `path`, as a section of the
+// same text; "" when there is none.
+std::string appLog(const std::string& path, std::size_t count);
 
 }  // namespace sim::cli
