@@ -66,13 +66,15 @@ int osascriptMain(int argc, char** argv) {
     const std::optional<std::string> script = scriptText(invocation.args);
     if (!script) return 1;
     // One script is one locked turn on the Mac: what it changed before an
-    // error stays changed, as on a real machine.
+    // error stays changed, as on a real machine. The event latency is spent
+    // inside the turn, so a script killed at its time limit changes nothing.
     std::vector<sim::Notification> delivered;
     const auto outcome = invocation.state.change([&](sim::Mac& mac) {
       const std::size_t before = mac.notifications.size();
       sim::ScriptModel model(mac, sim::Mac::defaultDesktopFolder());
       auto result = sim::applescript::runScript(*script, model);
       delivered.assign(mac.notifications.begin() + static_cast<std::ptrdiff_t>(before), mac.notifications.end());
+      mac.countScript(*script, result.events);
       return result;
     });
     sim::host::showNotifications(delivered);
