@@ -86,6 +86,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   wakeObserver_ = platform::Workspace::shared().addDidWakeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->onSystemDidWake();
   });
+  listenForURLs();
 }
 
 void AppDelegate::applicationWillTerminate() { isTerminating = true; }
@@ -170,13 +171,19 @@ void AppDelegate::widgetClosed() {
 
 // ---- Restore orchestration ----
 
+AppDelegate::Report AppDelegate::switchInProgress() {
+  return {true, text("Profilwechsel läuft", "Profile switch in progress"),
+          text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
+               "Please wait for the current profile switch to finish.")};
+}
+
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
-                            bool iconsOnly) {
+                            bool iconsOnly, ReportHandler finished) {
   if (!restoreActivity->tryBegin()) {
-    if (notify)
-      Notifier::notify(text("Profilwechsel läuft", "Profile switch in progress"),
-                       text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
-                            "Please wait for the current profile switch to finish."));
+    if (notify) {
+      Report busy = switchInProgress();
+      Notifier::notify(busy.title, busy.message);
+    }
     return false;
   }
 
@@ -192,7 +199,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   buildMenu();
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
-                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive] {
+                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
+                       finished] {
     if (!weak.lock()) return;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
@@ -204,12 +212,13 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
     auto self = weak.lock();
     if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name] {
+    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, finished] {
       self->restoreActivity->end();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
       if (result.error) {
         self->buildMenu();
         if (notify) Notifier::notify(text("Fehler", "Error"), *result.error);
+        if (finished) finished({true, text("Fehler", "Error"), *result.error});
         return;
       }
       if (markActive) self->activeProfile = name;
@@ -225,7 +234,9 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         de += "\n⚠️ " + *warning;
         en += "\n⚠️ " + *warning;
       }
-      if (notify) Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
+      std::string title = text("Profil '" + name + "'", "Profile '" + name + "'");
+      if (notify) Notifier::notify(title, text(de, en));
+      if (finished) finished({false, title, text(de, en)});
     });
   });
   return true;
@@ -274,17 +285,19 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
   if (auto name = sender.representedString()) doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true);
 }
 
-void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
+void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
+                                    ReportHandler finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite] {
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished] {
         Profiles::SaveResult result = save(name, exclusions, options, overwrite);
-        platform::Dispatch::shared().main().async([weak, name, result] {
+        platform::Dispatch::shared().main().async([weak, name, result, finished] {
           auto self = weak.lock();
           if (!self) return;
           if (result.error) {
             Notifier::notify(text("Fehler", "Error"), *result.error);
             self->buildMenu();
+            if (finished) finished({true, text("Fehler", "Error"), *result.error});
             return;
           }
           std::string count = std::to_string(result.count);
@@ -295,8 +308,10 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
-          Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
+          std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
+          Notifier::notify(title, text(de, en));
           self->buildMenu();
+          if (finished) finished({false, title, text(de, en)});
         });
       });
 }

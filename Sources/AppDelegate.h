@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "Config.h"
 #include "Network.h"
 #include "Profiles.h"
@@ -96,8 +97,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void widgetClosed();
   static std::optional<platform::Image> loadStatusIcon();
 
-  // Restore orchestration. Returns false when another switch is in progress.
-  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly);
+  // How a switch or a save ended, for whoever started it: the title and text
+  // of its notification (sent or not).
+  struct Report {
+    bool failed = false;
+    std::string title, message;
+  };
+  using ReportHandler = std::function<void(const Report&)>;
+
+  // Restore orchestration. Returns false when another switch is in progress;
+  // otherwise `finished` runs on the main thread once the switch ended.
+  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
+                 ReportHandler finished = {});
+  // What a refused switch tells the user.
+  static Report switchInProgress();
   void onRestore(const platform::MenuItem& sender);
 
   // Save, edit and delete orchestration.
@@ -105,12 +118,23 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onSaveNew(const platform::MenuItem& sender);
   void onEditProfile(const platform::MenuItem& sender);
   void onSaveExisting(const platform::MenuItem& sender);
-  void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite);
+  void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
+                         ReportHandler finished = {});
   void doApplyEdit(const std::string& oldName, const std::string& newName, const Profiles::SaveOptions& options);
   void onDeleteProfile(const platform::MenuItem& sender);
   void removeReferences(const std::string& toDeletedProfile);
   // The save options of a stored profile, for a one-click overwrite.
   static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
+
+  // Commands of the kivora program and kivora:// URLs (AppDelegate+Commands.cpp).
+  // `reply` gets the answer line once the command is done.
+  void onCommand(const std::string& line, std::function<void(const std::string&)> reply);
+  void perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done);
+  void onOpenURL(const std::string& url);
+  // Takes the URLs the system hands to the app.
+  void listenForURLs();
+  std::string profileListing(bool json) const;
+  std::string statusReport(bool json) const;
 
   // Status menu.
   void buildMenu();

@@ -222,11 +222,28 @@ HeadlessPlatform::HeadlessPlatform(double start)
       accessibilityService_(&accessibility),
       wifiService_(&wifi),
       networkService_(&network),
-      locationService_(&location) {}
+      locationService_(&location),
+      urlEventsService_(&urlEvents) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.
   dispatch.drainBackground();
+}
+
+void HeadlessURLEvents::setHandler(Handler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+bool HeadlessURLEvents::open(const std::string& url) {
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  if (!handler) return false;
+  handler(url);
+  return true;
 }
 
 void HeadlessPlatform::settle() {

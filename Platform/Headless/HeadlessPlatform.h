@@ -21,6 +21,7 @@
 #include "Platform/Programs.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
+#include "Platform/URLEvents.h"
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
@@ -174,6 +175,19 @@ class HeadlessScreens final : public platform::Screens {
   std::vector<platform::Screen> screens_;
 };
 
+// URL events that tests deliver as the system would.
+class HeadlessURLEvents final : public platform::URLEvents {
+ public:
+  void setHandler(Handler handler) override;
+  // Hands `url` to the handler on the calling thread (which plays the main
+  // thread); false when no handler is set.
+  bool open(const std::string& url);
+
+ private:
+  std::mutex mutex_;
+  Handler handler_;
+};
+
 // Every platform service in memory, installed for the lifetime of the object.
 // Construct it on the thread that plays the main thread.
 class HeadlessPlatform {
@@ -216,6 +230,7 @@ class HeadlessPlatform {
   HeadlessWiFiClient wifi;
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
+  HeadlessURLEvents urlEvents;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -236,6 +251,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::WiFiClient> wifiService_;
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::URLEvents> urlEventsService_;
 };
 
 }  // namespace headless

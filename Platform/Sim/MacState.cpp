@@ -50,7 +50,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefus
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
-  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults)
+  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(urlSchemes) \
+      X(faults)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -250,6 +251,14 @@ void Mac::openURL(const std::string& url) {
   std::string scheme = lowercase(url.substr(0, url.find(':')));
   if (scheme == "http" || scheme == "https")
     if (const InstalledApp* browser = installedByBundleID("com.apple.Safari")) launch(*browser, {url});
+}
+
+std::optional<std::string> Mac::urlSchemeHandler(const std::string& url) const {
+  auto colon = url.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto found = urlSchemes.find(lowercase(url.substr(0, colon)));
+  if (found == urlSchemes.end()) return std::nullopt;
+  return found->second;
 }
 
 bool Mac::ignoresQuit(const std::string& bundleID) const {

@@ -40,6 +40,7 @@
 //   "accessibility": {"trusted", "prompts"},
 //   "notifications": [{"title", "subtitle", "body"}],
 //   "opened":    ["url or path handed to the default handler", ...],
+//   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
 //                 "wifiPowerFails", "slowTools": {"<tool>": seconds}}
@@ -89,6 +90,11 @@
 //   an application named in "scriptingDenied" refuses Apple events (error -1743);
 //   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in
 //   "slowTools" sleeps that many seconds before it answers.
+// - "urlSchemes" is what the system knows of the schemes apps declare in their
+//   bundles. `open` hands a URL of such a scheme to its app as the "url" event
+//   of the inbox ({"event": "url", "url", "bundleID"}); the running app's sim
+//   services pass it on. The sim cannot start that app, so an app that does not
+//   run misses the URL.
 
 #include <cstdint>
 #include <functional>
@@ -315,6 +321,7 @@ struct Mac {
   Accessibility accessibility;
   std::vector<Notification> notifications;
   std::vector<std::string> opened;
+  std::map<std::string, std::string> urlSchemes;  // lower-case scheme -> bundle id
   Faults faults;
 
   bool operator==(const Mac&) const = default;
@@ -343,6 +350,8 @@ struct Mac {
   // Hands a URL or file path to its default handler: web addresses open in the
   // default browser (Safari); everything is recorded in `opened`.
   void openURL(const std::string& url);
+  // The bundle id of the app that declares the URL's scheme, if any.
+  std::optional<std::string> urlSchemeHandler(const std::string& url) const;
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
 

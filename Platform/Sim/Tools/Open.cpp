@@ -97,7 +97,9 @@ int openTool(Invocation& call) {
     }
     items.push_back(path);
   }
-  return call.state.change([&](Mac& mac) {
+  // URLs for apps that declare their scheme; they go through the inbox once mac.json is written.
+  std::vector<nlohmann::json> handedOver;
+  int status = call.state.change([&](Mac& mac) {
     std::int32_t frontmost = mac.frontmost;
     const InstalledApp* app = nullptr;
     if (request->bundleID) {
@@ -130,6 +132,8 @@ int openTool(Invocation& call) {
           err("The file " + item + " does not exist.\n");
           return 1;
         } else {
+          if (auto handler = isAddress(item) ? mac.urlSchemeHandler(item) : std::nullopt)
+            handedOver.push_back({{"event", "url"}, {"url", item}, {"bundleID", *handler}});
           mac.openURL(item);
         }
       }
@@ -137,6 +141,8 @@ int openTool(Invocation& call) {
     if (request->background) mac.frontmost = frontmost;
     return 0;
   });
+  for (const auto& event : handedOver) call.state.post(event);
+  return status;
 }
 
 }  // namespace
