@@ -57,9 +57,8 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
     case Kind::save: break;
   }
 
-  // Only the name's presence and form count here (a name may keep itself).
   ProfileSetupWindow::NameProblem problem;
-  auto name = ProfileSetupWindow::checkName(request.name, request.name, problem);
+  auto name = ProfileSetupWindow::validName(request.name, problem);
   if (!name) {
     done({Exit::failed, problem.message + ": " + problem.information});
     return;

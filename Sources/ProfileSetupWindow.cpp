@@ -367,9 +367,7 @@ void ProfileSetupWindow::onCancel() {
   if (window) window->close();
 }
 
-std::optional<std::string> ProfileSetupWindow::checkName(const std::string& typed,
-                                                         const std::optional<std::string>& editName,
-                                                         NameProblem& problem) {
+std::optional<std::string> ProfileSetupWindow::validName(const std::string& typed, NameProblem& problem) {
   std::string name = Text::trimmedSpacesAndTabs(typed);
   if (name.empty()) {
     problem = {text("Profilname fehlt", "Profile name missing"),
@@ -383,6 +381,14 @@ std::optional<std::string> ProfileSetupWindow::checkName(const std::string& type
                     "Allowed are letters, digits, spaces, - and _. The name must not start with _.")};
     return std::nullopt;
   }
+  return valid;
+}
+
+std::optional<std::string> ProfileSetupWindow::checkName(const std::string& typed,
+                                                         const std::optional<std::string>& editName,
+                                                         NameProblem& problem) {
+  auto valid = validName(typed, problem);
+  if (!valid) return std::nullopt;
   bool keepsOwnName = editName && equalIgnoringCase(*valid, *editName);
   if (!keepsOwnName && Profiles::exists(*valid)) {
     problem = {text("Profil existiert bereits", "Profile already exists"),

@@ -70,6 +70,8 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
   struct NameProblem {
     std::string message, information;
   };
+  // The typed name trimmed, present and of name characters; or why not.
+  static std::optional<std::string> validName(const std::string& typed, NameProblem& problem);
   // The typed name's checks before a save: present, valid, not taken by another
   // profile (`editName`, when given, may keep its own name). The valid name, or why not.
   static std::optional<std::string> checkName(const std::string& typed, const std::optional<std::string>& editName,
