@@ -24,13 +24,13 @@ int streamSocket();
 // macOS: accept() then FD_CLOEXEC and SO_NOSIGPIPE.
 int acceptConnection(int listener);
 
-// The peer's user (and process) of a connected socket. Linux: SO_PEERCRED.
-// macOS: getpeereid(), and LOCAL_PEERPID for the process.
+// The peer's user (and process) of a connected socket, from the kernel's
+// peer credentials. macOS: getpeereid(), and LOCAL_PEERPID for the process.
 std::optional<PeerIdentity> peerIdentity(int connection);
 
 // Writes all of `data`; false when the peer went away or the write failed.
-// A vanished peer never raises SIGPIPE. Linux: MSG_NOSIGNAL; macOS: the
-// socket's SO_NOSIGPIPE.
+// A vanished peer never raises SIGPIPE (a send flag here; macOS: the
+// socket's SO_NOSIGPIPE).
 bool sendAll(int connection, const char* data, std::size_t size);
 
 }  // namespace platform::local

@@ -42,10 +42,10 @@ bool RestoreActivityGate::isActive() const {
 AppDelegate::AppDelegate()
     : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
       pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                  double launchDelay, bool iconsOnly) {
+                  double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
                  // A started switch is never cancelled.
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, [] { return false; });
+                                          iconsOnly, [] { return false; }, displayLayout);
                },
                Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {}
 
@@ -200,7 +200,7 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       finished] {
+                       finished, displayLayout = Displays::getLayout()] {
     if (!weak.lock()) return;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
@@ -209,7 +209,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
       outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
     }
     Profiles::RestoreResult result =
-        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
+        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                         displayLayout);
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, finished] {
@@ -289,8 +290,9 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
                                     ReportHandler finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished] {
-        Profiles::SaveResult result = save(name, exclusions, options, overwrite);
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished,
+       displayLayout = Displays::getLayout()] {
+        Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
         platform::Dispatch::shared().main().async([weak, name, result, finished] {
           auto self = weak.lock();
           if (!self) return;

@@ -26,7 +26,7 @@ class CommandsController : public ControllerFixture {
   // Records what each save was handed.
   void recordSaves() {
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>&,
-                                const Profiles::SaveOptions& options, bool overwrite) {
+                                const Profiles::SaveOptions& options, bool overwrite, const std::vector<Displays::Frame>&) {
       std::lock_guard lock(savedLock);
       saved.push_back({name, describe(options), overwrite});
       return nextSave;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <thread>
 
 #include "Platform/CommandChannel.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -52,13 +52,16 @@ class CommandChannelTest : public testing::Test {
 
   // Sends `request` from another thread while this one plays the main thread.
   CommandAnswer ask(const std::string& request) {
-    auto answer = std::async(std::launch::async, [&] {
-      CommandAnswer got = platform::sendCommand(paths.socket, request);
+    CommandAnswer answer;
+    std::atomic<bool> answered{false};
+    std::thread client([&] {
+      answer = platform::sendCommand(paths.socket, request);
+      answered = true;
       mac.dispatch.main().async([] {});  // wakes the pumping main thread
-      return got;
     });
-    mac.runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    return answer.get();
+    mac.runUntil([&] { return answered.load(); });
+    client.join();
+    return answer;
   }
 
   TemporaryHome home{"channel"};
