@@ -5,6 +5,7 @@
 // private folder of this user (mode 0700), named after the home folder, so
 // instances on separate homes never meet. The socket is reachable by the same
 // user only: the folder admits nobody else and the server checks the peer.
+// Any thread; a server's handler runs on the main thread.
 
 #include <atomic>
 #include <cstddef>

@@ -238,6 +238,7 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 void HeadlessURLEvents::setHandler(Handler handler) {
+  platform::requireMainThread("URLEvents");
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);
 }
