@@ -18,3 +18,14 @@ if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
 fi
 export KIVORA_SIM_ROOT="$sim_root"
 export HOME="$sim_home"
+
+# Runs one of this build's programs with the shared sim root and home.
+exec_built() {
+  local program="$kivora_root/build/$1"
+  shift
+  if [ ! -x "$program" ]; then
+    echo "build/$(basename "$program") is not built yet: run scripts/run.sh first." >&2
+    exit 1
+  fi
+  exec "$program" "$@"
+}

@@ -5,9 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sim-env.sh
-
-if [ ! -x "$kivora_root/build/kivora-sim" ]; then
-  echo "build/kivora-sim is not built yet: run scripts/run.sh first." >&2
-  exit 1
-fi
-exec "$kivora_root/build/kivora-sim" "$@"
+exec_built kivora-sim "$@"
