@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -259,6 +260,13 @@ std::optional<std::string> Mac::urlSchemeHandler(const std::string& url) const {
   auto found = urlSchemes.find(lowercase(url.substr(0, colon)));
   if (found == urlSchemes.end()) return std::nullopt;
   return found->second;
+}
+
+bool Mac::hasURLHandler(const std::string& url) const {
+  static const std::set<std::string> systemSchemes{"http", "https", "file", "mailto", "x-apple.systempreferences"};
+  auto colon = url.find(':');
+  return colon != std::string::npos &&
+         (systemSchemes.count(lowercase(url.substr(0, colon))) > 0 || urlSchemeHandler(url).has_value());
 }
 
 bool Mac::ignoresQuit(const std::string& bundleID) const {

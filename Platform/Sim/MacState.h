@@ -352,6 +352,9 @@ struct Mac {
   void openURL(const std::string& url);
   // The bundle id of the app that declares the URL's scheme, if any.
   std::optional<std::string> urlSchemeHandler(const std::string& url) const;
+  // Whether some app takes the URL: the system's own schemes (web, file, mail,
+  // System Settings) or one an app declares.
+  bool hasURLHandler(const std::string& url) const;
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
 

@@ -125,6 +125,14 @@ int openTool(Invocation& call) {
       }
     } else {
       for (const auto& item : items) {
+        if (isAddress(item) && !mac.hasURLHandler(item)) {
+          err("No application knows how to open URL " + item +
+              " (Error Domain=NSOSStatusErrorDomain Code=-10814 \"kLSApplicationNotFoundErr: E.g. no application "
+              "claims the file\" UserInfo={_LSLine=1489, _LSFunction=runEvaluator}).\n");
+          return 1;
+        }
+      }
+      for (const auto& item : items) {
         if (const InstalledApp* bundle = isBundlePath(item) ? mac.installedByNameOrPath(item) : nullptr) {
           InstalledApp chosen = *bundle;
           mac.launch(chosen);
