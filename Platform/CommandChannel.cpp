@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "Platform/Dispatch.h"
 #include "Platform/LocalSocket.h"
@@ -203,32 +204,36 @@ void CommandServer::serve() {
 
 void CommandServer::serveConnection(int fd) {
   auto connection = std::make_shared<Connection>(fd);
-  auto peer = local::peerIdentity(fd);
-  if (!peer || peer->user != user_) return connection->send(rejector_(Rejection::otherUser));
-
-  std::string request;
-  bool complete = false;
+  // The request is read to its end first, so a refusal never leaves unread
+  // input behind (closing on unread input resets the connection, and the
+  // client could lose the answer).
+  std::string request;  // up to one byte past the limit
+  std::size_t total = 0;
+  bool failed = false, ended = false;
   char chunk[1024];
-  while (!complete) {
+  while (!ended) {
     pollfd readable{fd, POLLIN, 0};
     int ready = ::poll(&readable, 1, readTimeoutMilliseconds);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return connection->send(rejector_(Rejection::unreadable));
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    ssize_t got = ready > 0 ? ::recv(fd, chunk, sizeof chunk, 0) : -1;
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return connection->send(rejector_(Rejection::unreadable));
-    if (got == 0) {
-      complete = true;  // the client closed its side: the request is what it sent
-      break;
+    if (got < 0) failed = true;
+    if (got <= 0) break;  // 0: the client closed its side, the request is what it sent
+    total += static_cast<std::size_t>(got);
+    std::string_view piece(chunk, static_cast<std::size_t>(got));
+    if (auto newline = piece.find('\n'); newline != std::string_view::npos) {
+      piece = piece.substr(0, newline);
+      ended = true;
     }
-    request.append(chunk, static_cast<std::size_t>(got));
-    if (auto newline = request.find('\n'); newline != std::string::npos) {
-      request.resize(newline);
-      complete = true;
-    }
-    if (request.size() > maxRequestSize) return connection->send(rejector_(Rejection::tooLong));
+    if (request.size() <= maxRequestSize) request.append(piece.substr(0, maxRequestSize + 1 - request.size()));
+    if (total > 64 * maxRequestSize) break;  // an oversized request is read on, but only so far
   }
-  if (request.empty()) return connection->send(rejector_(Rejection::unreadable));
+  std::optional<Rejection> rejected;
+  if (request.size() > maxRequestSize) rejected = Rejection::tooLong;
+  else if (failed || request.empty()) rejected = Rejection::unreadable;
+  auto peer = local::peerIdentity(fd);
+  if (!peer || peer->user != user_) rejected = Rejection::otherUser;
+  if (rejected) return connection->send(rejector_(*rejected));
   Dispatch::shared().main().async([handler = handler_, request = std::move(request), connection] {
     handler(request, [connection](const std::string& line) { connection->send(line); });
   });
@@ -268,10 +273,9 @@ CommandAnswer sendCommand(const std::string& socketPath, const std::string& requ
     return answer;
   }
   std::string framed = request + "\n";
-  if (!local::sendAll(fd, framed.data(), framed.size())) {
-    answer.error = errorText(socketPath, errno ? errno : EPIPE);
-    return answer;
-  }
+  // A server that refused early may have answered already: read on either way.
+  bool sent = local::sendAll(fd, framed.data(), framed.size());
+  int sendError = errno;
   ::shutdown(fd, SHUT_WR);
   constexpr std::size_t maxAnswer = 1 << 20;
   std::string text;
@@ -284,7 +288,7 @@ CommandAnswer sendCommand(const std::string& socketPath, const std::string& requ
     if (text.size() > maxAnswer) break;
   }
   if (text.empty()) {
-    answer.error = "no answer";
+    answer.error = sent ? "no answer" : errorText(socketPath, sendError ? sendError : EPIPE);
     return answer;
   }
   if (text.back() == '\n') text.pop_back();

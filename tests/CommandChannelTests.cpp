@@ -132,15 +132,15 @@ TEST_F(CommandChannelTest, TheLockAdmitsOneHolderAndGoesWithAHolderThatDies) {
     ::pause();
     ::_exit(0);
   }
+  ::close(ready[1]);  // a child that dies unheard ends the read
   char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(::read(ready[0], &byte, 1), 1);
   EXPECT_EQ(byte, 'y');
   EXPECT_EQ(InstanceLock::tryAcquire(paths.lock, first, error), InstanceLock::Outcome::heldElsewhere);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
-  ::close(ready[1]);
   EXPECT_TRUE(std::filesystem::exists(paths.lock));
   EXPECT_EQ(InstanceLock::tryAcquire(paths.lock, first, error), InstanceLock::Outcome::acquired) << error;
 }

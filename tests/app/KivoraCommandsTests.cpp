@@ -197,6 +197,8 @@ TEST_F(KivoraCommandsTest, ACommandFromAnotherUserIsRefused) {
     pid_t child = ::fork();
     if (child == 0) {
       // Plain calls only in the child of a threaded process.
+      ::alarm(10);
+      ::close(out[0]);
       int result = 2, error = 0;
       if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -215,11 +217,13 @@ TEST_F(KivoraCommandsTest, ACommandFromAnotherUserIsRefused) {
       if (::write(out[1], message, sizeof message) != sizeof message) ::_exit(3);
       ::_exit(0);
     }
+    ::close(out[1]);  // a child that dies unheard ends the read
     int message[2] = {-1, 0};
     EXPECT_EQ(::read(out[0], message, sizeof message), static_cast<ssize_t>(sizeof message));
-    ::waitpid(child, nullptr, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ::close(out[0]);
-    ::close(out[1]);
     reason = message[1];
     return message[0];
   };
