@@ -17,6 +17,7 @@
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "VisibilityWindow.h"
 
 using Localization::text;
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   Localization::current = Localization::fromSetting(config.get("language", "system"));
+  SwitchLog::setDetailed(config.get("detailed_logging", false));
   platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory);
 
   statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
@@ -180,6 +182,7 @@ AppDelegate::Report AppDelegate::switchInProgress() {
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
                             bool iconsOnly, ReportHandler finished) {
   if (!restoreActivity->tryBegin()) {
+    SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
     if (notify) {
       Report busy = switchInProgress();
       Notifier::notify(busy.title, busy.message);
@@ -200,10 +203,12 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       finished, displayLayout = Displays::getLayout()] {
+                       finished, displayLayout = Displays::getLayout(), trigger] {
     if (!weak.lock()) return;
+    SwitchLog::Collector collector;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
+      collector.beginStep("wifi");
       auto document = Profiles::load(name);
       const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
       outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
@@ -211,15 +216,24 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
     Profiles::RestoreResult result =
         pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
                          displayLayout);
+    SwitchLog::Record record{"switch", triggerName(trigger), name, collector.steps(), collector.failures(),
+                             "success", std::nullopt, {}, {}, {}};
     auto self = weak.lock();
     if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, finished] {
+    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, finished,
+                                               record = std::move(record)]() mutable {
       self->restoreActivity->end();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
+      const std::string causes = causeLines(record.failures);
+      record.outcome = result.error ? "failed" : result.failed > 0 || result.warning || wifiWarning ? "partial"
+                                                                                                    : "success";
+      record.message = result.error ? result.error : result.warning;
+      record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
+      SwitchLog::append(std::move(record));
       if (result.error) {
         self->buildMenu();
-        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error);
-        if (finished) finished({true, text("Fehler", "Error"), *result.error});
+        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
+        if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
         return;
       }
       if (markActive) self->activeProfile = name;
@@ -234,6 +248,10 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         if (!warning) continue;
         de += "\n⚠️ " + *warning;
         en += "\n⚠️ " + *warning;
+      }
+      if (result.failed > 0 || result.warning || wifiWarning) {
+        de += causes;
+        en += causes;
       }
       std::string title = text("Profil '" + name + "'", "Profile '" + name + "'");
       if (notify) Notifier::notify(title, text(de, en));
@@ -292,14 +310,21 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished,
        displayLayout = Displays::getLayout()] {
+        SwitchLog::Collector collector;
+        collector.beginStep("capture");
         Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
-        platform::Dispatch::shared().main().async([weak, name, result, finished] {
+        SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
+                                 result.error ? "failed" : "success", result.error, {}, {}, {}};
+        record.steps.back().counts.emplace_back("icons_saved", result.count);
+        const std::string causes = causeLines(record.failures);
+        SwitchLog::append(std::move(record));
+        platform::Dispatch::shared().main().async([weak, name, result, causes, finished] {
           auto self = weak.lock();
           if (!self) return;
           if (result.error) {
-            Notifier::notify(text("Fehler", "Error"), *result.error);
+            Notifier::notify(text("Fehler", "Error"), *result.error + causes);
             self->buildMenu();
-            if (finished) finished({true, text("Fehler", "Error"), *result.error});
+            if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
             return;
           }
           std::string count = std::to_string(result.count);
@@ -310,6 +335,8 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
+          de += causes;
+          en += causes;
           std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
           Notifier::notify(title, text(de, en));
           self->buildMenu();
@@ -322,7 +349,12 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
                               const Profiles::SaveOptions& options) {
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
+        SwitchLog::Collector collector;
+        collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
+        SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
+                                 error ? "failed" : "success", error, {}, {}, {}};
+        SwitchLog::append(std::move(record));
         platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
           auto self = weak.lock();
           if (!self) return;

@@ -13,6 +13,7 @@
 #include "Config.h"
 #include "Network.h"
 #include "Profiles.h"
+#include "Shell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
 #include "Platform/StatusBar.h"
@@ -154,7 +155,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onToggleConfig(const platform::MenuItem& sender);
   void onSetLaunchDelay(const platform::MenuItem& sender);
 
+  // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
+  static std::string triggerName(RestoreTrigger trigger);
+  // The notification's added sentences: the causes of the failures, once each.
+  static std::string causeLines(const std::vector<Shell::Failure>& failures);
+  void onCopyDiagnostics(const platform::MenuItem& sender);
+  // The report "Copy diagnostics …" puts on the clipboard. Reads files: call it off the main thread.
+  struct DiagnosticsInput {
+    std::vector<Displays::Frame> screens;
+    bool accessibility = false;
+    std::string location, notifications;
+    JSON config;
+  };
+  static std::string diagnosticsText(const DiagnosticsInput& input);
+  DiagnosticsInput diagnosticsInput() const;
+
   // Import and export.
+  static void logNotice(const std::string& kind, const std::string& profile, const std::string& file,
+                        const Profiles::Notice& notice);
   void onImportProfile(const platform::MenuItem& sender);
   void onExportProfile(const platform::MenuItem& sender);
 

@@ -5,4 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sim-env.sh
-exec_built kivora "$@"
+
+if [ ! -x "$kivora_root/build/kivora" ]; then
+  echo "build/kivora is not built yet: run scripts/run.sh first." >&2
+  exit 1
+fi
+exec "$kivora_root/build/kivora" "$@"

@@ -17,15 +17,5 @@ if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
   export XAUTHORITY="$HOME/.Xauthority"
 fi
 export KIVORA_SIM_ROOT="$sim_root"
+export KIVORA_HOME="$sim_home"
 export HOME="$sim_home"
-
-# Runs one of this build's programs with the shared sim root and home.
-exec_built() {
-  local program="$kivora_root/build/$1"
-  shift
-  if [ ! -x "$program" ]; then
-    echo "build/$(basename "$program") is not built yet: run scripts/run.sh first." >&2
-    exit 1
-  fi
-  exec "$program" "$@"
-}

@@ -230,7 +230,8 @@ HeadlessPlatform::HeadlessPlatform(double start)
       wifiService_(&wifi),
       networkService_(&network),
       locationService_(&location),
-      urlEventsService_(&urlEvents) {}
+      urlEventsService_(&urlEvents),
+      pasteboardService_(&pasteboard) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Pasteboard.h"
 #include "Platform/Bundle.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
@@ -231,6 +232,7 @@ class HeadlessPlatform {
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
   HeadlessURLEvents urlEvents;
+  platform::MemoryPasteboard pasteboard;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -252,6 +254,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
   platform::ScopedService<platform::URLEvents> urlEventsService_;
+  platform::ScopedService<platform::Pasteboard> pasteboardService_;
 };
 
 }  // namespace headless
