@@ -97,7 +97,8 @@
 //   bundles. `open` hands a URL of such a scheme to its app as the "url" event
 //   of the inbox ({"event": "url", "url", "bundleID"}); the running app's sim
 //   services pass it on. The sim cannot start that app, so an app that does not
-//   run misses the URL.
+//   run misses the URL. A URL of a scheme neither the system (http, https, file,
+//   mailto, x-apple.systempreferences) nor an app takes makes `open` fail.
 
 #include <cstdint>
 #include <functional>
