@@ -82,8 +82,18 @@ std::string encode(const Request& request) {
 }
 
 std::variant<Request, std::string> decodeRequest(const std::string& line) {
-  JSON parsed = JSON::parse(line, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return malformed();
+  // A member given twice would count only once, so such a line is refused.
+  std::set<std::string> seen;
+  bool repeated = false;
+  JSON parsed = JSON::parse(
+      line,
+      [&](int depth, JSON::parse_event_t event, JSON& value) {
+        if (depth == 1 && event == JSON::parse_event_t::key && !seen.insert(value.get<std::string>()).second)
+          repeated = true;
+        return true;
+      },
+      false);
+  if (repeated || parsed.is_discarded() || !parsed.is_object()) return malformed();
   const JSON* command = JSONNumber::member(parsed, "command");
   if (!command || !command->is_string()) return malformed();
   std::optional<Kind> kind;

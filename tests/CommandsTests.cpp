@@ -53,6 +53,8 @@ TEST_F(CommandsTest, AnythingButTheExactShapesIsRefused) {
       R"({"command": "save", "name": "A", "iconsOnly": true})",
       R"({"command": "quit", "json": true})",
       R"({"command": "list", "json": 1})",
+      R"({"command": "list", "command": "quit"})",        // a member twice
+      R"({"command": "restore", "name": "A", "name": "B"})",
       R"({"command": "list"} trailing)",
       "{\"command\": \"save\", \"name\": \"\xff\"}",        // not UTF-8
   };
