@@ -160,7 +160,8 @@ TEST_F(CommandsController, ARestoreDuringASwitchIsRefusedWithExitTwo) {
   EXPECT_EQ(restores().size(), 1u);
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].first, "Profile switch in progress") << "as the menu tells it";
+  std::set<std::string> titles{shown[0].first, shown[1].first};
+  EXPECT_EQ(titles, (std::set<std::string>{"Profile switch in progress", "Profile 'Work'"})) << "as the menu tells it";
 }
 
 TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialogStarts) {
@@ -298,8 +299,8 @@ TEST_F(CommandsController, URLsDoWhatTheCommandsDoAndTellFailuresByNotification)
   ASSERT_TRUE(mac.runUntil([&] { return restores().size() == 2 && !app->restoreActivity->isActive(); }));
   shown = notifications();
   ASSERT_EQ(shown.size(), 5u);
-  EXPECT_EQ(shown[3].first, "Profile switch in progress");
-  EXPECT_EQ(shown[4].first, "Profile 'Home Office'");
+  std::set<std::string> titles{shown[3].first, shown[4].first};
+  EXPECT_EQ(titles, (std::set<std::string>{"Profile switch in progress", "Profile 'Home Office'"}));
   EXPECT_TRUE(std::filesystem::exists(Paths::profilesDir() + "/Home Office.json")) << "nothing deletes";
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Platform/Sim/HostDesktop.h"
 #include "Platform/Sim/Tools/ToolSupport.h"
 #include "Platform/Sim/Tools/Tools.h"
 
@@ -99,6 +100,7 @@ int openTool(Invocation& call) {
   }
   // URLs for apps that declare their scheme; they go through the inbox once mac.json is written.
   std::vector<nlohmann::json> handedOver;
+  std::vector<std::string> handed;
   int status = call.state.change([&](Mac& mac) {
     std::int32_t frontmost = mac.frontmost;
     const InstalledApp* app = nullptr;
@@ -143,6 +145,7 @@ int openTool(Invocation& call) {
           if (auto handler = isAddress(item) ? mac.urlSchemeHandler(item) : std::nullopt)
             handedOver.push_back({{"event", "url"}, {"url", item}, {"bundleID", *handler}});
           mac.openURL(item);
+          handed.push_back(item);
         }
       }
     }
@@ -150,6 +153,8 @@ int openTool(Invocation& call) {
     return 0;
   });
   for (const auto& event : handedOver) call.state.post(event);
+  if (status == 0)
+    for (const auto& item : handed) host::open(item);
   return status;
 }
 
