@@ -104,6 +104,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   screensObserver_ = platform::Screens::shared().addDidChangeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->screensDidChange();
   });
+  listenForURLs();
 }
 
 void AppDelegate::applicationWillTerminate() { isTerminating = true; }
@@ -215,14 +216,20 @@ void AppDelegate::widgetClosed() {
 
 // ---- Restore orchestration ----
 
+AppDelegate::Report AppDelegate::switchInProgress() {
+  return {true, text("Profilwechsel läuft", "Profile switch in progress"),
+          text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
+               "Please wait for the current profile switch to finish.")};
+}
+
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
-                            bool iconsOnly) {
-  return beginSwitch(name, trigger, notify, markActive, iconsOnly, false);
+                            bool iconsOnly, ReportHandler finished) {
+  return beginSwitch(name, trigger, notify, markActive, iconsOnly, false, std::move(finished));
 }
 
 bool AppDelegate::doUndoSwitch() {
   if (!undoableSwitch) return false;
-  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true);
+  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true, {});
 }
 
 void AppDelegate::onUndoSwitch(const MenuItem&) { doUndoSwitch(); }
@@ -242,13 +249,13 @@ std::optional<std::string> undoWarning(const std::optional<Profiles::UndoCapture
 }  // namespace
 
 bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
-                              bool iconsOnly, bool undoing) {
+                              bool iconsOnly, bool undoing, ReportHandler finished) {
   if (!restoreActivity->tryBegin()) {
     SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
-    if (notify)
-      Notifier::notify(text("Profilwechsel läuft", "Profile switch in progress"),
-                       text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
-                            "Please wait for the current profile switch to finish."));
+    if (notify) {
+      Report busy = switchInProgress();
+      Notifier::notify(busy.title, busy.message);
+    }
     return false;
   }
   switchingProfile = name;
@@ -274,7 +281,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       undoRequest, undoing, activeBefore, displayLayout, trigger] {
+                       undoRequest, undoing, activeBefore, displayLayout, trigger, finished] {
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
     std::optional<Profiles::UndoCapture> capture;
@@ -303,7 +310,8 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, undoing, capture,
-                                               undoRequest, activeBefore, record = std::move(record)]() mutable {
+                                               undoRequest, activeBefore, finished,
+                                               record = std::move(record)]() mutable {
       self->restoreActivity->end();
       self->switchingProfile.reset();
       self->showActivity();
@@ -327,6 +335,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       if (result.error) {
         self->buildMenu();
         if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
+        if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
         return;
       }
       if (markActive) {
@@ -350,12 +359,11 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
         de += causes;
         en += causes;
       }
-      if (!notify) return;
-      if (undoing)
-        Notifier::notify(text("Profilwechsel zu '" + name + "' rückgängig gemacht", "Switch to '" + name + "' undone"),
-                         text(de, en));
-      else
-        Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
+      const std::string title =
+          undoing ? text("Profilwechsel zu '" + name + "' rückgängig gemacht", "Switch to '" + name + "' undone")
+                  : text("Profil '" + name + "'", "Profile '" + name + "'");
+      if (notify) Notifier::notify(title, text(de, en));
+      if (finished) finished({false, title, text(de, en)});
     });
   });
   return true;
@@ -426,12 +434,13 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
   if (auto name = sender.representedString()) doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true);
 }
 
-void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
+void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
+                                    ReportHandler finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   savingProfiles.push_back(name);
   showActivity();
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished,
        displayLayout = Displays::getLayout()] {
         SwitchLog::Collector collector;
         collector.beginStep("capture");
@@ -441,13 +450,14 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
         record.steps.back().counts.emplace_back("icons_saved", result.count);
         const std::string causes = causeLines(record.failures);
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, name, result, causes] {
+        platform::Dispatch::shared().main().async([weak, name, result, causes, finished] {
           auto self = weak.lock();
           if (!self) return;
           endSaving(*self, name);
           if (result.error) {
             Notifier::notify(text("Fehler", "Error"), *result.error + causes);
             self->buildMenu();
+            if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
             return;
           }
           std::string count = std::to_string(result.count);
@@ -460,8 +470,10 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
           }
           de += causes;
           en += causes;
-          Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
+          std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
+          Notifier::notify(title, text(de, en));
           self->buildMenu();
+          if (finished) finished({false, title, text(de, en)});
         });
       });
 }

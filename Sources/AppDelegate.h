@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "Config.h"
 #include "Network.h"
 #include "Profiles.h"
@@ -116,8 +117,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void widgetClosed();
   static std::optional<platform::Image> loadStatusIcon();
 
-  // Restore orchestration. Returns false when another switch is in progress.
-  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly);
+  // How a switch or a save ended, for whoever started it: the title and text
+  // of its notification (sent or not).
+  struct Report {
+    bool failed = false;
+    std::string title, message;
+  };
+  using ReportHandler = std::function<void(const Report&)>;
+
+  // Restore orchestration. Returns false when another switch is in progress;
+  // otherwise `finished` runs on the main thread once the switch ended.
+  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
+                 ReportHandler finished = {});
+  // What a refused switch tells the user.
+  static Report switchInProgress();
   void onRestore(const platform::MenuItem& sender);
   // Puts back what the last switch changed, as a manual switch would.
   // Returns false without a snapshot or when another switch is in progress.
@@ -134,7 +147,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onSaveNew(const platform::MenuItem& sender);
   void onEditProfile(const platform::MenuItem& sender);
   void onSaveExisting(const platform::MenuItem& sender);
-  void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite);
+  void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
+                         ReportHandler finished = {});
   void doApplyEdit(const std::string& oldName, const std::string& newName, const Profiles::SaveOptions& options);
   void onDeleteProfile(const platform::MenuItem& sender);
   void removeReferences(const std::string& toDeletedProfile);
@@ -145,6 +159,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void showActivity();
   // "Switching to 'Home' …" for the profile a switch goes to.
   static std::string switchingText(const std::string& name);
+
+  // Commands of the kivora program and kivora:// URLs (AppDelegate+Commands.cpp).
+  // `reply` gets the answer line once the command is done.
+  void onCommand(const std::string& line, std::function<void(const std::string&)> reply);
+  void perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done);
+  void onOpenURL(const std::string& url);
+  // Takes the URLs the system hands to the app.
+  void listenForURLs();
+  std::string profileListing(bool json) const;
+  std::string statusReport(bool json) const;
 
   // Status menu.
   void buildMenu();
@@ -224,7 +248,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  private:
   // The gate, the restore queue and the completion shared by a switch and its undo.
   bool beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
-                   bool undoing);
+                   bool undoing, ReportHandler finished);
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
   static auto inForeground(Body body);

@@ -369,25 +369,64 @@ void ProfileSetupWindow::onCancel() {
   if (window) window->close();
 }
 
-void ProfileSetupWindow::onCreate() {
-  std::string name = Text::trimmedSpacesAndTabs(nameField->stringValue());
+std::optional<std::string> ProfileSetupWindow::validName(const std::string& typed, NameProblem& problem) {
+  std::string name = Text::trimmedSpacesAndTabs(typed);
   if (name.empty()) {
-    showError(text("Profilname fehlt", "Profile name missing"),
-              text("Bitte einen Namen für das Profil eingeben.", "Please enter a name for the profile."));
-    return;
+    problem = {text("Profilname fehlt", "Profile name missing"),
+               text("Bitte einen Namen für das Profil eingeben.", "Please enter a name for the profile.")};
+    return std::nullopt;
   }
   auto valid = Profiles::validatedName(name);
   if (!valid) {
-    showError(text("Ungültiger Profilname", "Invalid profile name"),
-              text("Erlaubt sind Buchstaben, Ziffern, Leerzeichen, - und _. Der Name darf nicht mit _ beginnen.",
-                   "Allowed are letters, digits, spaces, - and _. The name must not start with _."));
-    return;
+    problem = {text("Ungültiger Profilname", "Invalid profile name"),
+               text("Erlaubt sind Buchstaben, Ziffern, Leerzeichen, - und _. Der Name darf nicht mit _ beginnen.",
+                    "Allowed are letters, digits, spaces, - and _. The name must not start with _.")};
+    return std::nullopt;
   }
+  return valid;
+}
+
+std::optional<std::string> ProfileSetupWindow::checkName(const std::string& typed,
+                                                         const std::optional<std::string>& editName,
+                                                         NameProblem& problem) {
+  auto valid = validName(typed, problem);
+  if (!valid) return std::nullopt;
   bool keepsOwnName = editName && equalIgnoringCase(*valid, *editName);
   if (!keepsOwnName && Profiles::exists(*valid)) {
-    showError(text("Profil existiert bereits", "Profile already exists"),
-              text("Ein Profil mit dem Namen '" + *valid + "' ist bereits vorhanden.",
-                   "A profile named '" + *valid + "' already exists."));
+    problem = {text("Profil existiert bereits", "Profile already exists"),
+               text("Ein Profil mit dem Namen '" + *valid + "' ist bereits vorhanden.",
+                    "A profile named '" + *valid + "' already exists.")};
+    return std::nullopt;
+  }
+  return valid;
+}
+
+Profiles::SaveOptions ProfileSetupWindow::newProfileOptions(const std::vector<std::string>& running,
+                                                            const std::vector<std::string>& exclusions) {
+  std::vector<std::string> apps;
+  for (const auto& name : running)
+    if (std::find(exclusions.begin(), exclusions.end(), name) == exclusions.end()) apps.push_back(name);
+  // Every capture box starts on for a new profile.
+  return Profiles::SaveOptions{
+      .withPositions = true,
+      .withHidden = true,
+      .withWallpaper = true,
+      .withApps = true,
+      .withBrowserTabs = true,
+      .includedApps = std::move(apps),
+      .systemStateKeys = {},
+      .emoji = "",
+      .wifiSSID = "",
+      .networkMode = NetworkMode::none,
+      .switchWiFi = false,
+  };
+}
+
+void ProfileSetupWindow::onCreate() {
+  NameProblem problem;
+  auto valid = checkName(nameField->stringValue(), editName, problem);
+  if (!valid) {
+    showError(problem.message, problem.information);
     return;
   }
   if (selectedMode().usesWiFi() && Text::trimmedSpacesAndTabs(wifiCombo->stringValue()).empty()) {

@@ -66,6 +66,22 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
   void onCreate();
   void windowWillClose();
 
+  // Why a typed name cannot be saved: the alert's message and information.
+  struct NameProblem {
+    std::string message, information;
+  };
+  // The typed name trimmed, present and of name characters; or why not.
+  static std::optional<std::string> validName(const std::string& typed, NameProblem& problem);
+  // The typed name's checks before a save: present, valid, not taken by another
+  // profile (`editName`, when given, may keep its own name). The valid name, or why not.
+  static std::optional<std::string> checkName(const std::string& typed, const std::optional<std::string>& editName,
+                                              NameProblem& problem);
+  // What the dialog starts with for a new profile: every capture option on, the
+  // running apps (in `running` order) without the excluded ones, no system
+  // state, no emoji, no network.
+  static Profiles::SaveOptions newProfileOptions(const std::vector<std::string>& running,
+                                                 const std::vector<std::string>& exclusions);
+
   // The pop-up's mode; an index outside the list means none.
   NetworkMode selectedMode() const;
   // The options as the controls stand now.

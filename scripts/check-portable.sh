@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-pattern='sys/eventfd\.h|sys/syscall\.h|sys/epoll\.h|sys/inotify\.h|\bpipe2\b|\brenameat2\b|/proc/|CLOCK_BOOTTIME|\bst_mtim\b'
+pattern='sys/eventfd\.h|sys/syscall\.h|sys/epoll\.h|sys/inotify\.h|\bpipe2\b|\brenameat2\b|/proc/|CLOCK_BOOTTIME|\bst_mtim\b|\bSO_PEERCRED\b|\baccept4\b|\bSOCK_CLOEXEC\b|\bMSG_NOSIGNAL\b'
 found=$(grep -rnE "$pattern" Sources Platform \
           --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.mm' \
           --exclude-dir=Linux --exclude-dir=Headless --exclude-dir=Qt --exclude-dir=Sim || true)

@@ -406,3 +406,37 @@ TEST_F(SetupDialogTest, ControllerGoneMeansNothingIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the kivora save command uses for a new profile must be what the dialog
+// hands over when it is confirmed untouched.
+TEST_F(SetupDialogTest, NewProfileOptionsAreTheUntouchedDialogs) {
+  struct Case {
+    bool withHardware;
+    std::vector<std::string> running;
+    std::vector<std::string> exclusions;
+  };
+  const Case cases[] = {
+      {false, {}, {}},
+      {true, {"Mail", "Safari", "Notes"}, {"Safari"}},
+      {true, {"Mail", "Mail"}, {"Notes"}},
+  };
+  for (const auto& c : cases) {
+    if (c.withHardware && !wifi) withWiFiAndCable();
+    app->config.values["app_exclusions"] = c.exclusions;
+    setRunning(c.running);
+    open();
+    Profiles::SaveOptions shown = dialog->saveOptions();
+    Profiles::SaveOptions made = ProfileSetupWindow::newProfileOptions(c.running, c.exclusions);
+    auto describe = [](const Profiles::SaveOptions& o) {
+      return JSON{o.withPositions, o.withHidden,      o.withWallpaper, o.withApps,  o.withBrowserTabs,
+                  o.includedApps ? JSON(*o.includedApps) : JSON(nullptr), o.systemStateKeys, o.emoji,
+                  o.wifiSSID,      o.networkMode.rawValue(), o.switchWiFi};
+    };
+    EXPECT_EQ(describe(made), describe(shown)) << testing::PrintToString(c.running);
+    dialog->window->close();
+  }
+}
+
+}  // namespace

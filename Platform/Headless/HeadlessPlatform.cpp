@@ -234,11 +234,29 @@ HeadlessPlatform::HeadlessPlatform(double start)
       wifiService_(&wifi),
       networkService_(&network),
       locationService_(&location),
+      urlEventsService_(&urlEvents),
       pasteboardService_(&pasteboard) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.
   dispatch.drainBackground();
+}
+
+void HeadlessURLEvents::setHandler(Handler handler) {
+  platform::requireMainThread("URLEvents");
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+bool HeadlessURLEvents::open(const std::string& url) {
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  if (!handler) return false;
+  handler(url);
+  return true;
 }
 
 void HeadlessPlatform::settle() {

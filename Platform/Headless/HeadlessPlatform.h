@@ -24,6 +24,7 @@
 #include "Platform/Programs.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
+#include "Platform/URLEvents.h"
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
@@ -182,6 +183,19 @@ class HeadlessScreens final : public platform::Screens {
   std::vector<platform::Screen> screens_;
 };
 
+// URL events that tests deliver as the system would.
+class HeadlessURLEvents final : public platform::URLEvents {
+ public:
+  void setHandler(Handler handler) override;
+  // Hands `url` to the handler on the calling thread (which plays the main
+  // thread); false when no handler is set.
+  bool open(const std::string& url);
+
+ private:
+  std::mutex mutex_;
+  Handler handler_;
+};
+
 // Every platform service in memory, installed for the lifetime of the object.
 // Construct it on the thread that plays the main thread.
 class HeadlessPlatform {
@@ -224,6 +238,7 @@ class HeadlessPlatform {
   HeadlessWiFiClient wifi;
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
+  HeadlessURLEvents urlEvents;
   platform::MemoryPasteboard pasteboard;
 
  private:
@@ -245,6 +260,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::WiFiClient> wifiService_;
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::URLEvents> urlEventsService_;
   platform::ScopedService<platform::Pasteboard> pasteboardService_;
 };
 

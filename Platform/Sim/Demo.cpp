@@ -130,6 +130,9 @@ Mac demoMac(const std::string& root) {
       app("Terminal", "com.apple.Terminal", "/System/Applications/Utilities/Terminal.app"),
   };
 
+  // The app's bundle declares its URL scheme; the system knows it from then on.
+  mac.urlSchemes = {{"kivora", "com.kivora.app"}};
+
   mac.nextPid = 301;
   for (const char* bundleID : {"com.apple.finder", "com.apple.dock", "com.apple.systemuiserver"}) {
     RunningApp& process = mac.launch(*mac.installedByBundleID(bundleID));

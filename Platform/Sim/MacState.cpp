@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -52,8 +53,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
-  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults) \
-  X(statistics)
+  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(urlSchemes) \
+      X(faults) X(statistics)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -253,6 +254,21 @@ void Mac::openURL(const std::string& url) {
   std::string scheme = lowercase(url.substr(0, url.find(':')));
   if (scheme == "http" || scheme == "https")
     if (const InstalledApp* browser = installedByBundleID("com.apple.Safari")) launch(*browser, {url});
+}
+
+std::optional<std::string> Mac::urlSchemeHandler(const std::string& url) const {
+  auto colon = url.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto found = urlSchemes.find(lowercase(url.substr(0, colon)));
+  if (found == urlSchemes.end()) return std::nullopt;
+  return found->second;
+}
+
+bool Mac::hasURLHandler(const std::string& url) const {
+  static const std::set<std::string> systemSchemes{"http", "https", "file", "mailto", "x-apple.systempreferences"};
+  auto colon = url.find(':');
+  return colon != std::string::npos &&
+         (systemSchemes.count(lowercase(url.substr(0, colon))) > 0 || urlSchemeHandler(url).has_value());
 }
 
 bool Mac::ignoresQuit(const std::string& bundleID) const {

@@ -40,6 +40,7 @@
 //   "accessibility": {"trusted", "prompts"},
 //   "notifications": [{"title", "subtitle", "body"}],
 //   "opened":    ["url or path handed to the default handler", ...],
+//   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
 //                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds},
@@ -99,6 +100,12 @@
 // - "statistics": the Apple events osascript's scripts sent, by receiving application,
 //   and the number of scripts run; "recentScripts" are the last scripts (at most
 //   Statistics::recentLimit, oldest first), each with its first two lines and its events.
+// - "urlSchemes" is what the system knows of the schemes apps declare in their
+//   bundles. `open` hands a URL of such a scheme to its app as the "url" event
+//   of the inbox ({"event": "url", "url", "bundleID"}); the running app's sim
+//   services pass it on. The sim cannot start that app, so an app that does not
+//   run misses the URL. A URL of a scheme neither the system (http, https, file,
+//   mailto, x-apple.systempreferences) nor an app takes makes `open` fail.
 
 #include <cstdint>
 #include <functional>
@@ -340,6 +347,7 @@ struct Mac {
   Accessibility accessibility;
   std::vector<Notification> notifications;
   std::vector<std::string> opened;
+  std::map<std::string, std::string> urlSchemes;  // lower-case scheme -> bundle id
   Faults faults;
   Statistics statistics;
 
@@ -369,6 +377,11 @@ struct Mac {
   // Hands a URL or file path to its default handler: web addresses open in the
   // default browser (Safari); everything is recorded in `opened`.
   void openURL(const std::string& url);
+  // The bundle id of the app that declares the URL's scheme, if any.
+  std::optional<std::string> urlSchemeHandler(const std::string& url) const;
+  // Whether some app takes the URL: the system's own schemes (web, file, mail,
+  // System Settings) or one an app declares.
+  bool hasURLHandler(const std::string& url) const;
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
 

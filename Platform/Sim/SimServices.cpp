@@ -165,9 +165,34 @@ bool SimUserNotifications::showsNotifications() const { return host::showsNotifi
 // Notifications always show here, whether or not the app is active.
 void SimUserNotifications::setDelegate(PresentationHandler) {}
 
+// --- URL events ---
+
+SimURLEvents::SimURLEvents(Inbox& inbox, std::string bundleID) : inbox_(inbox), bundleID_(std::move(bundleID)) {
+  subscription_ = inbox_.subscribe("url", [this](const nlohmann::json& event) { deliver(event); });
+}
+
+SimURLEvents::~SimURLEvents() { inbox_.unsubscribe(subscription_); }
+
+void SimURLEvents::setHandler(Handler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void SimURLEvents::deliver(const nlohmann::json& event) {
+  const auto url = event.find("url");
+  const auto bundleID = event.find("bundleID");
+  if (url == event.end() || !url->is_string() || bundleID == event.end() || *bundleID != bundleID_) return;
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  if (handler) onMain([handler, url = url->get<std::string>()] { handler(url); });
+}
+
 // --- All together ---
 
-SimServices::SimServices(const std::string& root)
+SimServices::SimServices(const std::string& root, const std::string& appBundleID)
     : state(std::filesystem::absolute(root).lexically_normal().string()),
       inbox(state),
       workspace(state, inbox),
@@ -179,6 +204,7 @@ SimServices::SimServices(const std::string& root)
       location(state),
       events(state, inbox),
       accessibility(state),
+      urlEvents(inbox, appBundleID),
       programs(state.root()),
       workspaceService_(&workspace),
       screensService_(&screens),
@@ -189,6 +215,7 @@ SimServices::SimServices(const std::string& root)
       locationService_(&location),
       eventsService_(&events),
       accessibilityService_(&accessibility),
+      urlEventsService_(&urlEvents),
       programsService_(&programs) {
   inbox.start();
 }

@@ -19,6 +19,7 @@
 #include "Platform/Sim/MacState.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimNetwork.h"
+#include "Platform/URLEvents.h"
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
@@ -92,14 +93,33 @@ class SimUserNotifications final : public platform::UserNotifications {
   MacState state_;
 };
 
+// URLs that `open` hands to the app of their scheme: the inbox's "url" events
+// for this app's bundle identifier, passed to the handler on the main queue.
+class SimURLEvents final : public platform::URLEvents {
+ public:
+  SimURLEvents(Inbox& inbox, std::string bundleID);
+  ~SimURLEvents() override;
+  void setHandler(Handler handler) override;
+
+ private:
+  void deliver(const nlohmann::json& event);
+
+  Inbox& inbox_;
+  const std::string bundleID_;
+  Inbox::Token subscription_;
+  std::mutex mutex_;
+  Handler handler_;
+};
+
 // The sim backend's services over one sim root, installed for the lifetime of
 // the object: Workspace, Screens, FileSystem, UserNotifications, WiFiClient,
-// NetworkConfiguration, Location, Events, Accessibility and Programs (rooted at
-// the sim root, made absolute). The inbox watcher runs while it lives. The
+// NetworkConfiguration, Location, Events, Accessibility, URLEvents (for the app
+// of `appBundleID`) and Programs (rooted at the sim root, made absolute). The inbox watcher runs while it lives. The
 // dispatch and the clock are the backend's own.
 class SimServices {
  public:
-  explicit SimServices(const std::string& root = MacState::defaultRoot());
+  explicit SimServices(const std::string& root = MacState::defaultRoot(),
+                       const std::string& appBundleID = "com.kivora.app");
   ~SimServices();
   SimServices(const SimServices&) = delete;
   SimServices& operator=(const SimServices&) = delete;
@@ -115,6 +135,7 @@ class SimServices {
   SimLocation location;
   SimEvents events;
   SimAccessibility accessibility;
+  SimURLEvents urlEvents;
   platform::Programs programs;
 
  private:
@@ -127,6 +148,7 @@ class SimServices {
   platform::ScopedService<platform::Location> locationService_;
   platform::ScopedService<platform::Events> eventsService_;
   platform::ScopedService<platform::Accessibility> accessibilityService_;
+  platform::ScopedService<platform::URLEvents> urlEventsService_;
   platform::ScopedService<platform::Programs> programsService_;
 };
 

@@ -117,6 +117,29 @@ TEST_F(SimServicesTest, WakeEventsReachTheObserversOnTheMainQueue) {
   EXPECT_EQ(wakes.load(), 1);
 }
 
+TEST_F(SimServicesTest, URLsOpenedWithOpenReachTheAppOfTheirSchemeOnTheMainQueue) {
+  box.linkTools();
+  box.state.change([](Mac& mac) { mac.urlSchemes["other"] = "com.example.other"; });
+  std::vector<std::string> received;
+  bool onMain = false;
+  services.urlEvents.setHandler([&](const std::string& url) {
+    onMain = platform::Dispatch::shared().isMainThread();
+    received.push_back(url);
+  });
+  for (const char* url : {"https://www.example.com/", "other://x", "KIVORA://restore/Home%20Office"}) {
+    simtest::Outcome opened = box.tool("open", {url});
+    ASSERT_EQ(opened.code, 0) << url << ": " << opened.err;
+  }
+  ASSERT_TRUE(platform.runUntil([&] { return !received.empty(); }, 10));
+  EXPECT_TRUE(onMain);
+  box.state.post({{"event", "url"}, {"url", "kivora://restore/Late"}, {"bundleID", "com.example.other"}});
+  services.inbox.poll();
+  platform.runPending();
+  EXPECT_EQ(received, std::vector<std::string>{"KIVORA://restore/Home%20Office"}) << "only this app's scheme";
+  EXPECT_EQ(box.state.read().opened,
+            (std::vector<std::string>{"https://www.example.com/", "other://x", "KIVORA://restore/Home%20Office"}));
+}
+
 TEST_F(SimServicesTest, InboxDeliversByEventName) {
   box.state.post({{"event", "wake"}});  // before the inbox: not delivered
   sim::Inbox inbox(box.state);

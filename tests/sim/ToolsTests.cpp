@@ -246,6 +246,17 @@ TEST_F(ToolsTest, OpenAnAddressUsesTheDefaultBrowser) {
   EXPECT_EQ(tabs.back().url, "https://news.example/");
 }
 
+TEST_F(ToolsTest, OpenFailsForAURLNoAppTakes) {
+  Outcome unknown = run("open", {"kivora2://restore/Home"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_THAT(unknown.err, HasSubstr("No application knows how to open URL kivora2://restore/Home"));
+  box.state.change([](Mac& mac) { mac.urlSchemes.clear(); });
+  EXPECT_EQ(run("open", {"kivora://restore/Home"}).code, 1) << "a scheme nobody declares";
+  EXPECT_TRUE(mac().opened.empty());
+  EXPECT_EQ(run("open", {"x-apple.systempreferences:com.apple.preference.security"}).code, 0);
+  EXPECT_EQ(run("open", {"-a", "Safari", "odd://x"}).code, 0) << "handed to a named app as it is";
+}
+
 // --- networksetup and ipconfig ---
 
 TEST_F(ToolsTest, NetworksetupListsHardwarePortsInBlocks) {

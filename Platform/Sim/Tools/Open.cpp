@@ -98,6 +98,8 @@ int openTool(Invocation& call) {
     }
     items.push_back(path);
   }
+  // URLs for apps that declare their scheme; they go through the inbox once mac.json is written.
+  std::vector<nlohmann::json> handedOver;
   std::vector<std::string> handed;
   int status = call.state.change([&](Mac& mac) {
     std::int32_t frontmost = mac.frontmost;
@@ -125,6 +127,14 @@ int openTool(Invocation& call) {
       }
     } else {
       for (const auto& item : items) {
+        if (isAddress(item) && !mac.hasURLHandler(item)) {
+          err("No application knows how to open URL " + item +
+              " (Error Domain=NSOSStatusErrorDomain Code=-10814 \"kLSApplicationNotFoundErr: E.g. no application "
+              "claims the file\" UserInfo={_LSLine=1489, _LSFunction=runEvaluator}).\n");
+          return 1;
+        }
+      }
+      for (const auto& item : items) {
         if (const InstalledApp* bundle = isBundlePath(item) ? mac.installedByNameOrPath(item) : nullptr) {
           InstalledApp chosen = *bundle;
           mac.launch(chosen);
@@ -132,6 +142,8 @@ int openTool(Invocation& call) {
           err("The file " + item + " does not exist.\n");
           return 1;
         } else {
+          if (auto handler = isAddress(item) ? mac.urlSchemeHandler(item) : std::nullopt)
+            handedOver.push_back({{"event", "url"}, {"url", item}, {"bundleID", *handler}});
           mac.openURL(item);
           handed.push_back(item);
         }
@@ -140,6 +152,7 @@ int openTool(Invocation& call) {
     if (request->background) mac.frontmost = frontmost;
     return 0;
   });
+  for (const auto& event : handedOver) call.state.post(event);
   if (status == 0)
     for (const auto& item : handed) host::open(item);
   return status;

@@ -1,0 +1,202 @@
+// The controller's answers to the kivora command and to kivora:// URLs: the
+// same operations the menu starts, with their outcome handed back.
+#include <algorithm>
+
+#include "AppDelegate.h"
+#include "Apps.h"
+#include "LicenseText.h"
+#include "Notifier.h"
+#include "Platform/Application.h"
+#include "Platform/Dispatch.h"
+#include "Platform/URLEvents.h"
+#include "ProfileSetupWindow.h"
+#include "Text.h"
+
+using Localization::text;
+namespace Exit = Commands::Exit;
+
+namespace {
+
+std::string onOff(bool on) { return on ? text("ein", "on") : text("aus", "off"); }
+
+std::string titled(const AppDelegate::Report& report) {
+  return report.message.empty() ? report.title : report.title + ": " + report.message;
+}
+
+Commands::Reply replyFor(const AppDelegate::Report& report) {
+  return {report.failed ? Exit::failed : Exit::ok, titled(report), true};
+}
+
+bool isListed(const std::vector<Profiles::Summary>& profiles, const std::string& name) {
+  return std::any_of(profiles.begin(), profiles.end(), [&](const Profiles::Summary& p) { return p.name == name; });
+}
+
+}  // namespace
+
+void AppDelegate::onCommand(const std::string& line, std::function<void(const std::string&)> reply) {
+  auto decoded = Commands::decodeRequest(line);
+  if (const auto* problem = std::get_if<std::string>(&decoded)) {
+    reply(Commands::encode(Commands::Reply{Exit::failed, *problem}));
+    return;
+  }
+  perform(std::get<Commands::Request>(decoded),
+          [reply = std::move(reply)](const Commands::Reply& answer) { reply(Commands::encode(answer)); });
+}
+
+void AppDelegate::perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done) {
+  using Commands::Kind;
+  switch (request.kind) {
+    case Kind::list: done({Exit::ok, profileListing(request.json)}); return;
+    case Kind::status: done({Exit::ok, statusReport(request.json)}); return;
+    case Kind::quit:
+      done({Exit::ok, text("Kivora wird beendet.", "Kivora is quitting.")});
+      // Once the answer is out.
+      platform::Dispatch::shared().main().async([] { platform::Application::shared().terminate(); });
+      return;
+    case Kind::restore:
+    case Kind::save: break;
+  }
+
+  ProfileSetupWindow::NameProblem problem;
+  auto name = ProfileSetupWindow::validName(request.name, problem);
+  if (!name) {
+    done({Exit::failed, problem.message + ": " + problem.information});
+    return;
+  }
+  const auto profiles = Profiles::list();
+
+  if (request.kind == Kind::restore) {
+    if (!isListed(profiles, *name)) {
+      done({Exit::noProfile,
+            text("Profil '" + *name + "' existiert nicht.", "Profile '" + *name + "' does not exist.")});
+      return;
+    }
+    // As the menu item starts it.
+    bool started = doRestore(*name, RestoreTrigger::manual, true, true, request.iconsOnly,
+                             [done](const Report& report) { done(replyFor(report)); });
+    if (!started) done({Exit::busy, titled(switchInProgress()), true});
+    return;
+  }
+
+  if (isListed(profiles, *name)) {
+    // The menu's one-click overwrite.
+    doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true,
+                      [done](const Report& report) { done(replyFor(report)); });
+    return;
+  }
+  // A new profile, as the setup dialog would save it untouched.
+  auto newName = ProfileSetupWindow::checkName(request.name, std::nullopt, problem);
+  if (!newName) {
+    done({Exit::failed, problem.message + ": " + problem.information});
+    return;
+  }
+  std::vector<std::string> running;
+  for (const auto& info : Apps::getRunning()) running.push_back(info.name);
+  auto options =
+      ProfileSetupWindow::newProfileOptions(running, config.get("app_exclusions", std::vector<std::string>{}));
+  doSaveWithOptions(*newName, options, false, [done](const Report& report) { done(replyFor(report)); });
+}
+
+void AppDelegate::onOpenURL(const std::string& url) {
+  auto decoded = Commands::fromURL(url);
+  if (const auto* problem = std::get_if<std::string>(&decoded)) {
+    Notifier::notify(text("Fehler", "Error"), *problem);
+    return;
+  }
+  // Nobody reads an answer: what went wrong and was not told yet becomes a notification.
+  perform(std::get<Commands::Request>(decoded), [](const Commands::Reply& reply) {
+    if (reply.exit != Exit::ok && !reply.notified) Notifier::notify(text("Fehler", "Error"), reply.output);
+  });
+}
+
+void AppDelegate::listenForURLs() {
+  auto* events = platform::URLEvents::installed();
+  if (!events) return;
+  events->setHandler([weak = weak_from_this()](const std::string& url) {
+    if (auto self = weak.lock()) self->onOpenURL(url);
+  });
+}
+
+std::string AppDelegate::profileListing(bool json) const {
+  const auto profiles = Profiles::list();
+  if (json) {
+    JSON list = JSON::array();
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+      list.push_back({{"name", profiles[i].name},
+                      {"emoji", profiles[i].emoji},
+                      {"shortcut", i < 9 ? JSON(i + 1) : JSON(nullptr)},
+                      {"active", activeProfile == profiles[i].name}});
+    return JSON{{"profiles", list}}.dump(2);
+  }
+  if (profiles.empty()) return text("Keine Profile.", "No profiles.");
+  std::string lines;
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const auto& profile = profiles[i];
+    if (!lines.empty()) lines += "\n";
+    lines += activeProfile == profile.name ? "* " : "  ";
+    lines += i < 9 ? std::to_string(i + 1) : " ";
+    lines += "  " + (profile.emoji.empty() ? "" : profile.emoji + " ") + profile.name;
+  }
+  return lines;
+}
+
+std::string AppDelegate::statusReport(bool json) const {
+  const bool switching = restoreActivity->isActive();
+  const std::string autoProfile = config.get("auto_restore_profile", "");
+  const bool autoRestore = config.get("auto_restore_enabled", false);
+  // As the timer takes it: one minute at least.
+  const std::int64_t interval = std::max<std::int64_t>(config.get("auto_restore_interval_minutes", 30), 1);
+  const bool iconsOnly = config.get("auto_restore_icons_only", false);
+  const bool atLogin = config.get("restore_on_login", true);
+  // Only a stored false turns the wake restore off.
+  const JSON* wakeSetting = JSONNumber::member(config.values, "restore_on_wake");
+  const bool afterWake = !(wakeSetting && wakeSetting->is_boolean() && !wakeSetting->get<bool>());
+  const bool autoSwitch = config.get("auto_switch_enabled", false);
+  JSON rules = JSON::array();
+  for (const auto& rule : config.get("auto_switch_rules", std::vector<JSON>{})) {
+    std::string type = JSONNumber::stringMember(rule, "type"), profile = JSONNumber::stringMember(rule, "profile");
+    if (type.empty() || profile.empty()) continue;
+    rules.push_back({{"type", type}, {"value", JSONNumber::stringMember(rule, "value")}, {"profile", profile}});
+  }
+  const bool shortcuts = config.get("hotkeys_enabled", false);
+  const std::string symbol = currentHotkeySymbol();
+
+  if (json) {
+    return JSON{{"activeProfile", activeProfile ? JSON(*activeProfile) : JSON(nullptr)},
+                {"switching", switching},
+                {"autoRestore",
+                 {{"enabled", autoRestore},
+                  {"profile", autoProfile.empty() ? JSON(nullptr) : JSON(autoProfile)},
+                  {"intervalMinutes", interval},
+                  {"iconsOnly", iconsOnly}}},
+                {"restoreOnLogin", atLogin},
+                {"restoreOnWake", afterWake},
+                {"autoSwitch", {{"enabled", autoSwitch}, {"rules", rules}}},
+                {"shortcuts",
+                 {{"enabled", shortcuts},
+                  {"modifier", config.get("hotkey_modifier", "cmd_ctrl")},
+                  {"symbol", symbol}}}}
+        .dump(2);
+  }
+
+  std::vector<std::string> lines;
+  lines.push_back(text("Aktives Profil: ", "Active profile: ") + activeProfile.value_or(text("keines", "none")));
+  lines.push_back(text("Profilwechsel läuft: ", "Profile switch in progress: ") +
+                  (switching ? text("ja", "yes") : text("nein", "no")));
+  std::string restore = text("Auto-Wiederherstellen: ", "Auto restore: ") + onOff(autoRestore);
+  if (!autoProfile.empty()) {
+    std::string minutes = std::to_string(interval);
+    restore += text(", Profil '" + autoProfile + "' alle " + minutes + " Min.",
+                    ", profile '" + autoProfile + "' every " + minutes + " min");
+  }
+  if (iconsOnly) restore += text(" (nur Symbole)", " (icons only)");
+  lines.push_back(restore);
+  lines.push_back(text("Beim Login wiederherstellen: ", "Restore at login: ") + onOff(atLogin));
+  lines.push_back(text("Nach Ruhemodus wiederherstellen: ", "Restore after sleep: ") + onOff(afterWake));
+  lines.push_back(text("Auto-Umschalten: ", "Auto switch: ") + onOff(autoSwitch));
+  for (const auto& rule : rules)
+    lines.push_back("  " + rule["type"].get<std::string>() + " " + rule["value"].get<std::string>() + " → " +
+                    rule["profile"].get<std::string>());
+  lines.push_back(text("Kurzbefehle ", "Shortcuts ") + symbol + "1–9: " + onOff(shortcuts));
+  return Text::joinedLines(lines);
+}
