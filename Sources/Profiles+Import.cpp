@@ -94,7 +94,7 @@ std::string importNameSource(const JSON& document, const std::string& path) {
 }
 
 Notice importProfile(const std::string& path) {
-  auto document = importableDocument(platform::FileSystem::shared().read(path));
+  auto document = importableDocument(platform::FileSystem::shared().read(path, maxDocumentBytes));
   if (!document)
     return failure(Localization::text("Datei ist kein gültiges Profil.", "File is not a valid profile."));
   auto name = importName(importNameSource(*document, path));
@@ -119,12 +119,10 @@ std::optional<std::string> exportablePath(const std::string& name) {
 
 Notice exportProfile(const std::string& source, const std::string& destination, const std::string& name) {
   auto& fileSystem = platform::FileSystem::shared();
-  // Removing the destination first would delete the profile itself.
-  if (!isSameFile(source, destination)) {
-    if (fileSystem.fileExists(destination))
-      if (auto error = fileSystem.remove(destination)) return failure(*error);
+  // The copy replaces the destination in one rename, so a copy that fails
+  // leaves whatever was there; onto the profile itself there is nothing to do.
+  if (!isSameFile(source, destination))
     if (auto error = fileSystem.copy(source, destination)) return failure(*error);
-  }
   return {Localization::text("Profil exportiert", "Profile exported"),
           Localization::text("'" + name + "' wurde gespeichert.", "'" + name + "' was saved.")};
 }

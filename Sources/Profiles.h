@@ -95,8 +95,14 @@ struct Summary {
   bool operator==(const Summary&) const = default;
 };
 
+// The longest file name a volume takes, in bytes.
+constexpr std::size_t maxFileNameBytes = 255;
+// Larger files in the profiles folder, or picked for import, are not read.
+constexpr std::int64_t maxDocumentBytes = std::int64_t{64} << 20;
+
 // The name trimmed of white space and line breaks when it is a valid profile
-// name: not empty, no leading "_", only letters, numbers, "-", "_" and spaces.
+// name: not empty, no leading "_", only letters, numbers, "-", "_" and spaces,
+// and short enough that its file name fits the volume.
 std::optional<std::string> validatedName(const std::string& name);
 // The name in NFC; keys compare bytewise in scalar-value order.
 std::string nameSortKey(const std::string& name);
@@ -106,9 +112,15 @@ bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
 bool delete_(const std::string& name);
 
-// Every readable profile in name order (NFC, by scalar value). Answers from
-// the cache while no profile file changed its name, time or size.
+// Every readable profile in name order (NFC, by scalar value). Reads only
+// the files that changed their name, time or size since the last listing.
+// Blocking: a big profile takes a while, so the menu asks cachedList().
 std::vector<Summary> list();
+// What the last list() of the current profiles folder returned; reads nothing.
+std::vector<Summary> cachedList();
+// File names, in list order, that the last list() could not read as a
+// profile (damaged, not a regular file, or larger than maxDocumentBytes).
+std::vector<std::string> unreadableFiles();
 
 // Profile files read by list() and load() so far; shows the cache at work.
 std::uint64_t profileReadCount();

@@ -222,6 +222,11 @@ TEST_F(ProfilesImport, ExportFailuresAreReported) {
   EXPECT_EQ(notice.title, "Fehler");
   EXPECT_FALSE(fs::exists(home + "/missing"));
 
+  // A copy that fails keeps the file that was at the destination.
+  writeFile(home + "/Mine.json", "mine");
+  EXPECT_EQ(Profiles::exportProfile(dir + "/Gone.json", home + "/Mine.json", "Gone").title, "Fehler");
+  EXPECT_EQ(readFile(home + "/Mine.json"), "mine");
+
   Localization::current = Localization::Lang::en;
   EXPECT_EQ(Profiles::exportProfile(dir + "/Gone.json", home + "/Gone.json", "Gone").title, "Error");
 }
