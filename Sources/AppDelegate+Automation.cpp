@@ -341,7 +341,7 @@ void AppDelegate::onAddTimeRule(const MenuItem&) {
   }
   auto profile = pickProfileName();
   if (!profile) return;
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = config.elements("auto_switch_rules");
   rules.push_back(JSON{{"type", "time"}, {"value", *entered}, {"profile", *profile}});
   config.values["auto_switch_rules"] = rules;
   config.save();
@@ -351,8 +351,9 @@ void AppDelegate::onAddTimeRule(const MenuItem&) {
 void AppDelegate::onDeleteAutoSwitchRule(const MenuItem& sender) {
   const std::int64_t* index = sender.representedInteger();
   if (!index) return;
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
-  if (*index >= 0 && *index < static_cast<std::int64_t>(rules.size())) {
+  // The index counts every stored element, so malformed ones stay where they are.
+  auto rules = config.elements("auto_switch_rules");
+  if (*index >= 0 && *index < static_cast<std::int64_t>(rules.size()) && rules[*index].is_object()) {
     rules.erase(rules.begin() + *index);
     config.values["auto_switch_rules"] = rules;
     config.save();

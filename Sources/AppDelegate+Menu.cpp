@@ -192,7 +192,8 @@ void AppDelegate::buildMenu() {
   for (const auto& profile : profiles)
     if (profile.networkMode != NetworkMode::none)
       add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
-  const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  // Every stored element, so that a rule's index is its place in the file.
+  const auto rules = config.elements("auto_switch_rules");
   using JSONNumber::stringMember;
   bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
     std::string type = stringMember(rule, "type");

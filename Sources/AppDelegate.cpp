@@ -47,7 +47,15 @@ AppDelegate::AppDelegate()
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                           iconsOnly, [] { return false; });
                },
-               Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {}
+               Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {
+  config.onKeptUnreadableFile = [] {
+    Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
+                     text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
+                          "wurde als _config.json.unreadable aufbewahrt.",
+                          "Settings could not be read and were reset; the old file was kept as "
+                          "_config.json.unreadable"));
+  };
+}
 
 AppDelegate::~AppDelegate() {
   if (wakeObserver_)
@@ -317,12 +325,12 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
           if (oldName != newName) {
             if (self->config.get("auto_restore_profile", "") == oldName)
               self->config.values["auto_restore_profile"] = newName;
-            auto rules = self->config.get("auto_switch_rules", std::vector<JSON>{});
+            auto rules = self->config.elements("auto_switch_rules");
             for (auto& rule : rules) {
               const JSON* profile = JSONNumber::member(rule, "profile");
               if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
             }
-            self->config.values["auto_switch_rules"] = rules;
+            if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
             self->config.save();
           }
           if (self->activeProfile == oldName) self->activeProfile = newName;
@@ -359,7 +367,7 @@ void AppDelegate::removeReferences(const std::string& name) {
     if (autoRestoreTimer) autoRestoreTimer->invalidate();
     autoRestoreTimer.reset();
   }
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = config.elements("auto_switch_rules");
   auto kept = Profiles::autoSwitchRules(rules, name);
   if (kept.size() != rules.size()) config.values["auto_switch_rules"] = kept;
   config.save();
