@@ -72,10 +72,10 @@ JSON sanitizedImport(JSON document, const std::string& name) {
   return document;
 }
 
-void writeImported(JSON document, const std::string& as) {
+bool writeImported(JSON document, const std::string& as) {
   auto valid = validatedName(as);
   if (!valid) throw WriteError(platform::FileSystem::describeErrno(EINVAL, as));
-  atomicWrite(sanitizedImport(std::move(document), as), Paths::profilesDir() + "/" + *valid + ".json");
+  return atomicWriteNoReplace(sanitizedImport(std::move(document), as), Paths::profilesDir() + "/" + *valid + ".json");
 }
 
 std::optional<JSON> importableDocument(const std::optional<std::string>& contents) {
@@ -103,7 +103,11 @@ Notice importProfile(const std::string& path) {
                                       "The file does not contain a valid profile name."));
   std::string free = freeName(*name);
   try {
-    writeImported(std::move(*document), free);
+    // A profile saved under the free name meanwhile is not replaced: the next free name is taken.
+    for (int attempt = 0; !writeImported(*document, free); ++attempt) {
+      if (attempt == 100) return failure(existsMessage(free));
+      free = freeName(*name);
+    }
   } catch (const WriteError& error) {
     return failure(error.what());
   }

@@ -16,11 +16,6 @@ std::string invalidNameMessage() {
       "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.");
 }
 
-std::string existsMessage(const std::string& name) {
-  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
-                            "A profile '" + name + "' already exists.");
-}
-
 std::string nothingToSaveMessage() {
   return Localization::text("Keine Daten zum Speichern gefunden", "No data found to save");
 }

@@ -115,6 +115,11 @@ Summary summarise(const std::string& name, const std::string& path, const JSON& 
 
 }  // namespace
 
+std::string existsMessage(const std::string& name) {
+  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
+                            "A profile '" + name + "' already exists.");
+}
+
 std::optional<std::string> profilePath(const std::string& name) {
   auto valid = validatedName(name);
   if (!valid) return std::nullopt;

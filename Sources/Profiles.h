@@ -108,6 +108,8 @@ std::optional<std::string> validatedName(const std::string& name);
 std::string nameSortKey(const std::string& name);
 
 std::optional<std::string> profilePath(const std::string& name);
+// "A profile '<name>' already exists." in the current language.
+std::string existsMessage(const std::string& name);
 bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
 bool delete_(const std::string& name);
@@ -220,8 +222,9 @@ std::string freeName(const std::string& name);
 // The document with its name set and the values the import must not trust
 // normalised; everything else is kept as it came.
 JSON sanitizedImport(JSON document, const std::string& name);
-// Writes the sanitised document as profile `as`; throws WriteError.
-void writeImported(JSON document, const std::string& as);
+// Writes the sanitised document as profile `as`, never replacing a file:
+// false when one is there by the time of the write. Throws WriteError.
+bool writeImported(JSON document, const std::string& as);
 
 // A file's contents that look like a profile: an object with a "positions" object.
 std::optional<JSON> importableDocument(const std::optional<std::string>& contents);

@@ -107,8 +107,13 @@ TEST_F(ProfilesImport, SanitisingTable) {
 
 TEST_F(ProfilesImport, WriteImportedStoresTheSanitisedDocument) {
   JSON document = JSON::parse(R"({"positions": {}, "hidden": "x"})");
-  Profiles::writeImported(document, "Work");
+  EXPECT_TRUE(Profiles::writeImported(document, "Work"));
   EXPECT_EQ(Profiles::load("Work"), JSON::parse(R"({"positions": {}, "hidden": [], "profile": "Work"})"));
+
+  // A profile that took the name after it was found free stays as it is.
+  writeProfileFile("Home.json", "{\"theirs\": true}");
+  EXPECT_FALSE(Profiles::writeImported(document, "Home"));
+  EXPECT_EQ(readFile(dir + "/Home.json"), "{\"theirs\": true}");
 
   EXPECT_THROW(Profiles::writeImported(document, "Work.1"), Profiles::WriteError);
   EXPECT_THROW(Profiles::writeImported(document, "_Work"), Profiles::WriteError);
