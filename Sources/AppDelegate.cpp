@@ -193,7 +193,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   bool includeApps = (byHand || trigger == RestoreTrigger::login) && config.get("restore_apps", true);
   bool hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("hide_other_apps", false);
   bool quitOthers = byHand && config.get("quit_other_apps", false);
-  double launchDelay = config.get("app_launch_delay", 1.5);
+  // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
+  double launchDelay = std::clamp(config.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
 

@@ -272,6 +272,7 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
 
   // Two more passes for what the Finder moved back or ignored.
   for (int retry = 0; retry < 2; ++retry) {
+    if (shouldCancel && shouldCancel()) break;
     platform::Clock::shared().sleep(retryPause);
     applyPositionsOnce(mismatched, shouldCancel);
     refreshFinderDesktop();

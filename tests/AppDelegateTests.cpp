@@ -185,6 +185,17 @@ TEST_F(Orchestration, FlagsFollowTheTrigger) {
   }
 }
 
+TEST_F(Orchestration, TheLaunchDelayIsReadWithinZeroToSixtySeconds) {
+  writeProfile("Work");
+  launch();
+  for (auto [stored, read] : {std::pair{1e9, 60.0}, {60.5, 60.0}, {-3.0, 0.0}, {2.5, 2.5}}) {
+    app->config.values["app_launch_delay"] = stored;
+    ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, false, false, false));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    EXPECT_DOUBLE_EQ(restores().back().launchDelay, read) << stored;
+  }
+}
+
 TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
   writeProfile("Work");
   launch();
