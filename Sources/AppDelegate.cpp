@@ -304,6 +304,12 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
+          if (!result.keptParts.empty()) {
+            std::string parts;
+            for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
+            de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
+            en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
+          }
           Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
           self->buildMenu();
         });

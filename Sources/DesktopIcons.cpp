@@ -222,11 +222,13 @@ void enforceFinderHidesHiddenFiles() {
 
 }  // namespace
 
-std::vector<DesktopItem> getAllItems() {
+std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vector<DesktopItem>{}); }
+
+std::optional<std::vector<DesktopItem>> readAllItems() {
   auto& files = platform::FileSystem::shared();
   const std::string folder = desktopPath();
   auto names = files.list(folder);
-  if (!names) return {};
+  if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;
   for (auto& name : *names) {
@@ -242,16 +244,22 @@ std::vector<DesktopItem> getAllItems() {
   return items;
 }
 
-std::vector<std::string> getHiddenItems() {
+std::vector<std::string> getHiddenItems() { return readHiddenItems().value_or(std::vector<std::string>{}); }
+
+std::optional<std::vector<std::string>> readHiddenItems() {
+  auto items = readAllItems();
+  if (!items) return std::nullopt;
   std::vector<std::string> names;
-  for (auto& item : getAllItems())
+  for (auto& item : *items)
     if (item.hidden) names.push_back(std::move(item.name));
   return names;
 }
 
-PositionMap getPositions() {
+PositionMap getPositions() { return readPositions().value_or(PositionMap{}); }
+
+std::optional<PositionMap> readPositions() {
   auto output = Shell::runAppleScript(getPositionsScript, scriptTimeout);
-  if (!output) return {};
+  if (!output) return std::nullopt;
   PositionMap positions;
   for (const auto& line : Text::nonEmptyLines(*output)) {
     if (auto entry = parsePositionLine(line)) positions.insert_or_assign(entry->first, entry->second);

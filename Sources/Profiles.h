@@ -147,6 +147,9 @@ struct SaveResult {
   std::optional<std::string> url;
   std::optional<std::string> error;
   std::vector<std::string> preservedBrowserTabs;
+  // Parts of an overwritten profile kept as stored because their capture
+  // failed, named for the user ("icon positions", "hidden items", "wallpaper").
+  std::vector<std::string> keptParts;
 };
 
 // Blocking: captures what `options` asks for and writes the profile. Without

@@ -249,7 +249,7 @@ class SaveEditDelete : public ControllerFixture {};
 TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   writeConfig({{"app_exclusions", {"Mail"}}});
   launch();
-  nextSave = {12, std::nullopt, std::nullopt, {"Safari", "Google Chrome"}};
+  nextSave = {12, std::nullopt, std::nullopt, {"Safari", "Google Chrome"}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
@@ -259,7 +259,12 @@ TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   EXPECT_EQ(lastExclusions(), std::vector<std::string>{"Mail"});
   EXPECT_FALSE(app->activeProfile);
 
-  nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}};
+  nextSave = {3, std::nullopt, std::nullopt, {}, {"icon positions", "wallpaper"}};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), true);
+  EXPECT_EQ(notifications().back().second,
+            "3 icons saved Could not be read: icon positions, wallpaper; the previously saved values were kept.");
+
+  nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));
 }

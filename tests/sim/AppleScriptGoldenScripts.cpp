@@ -90,7 +90,7 @@ const std::string desktopPictures = joinLines({
     "    repeat with d in every desktop",
     "        set output to output & (picture of d) & linefeed",
     "    end repeat",
-    "    return output",
+    "    return output & \"pictures\"",
     "end tell",
 });
 

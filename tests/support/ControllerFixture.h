@@ -154,7 +154,7 @@ class ControllerFixture : public ::testing::Test {
 
   Profiles::RestoreResult nextRestore{3, 0, std::nullopt, std::nullopt};
   WiFiSwitch::Outcome nextOutcome = WiFiSwitch::Outcome::unchanged;
-  Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}};
+  Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}, {}};
   std::optional<std::string> nextEditError;
   bool holdRestores = false;
 
