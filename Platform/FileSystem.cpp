@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "Platform/OS.h"
 
 namespace platform {
 
@@ -45,8 +47,7 @@ std::optional<FileInfo> FileSystem::info(const std::string& path) const {
   result.isDirectory = S_ISDIR(st.st_mode);
   result.isRegularFile = S_ISREG(st.st_mode);
   result.size = static_cast<std::int64_t>(st.st_size);
-  result.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                               st.st_mtim.tv_nsec;
+  result.modifiedNanoseconds = os::modifiedNanoseconds(st);
   result.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return result;
 }
@@ -211,9 +212,9 @@ FileError FileSystem::atomicWriteNoReplace(const std::string& path, const std::s
 int FileSystem::removeStaleTemporaries(const std::string& directory, double olderThanSeconds) const {
   auto names = list(directory);
   if (!names) return 0;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const double cutoff = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - olderThanSeconds;
+  // File times are the wall clock's, whatever clock the platform runs on.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const double cutoff = std::chrono::duration<double>(now).count() - olderThanSeconds;
   int removed = 0;
   for (const auto& name : *names) {
     if (!isTemporaryName(name)) continue;
@@ -221,10 +222,30 @@ int FileSystem::removeStaleTemporaries(const std::string& directory, double olde
     struct stat st {};
     // Only a regular file of our own; never what a link points to.
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-    const double modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+    const double modified = static_cast<double>(os::modifiedNanoseconds(st)) / 1e9;
     if (modified < cutoff && ::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
+}
+
+FileError FileSystem::append(const std::string& path, const std::string& data) const {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return describeErrno(errno, path);
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return describeErrno(e, path);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return describeErrno(errno, path);
+  return std::nullopt;
 }
 
 FileError FileSystem::createDirectories(const std::string& path) const {
@@ -240,9 +261,8 @@ FileError FileSystem::move(const std::string& from, const std::string& to) const
 }
 
 FileError FileSystem::moveNoReplace(const std::string& from, const std::string& to) const {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return std::nullopt;
-  int e = errno;
+  int e = os::renameNoReplace(from.c_str(), to.c_str());
+  if (e == 0) return std::nullopt;
   if (e == EINVAL || e == ENOSYS) {
     // No atomic no-replace rename on this file system: a hard link fails on an existing target.
     if (::link(from.c_str(), to.c_str()) == 0) {

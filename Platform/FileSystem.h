@@ -36,6 +36,7 @@ using FileError = std::optional<std::string>;
 // Files are real on every backend. What macOS keeps beside a file and Linux
 // has not (the hidden flag) is a virtual seam the backends fill in; file
 // identity is one too, so tests can stand in for a case-insensitive volume.
+// Any thread.
 class FileSystem : public Service<FileSystem> {
  public:
   virtual ~FileSystem() = default;
@@ -65,6 +66,10 @@ class FileSystem : public Service<FileSystem> {
   // process died before its rename, once they are older than `olderThanSeconds`.
   // Other names are never touched. Returns how many were removed.
   int removeStaleTemporaries(const std::string& directory, double olderThanSeconds) const;
+
+  // Adds `data` at the end of `path`, creating it; one write, so lines from
+  // several writers never interleave.
+  FileError append(const std::string& path, const std::string& data) const;
 
   FileError createDirectories(const std::string& path) const;
   // Virtual so that tests can make a chosen move fail.

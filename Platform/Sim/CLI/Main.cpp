@@ -160,6 +160,9 @@ int show(const MacState& state, const Args& args) {
   }
   need(args, 0);
   std::cout << sim::cli::describe(mac, Mac::defaultDesktopFolder());
+  // The app's own record of what it did to this Mac, beside the state.
+  const auto home = std::filesystem::path(Mac::defaultDesktopFolder()).parent_path();
+  std::cout << sim::cli::appLog((home / ".harbend" / "_log.jsonl").string(), 10);
   return 0;
 }
 
