@@ -79,6 +79,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem->setTitle("🗂");
   }
 
+  // Temporary files of writes that a kill cut short; an hour spares a write in progress.
+  platform::Dispatch::shared().global(platform::QoS::background).async([folder = Paths::profilesDir()] {
+    platform::FileSystem::shared().removeStaleTemporaries(folder, 3600);
+  });
+
   buildMenu();
   if (config.get("widget_visible", false)) showWidget();
   if (config.get("auto_restore_enabled", false)) startAutoRestore();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -19,6 +24,22 @@ TEST_F(Launch, FirstLaunchWithoutConfigurationShowsTheMenuAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
   mac.settle();
   EXPECT_TRUE(restores().empty());
+}
+
+TEST_F(Launch, OldTemporaryFilesOfKilledWritesAreRemoved) {
+  namespace fs = std::filesystem;
+  writeProfile("Home");
+  const std::string dir = Paths::profilesDir();
+  for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", ".kivora-young1", "notes.txt"})
+    std::ofstream(dir + "/" + name) << "partial";
+  for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", "notes.txt"})
+    fs::last_write_time(dir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  launch();
+  mac.settle();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".kivora-young1", "Home.json", "notes.txt"}));
 }
 
 TEST_F(Launch, TheIconBesideTheExecutableIsUsed) {

@@ -87,6 +87,7 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<AppDelegate> launch() {
     if (!app) makeController();
     app->applicationDidFinishLaunching();
+    listed();
     return app;
   }
 
@@ -114,9 +115,16 @@ class ControllerFixture : public ::testing::Test {
     return lastExclusions_;
   }
 
-  const platform::Menu& menu() const { return *mac.statusBar.item()->menu(); }
+  // The menu once the background profile listing has caught up with the folder.
+  const platform::Menu& menu() {
+    listed();
+    return *mac.statusBar.item()->menu();
+  }
+  void listed() {
+    if (app) mac.runUntil([&] { return !app->isListingProfiles; });
+  }
   bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
-  const platform::MenuItem* item(const std::vector<std::string>& path) const {
+  const platform::MenuItem* item(const std::vector<std::string>& path) {
     return headless::findMenuItem(menu(), path);
   }
 
