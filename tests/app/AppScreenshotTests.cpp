@@ -65,6 +65,8 @@ class AppScreenshots : public testing::Test {
     delegate->applicationDidFinishLaunching();
     delegate->activeProfile = "Home";
     delegate->buildMenu();
+    // The menu lists the profiles once the background listing is back.
+    EXPECT_TRUE(qt.runUntil([&] { return !delegate->isListingProfiles; }));
     qt.processEvents();
   }
 
