@@ -67,6 +67,8 @@ MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*h
 }
 
 void AppDelegate::buildMenu() {
+  // Every language change rebuilds the menu; the platform names shortcut keys in it.
+  platform::Application::shared().setInterfaceLanguage(text("de", "en"));
   // From the last listing: a profile file is never read on the main thread.
   const auto profiles = Profiles::cachedList();
   shownProfiles_ = profiles;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double scriptTimeout = 30;
 
+// Every desktop's picture in one Apple event.
 // The last line is a marker the parser drops: the runner trims its output,
 // and without the marker that would take the trailing blanks off the last
 // desktop's picture path.
@@ -24,8 +25,9 @@ constexpr std::string_view marker = "pictures";
 const char* const getScript =
     "tell application \"System Events\"\n"
     "    set output to \"\"\n"
-    "    repeat with d in every desktop\n"
-    "        set output to output & (picture of d) & linefeed\n"
+    "    set desktopPictures to picture of every desktop\n"
+    "    repeat with i from 1 to length of desktopPictures\n"
+    "        set output to output & (item i of desktopPictures) & linefeed\n"
     "    end repeat\n"
     "    return output & \"pictures\"\n"
     "end tell";
