@@ -317,7 +317,16 @@ void AppDelegate::refreshProfileList() {
   }
   isListingProfiles = true;
   platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak = weak_from_this()] {
-    auto listed = Profiles::list();
+    // Big files that changed are read last, so the menu need not wait for them.
+    constexpr std::int64_t quickReadLimit = 1 << 20;
+    bool complete = true;
+    auto listed = Profiles::list(quickReadLimit, complete);
+    if (!complete) {
+      platform::Dispatch::shared().main().async([weak, listed] {
+        if (auto self = weak.lock(); self && listed != self->shownProfiles_) self->buildMenu();
+      });
+      listed = Profiles::list();
+    }
     auto unreadable = Profiles::unreadableFiles();
     platform::Dispatch::shared().main().async([weak, listed = std::move(listed), unreadable = std::move(unreadable)] {
       auto self = weak.lock();

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -145,6 +146,12 @@ bool delete_(const std::string& name) {
 std::uint64_t profileReadCount() { return profileReads.load(std::memory_order_relaxed); }
 
 std::vector<Summary> list() {
+  bool complete = true;
+  return list(std::numeric_limits<std::int64_t>::max(), complete);
+}
+
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
+  complete = true;
   auto& fileSystem = platform::FileSystem::shared();
   const std::string folder = Paths::profilesDir();
   auto entries = fileSystem.list(folder);
@@ -156,6 +163,7 @@ std::vector<Summary> list() {
 
   struct Entry {
     std::string fileName, name, sortKey, fingerprint;
+    std::int64_t size = 0;
     std::optional<ListedFile> listed;
   };
   std::vector<Entry> kept;
@@ -165,14 +173,16 @@ std::vector<Summary> list() {
     std::string name = fileName.substr(0, fileName.size() - suffix.size());
     auto sortKey = profileSortKey(fileName, name);
     if (!sortKey) continue;
-    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey), {}, {}});
+    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey), {}, 0, {}});
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
 
   std::string path;
   for (auto& entry : kept) {
     path.assign(folder).append("/").append(entry.fileName);
-    entry.fingerprint = fingerprint(fileSystem.info(path));
+    auto info = fileSystem.info(path);
+    entry.fingerprint = fingerprint(info);
+    entry.size = info ? info->size : 0;
   }
   {
     std::lock_guard lock(listCacheLock());
@@ -185,6 +195,11 @@ std::vector<Summary> list() {
 
   ListCache fresh{folder, {}, {}, {}};
   for (auto& entry : kept) {
+    if (!entry.listed && entry.size > readUpTo) {
+      // Left for a later listing, which reads it.
+      complete = false;
+      continue;
+    }
     if (!entry.listed) {
       path.assign(folder).append("/").append(entry.fileName);
       auto document = readDocument(path);

@@ -119,6 +119,10 @@ bool delete_(const std::string& name);
 // the files that changed their name, time or size since the last listing.
 // Blocking: a big profile takes a while, so the menu asks cachedList().
 std::vector<Summary> list();
+// As list(), but a file larger than `readUpTo` bytes that is not cached yet
+// is left out for now (and `complete` set false), so the rest is listed
+// without waiting for it.
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete);
 // What the last list() of the current profiles folder returned; reads nothing.
 std::vector<Summary> cachedList();
 // File names, in list order, that the last list() could not read as a

@@ -203,6 +203,19 @@ TEST_F(ProfilesStore, ListingSkipsWhatIsNoRegularFileOrTooLargeAndNamesIt) {
   EXPECT_EQ(Profiles::unreadableFiles(), (std::vector<std::string>{"Big.json", "Pipe.json", "Zero.json"}));
 }
 
+TEST_F(ProfilesStore, AQuickListingLeavesBigUnlistedFilesForLater) {
+  writeProfileFile("Small.json", "{}");
+  writeProfileFile("Big.json", R"({"profile": "Big", "hidden": [")" + std::string(2000, 'x') + R"("]})");
+  bool complete = true;
+  EXPECT_EQ(names(Profiles::list(1000, complete)), std::vector<std::string>{"Small"});
+  EXPECT_FALSE(complete);
+  EXPECT_TRUE(Profiles::unreadableFiles().empty()) << "not read is not unreadable";
+  EXPECT_EQ(names(Profiles::list()), (std::vector<std::string>{"Big", "Small"}));
+  // Once listed, it is answered from the cache however big it is.
+  EXPECT_EQ(names(Profiles::list(1000, complete)), (std::vector<std::string>{"Big", "Small"}));
+  EXPECT_TRUE(complete);
+}
+
 TEST_F(ProfilesStore, CacheNeverAnswersForAnotherFolder) {
   writeProfileFile("Work.json", "{}");
   auto here = Profiles::list();

@@ -48,6 +48,10 @@ class QtAppFixture : public testing::Test {
                          delegate->widget ? delegate->widget->panel.get() : nullptr})
       if (window) window->close();
     qt.processEvents();
+    // Closing the widget rebuilds the menu; a listing still running would reach
+    // for services that are gone once the platform is.
+    qt.runUntil([&] { return !delegate->isListingProfiles; });
+    qt.processEvents();
   }
 
   static std::string demoRoot(simtest::SimSandbox& box) {
