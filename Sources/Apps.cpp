@@ -184,11 +184,13 @@ std::vector<AppInfo> capture(const std::set<std::string>& exclusions) {
   return apps;
 }
 
-WindowsByPID getWindowsByPID() {
+std::optional<WindowsByPID> readWindowsByPID() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
-  if (!output) return {};
+  if (!output) return std::nullopt;
   return parseWindowLines(*output);
 }
+
+WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID{}); }
 
 WindowsByPID parseWindowLines(const std::string& output) {
   WindowsByPID result;

@@ -40,6 +40,8 @@ std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
 
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
+// As getWindowsByPID, but absent when the script fails.
+std::optional<WindowsByPID> readWindowsByPID();
 
 // Lines "pid||x||y||w||h"; unreadable lines are skipped.
 WindowsByPID parseWindowLines(const std::string& output);

@@ -258,8 +258,6 @@ std::optional<std::vector<std::string>> readHiddenItems() {
   return names;
 }
 
-PositionMap getPositions() { return readPositions().value_or(PositionMap{}); }
-
 std::optional<PositionMap> readPositions() {
   auto output = Shell::runAppleScript(getPositionsScript, scriptTimeout);
   if (!output) return std::nullopt;
@@ -269,6 +267,8 @@ std::optional<PositionMap> readPositions() {
   }
   return positions;
 }
+
+PositionMap getPositions() { return readPositions().value_or(PositionMap{}); }
 
 Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& shouldCancel) {
   if (desired.empty()) return {};
