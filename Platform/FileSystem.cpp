@@ -7,12 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Platform/OS.h"
 
@@ -23,6 +24,15 @@ namespace fs = std::filesystem;
 std::string FileSystem::describeErrno(int error, const std::string& path) {
   return path + ": " + std::strerror(error);
 }
+
+namespace {
+
+// A failed write names the file it meant to write; its folder is the user's own.
+std::string describeWrite(int error, const std::string& path) {
+  return FileSystem::describeErrno(error, fs::path(path).filename().string());
+}
+
+}  // namespace
 
 std::string FileSystem::homeDirectory() const {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -76,27 +86,78 @@ std::optional<std::vector<std::string>> FileSystem::list(const std::string& dire
   return names;
 }
 
-std::optional<std::string> FileSystem::read(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return buffer.str();
+std::optional<std::string> FileSystem::read(const std::string& path, std::int64_t maxBytes) const {
+  // A FIFO or a device (or a link to one) is never opened: reading it may
+  // block for ever or never end. The check after opening covers a swap.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    errno = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    return std::nullopt;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+  if (ok) {
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      data.append(buffer, static_cast<std::size_t>(n));
+      // The file grew while it was read.
+      if (static_cast<std::int64_t>(data.size()) > maxBytes) {
+        errno = EFBIG;
+        ok = false;
+        break;
+      }
+    }
+  }
+  int e = errno;
+  ::close(fd);
+  errno = e;
+  if (!ok) return std::nullopt;
+  return data;
 }
 
 namespace {
 
-// Writes `data` to a fresh temporary file beside `path`; returns its name.
+constexpr std::string_view temporaryPrefix = ".kivora-";
+constexpr std::size_t temporarySuffixLength = 6;  // mkstemp's XXXXXX
+
+// Temporary names the writes leave behind when killed before the rename:
+// ".kivora-XXXXXX", and ".<name>.json.XXXXXX" of earlier versions.
+bool isTemporaryName(std::string_view name) {
+  auto suffixIsRandom = [&](std::string_view rest) {
+    return rest.size() == temporarySuffixLength && std::all_of(rest.begin(), rest.end(), [](char c) {
+             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+  };
+  if (name.starts_with(temporaryPrefix)) return suffixIsRandom(name.substr(temporaryPrefix.size()));
+  constexpr std::string_view oldInfix = ".json.";
+  const std::size_t tail = oldInfix.size() + temporarySuffixLength;
+  return name.starts_with(".") && name.size() > 1 + tail &&
+         name.substr(name.size() - tail, oldInfix.size()) == oldInfix &&
+         suffixIsRandom(name.substr(name.size() - temporarySuffixLength));
+}
+
+// Writes `data` to a fresh temporary file beside `path`; returns its name,
+// which is short whatever the length of the target's name.
 std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
                                           std::string& error) {
   fs::path target(path);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (target.parent_path() / (std::string(temporaryPrefix) + std::string(temporarySuffixLength, 'X'))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) {
-    error = FileSystem::describeErrno(errno, path);
+    error = describeWrite(errno, path);
     return std::nullopt;
   }
   const char* p = data.data();
@@ -105,7 +166,7 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = FileSystem::describeErrno(errno, path);
+      error = describeWrite(errno, path);
       ::close(fd);
       ::unlink(name.data());
       return std::nullopt;
@@ -118,7 +179,7 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = FileSystem::describeErrno(errno, path);
+    error = describeWrite(errno, path);
     ::unlink(name.data());
     return std::nullopt;
   }
@@ -134,7 +195,7 @@ FileError FileSystem::atomicWrite(const std::string& path, const std::string& da
   if (::rename(temporary->c_str(), path.c_str()) != 0) {
     int e = errno;
     ::unlink(temporary->c_str());
-    return describeErrno(e, path);
+    return describeWrite(e, path);
   }
   return std::nullopt;
 }
@@ -146,6 +207,25 @@ FileError FileSystem::atomicWriteNoReplace(const std::string& path, const std::s
   FileError moved = moveNoReplace(*temporary, path);
   if (moved) ::unlink(temporary->c_str());
   return moved;
+}
+
+int FileSystem::removeStaleTemporaries(const std::string& directory, double olderThanSeconds) const {
+  auto names = list(directory);
+  if (!names) return 0;
+  // File times are the wall clock's, whatever clock the platform runs on.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const double cutoff = std::chrono::duration<double>(now).count() - olderThanSeconds;
+  int removed = 0;
+  for (const auto& name : *names) {
+    if (!isTemporaryName(name)) continue;
+    const std::string path = directory + "/" + name;
+    struct stat st {};
+    // Only a regular file of our own; never what a link points to.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    const double modified = static_cast<double>(os::modifiedNanoseconds(st)) / 1e9;
+    if (modified < cutoff && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 FileError FileSystem::append(const std::string& path, const std::string& data) const {
@@ -191,7 +271,7 @@ FileError FileSystem::moveNoReplace(const std::string& from, const std::string& 
     }
     e = errno;
   }
-  return describeErrno(e, to);
+  return describeWrite(e, to);
 }
 
 FileError FileSystem::copy(const std::string& from, const std::string& to) const {

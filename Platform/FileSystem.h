@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -52,11 +53,19 @@ class FileSystem : public Service<FileSystem> {
   // Names in a folder, without "." and "..", in no particular order; absent when unreadable.
   std::optional<std::vector<std::string>> list(const std::string& directory) const;
 
-  std::optional<std::string> read(const std::string& path) const;
+  // The contents of a regular file of at most `maxBytes`; absent for anything
+  // else (a FIFO, a device, a link to one, a larger file), which is never read.
+  std::optional<std::string> read(const std::string& path,
+                                  std::int64_t maxBytes = std::numeric_limits<std::int64_t>::max()) const;
   // Writes to a temporary file in the same folder, then renames it over `path`.
   FileError atomicWrite(const std::string& path, const std::string& data) const;
   // As atomicWrite, but fails when `path` exists by the time of the rename.
   FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
+
+  // Removes the temporary files the writes above left in `directory` when the
+  // process died before its rename, once they are older than `olderThanSeconds`.
+  // Other names are never touched. Returns how many were removed.
+  int removeStaleTemporaries(const std::string& directory, double olderThanSeconds) const;
 
   // Adds `data` at the end of `path`, creating it; one write, so lines from
   // several writers never interleave.

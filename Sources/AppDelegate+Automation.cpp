@@ -221,7 +221,7 @@ void AppDelegate::autoSwitchTick() {
   if (isAutoSwitchCheckRunning) return;
   const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
   std::vector<NetworkAssignment> bindings;
-  for (const auto& profile : Profiles::list())
+  for (const auto& profile : Profiles::cachedList())
     if (profile.networkMode != NetworkMode::none) bindings.push_back({profile.name, profile.networkMode, profile.wifiSSID});
 
   bool needsWiFi = std::any_of(rules.begin(), rules.end(), [](const JSON& r) { return stringMember(r, "type") == "wifi"; }) ||
@@ -307,7 +307,7 @@ std::optional<std::string> AppDelegate::promptText(const std::string& title, con
 
 std::optional<std::string> AppDelegate::pickProfileName() {
   std::vector<std::string> names;
-  for (const auto& profile : Profiles::list()) names.push_back(profile.name);
+  for (const auto& profile : Profiles::cachedList()) names.push_back(profile.name);
   if (names.empty()) {
     Notifier::notify(text("Keine Profile", "No profiles"),
                      text("Bitte zuerst ein Profil anlegen.", "Please create a profile first."));
@@ -341,7 +341,7 @@ void AppDelegate::onAddTimeRule(const MenuItem&) {
   }
   auto profile = pickProfileName();
   if (!profile) return;
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = config.elements("auto_switch_rules");
   rules.push_back(JSON{{"type", "time"}, {"value", *entered}, {"profile", *profile}});
   config.values["auto_switch_rules"] = rules;
   config.save();
@@ -351,8 +351,9 @@ void AppDelegate::onAddTimeRule(const MenuItem&) {
 void AppDelegate::onDeleteAutoSwitchRule(const MenuItem& sender) {
   const std::int64_t* index = sender.representedInteger();
   if (!index) return;
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
-  if (*index >= 0 && *index < static_cast<std::int64_t>(rules.size())) {
+  // The index counts every stored element, so malformed ones stay where they are.
+  auto rules = config.elements("auto_switch_rules");
+  if (*index >= 0 && *index < static_cast<std::int64_t>(rules.size()) && rules[*index].is_object()) {
     rules.erase(rules.begin() + *index);
     config.values["auto_switch_rules"] = rules;
     config.save();
@@ -382,7 +383,8 @@ void AppDelegate::startHotkeys() {
     if ((event.modifierFlags & relevant) != required.flags) return;
     auto code = digitKeycodes().find(event.keyCode);
     if (code == digitKeycodes().end()) return;
-    auto profiles = Profiles::list();
+    // The numbers the menu shows.
+    auto profiles = Profiles::cachedList();
     if (static_cast<std::size_t>(code->second) >= profiles.size()) return;
     platform::Dispatch::shared().main().async([weak, name = profiles[static_cast<std::size_t>(code->second)].name] {
       if (auto controller = weak.lock()) controller->doRestore(name, RestoreTrigger::manual, true, true, false);

@@ -7,6 +7,7 @@
 #include "Notifier.h"
 #include "Platform/Alert.h"
 #include "Platform/Bundle.h"
+#include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Workspace.h"
@@ -141,10 +142,17 @@ void AppDelegate::onImportProfile(const platform::MenuItem&) {
   options.allowsMultipleSelection = false;
   auto path = inForeground([&] { return platform::Alerts::shared().runOpenPanel(options); });
   if (!path) return;
-  Profiles::Notice notice = Profiles::importProfile(*path);
-  logNotice("import", "", *path, notice);
-  Notifier::notify(notice.title, notice.message);
-  buildMenu();
+  // The picked file may be large: it is read and parsed off the main thread.
+  platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak = weak_from_this(), path = *path] {
+    Profiles::Notice notice = Profiles::importProfile(path);
+    platform::Dispatch::shared().main().async([weak, path, notice] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->logNotice("import", "", path, notice);
+      Notifier::notify(notice.title, notice.message);
+      self->buildMenu();
+    });
+  });
 }
 
 void AppDelegate::onExportProfile(const platform::MenuItem& sender) {

@@ -2,6 +2,8 @@
 // controller's state on every change, and the handlers that change settings.
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "AppDelegate.h"
 #include "AppSelectionWindow.h"
@@ -12,6 +14,7 @@
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Log.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
 #include "SwitchLog.h"
@@ -66,7 +69,9 @@ MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*h
 void AppDelegate::buildMenu() {
   // Every language change rebuilds the menu; the platform names shortcut keys in it.
   platform::Application::shared().setInterfaceLanguage(text("de", "en"));
-  const auto profiles = Profiles::list();
+  // From the last listing: a profile file is never read on the main thread.
+  const auto profiles = Profiles::cachedList();
+  shownProfiles_ = profiles;
   const bool busy = restoreActivity->isActive();
   const bool hotkeys = config.get("hotkeys_enabled", false);
   const std::string symbol = currentHotkeySymbol();
@@ -202,7 +207,8 @@ void AppDelegate::buildMenu() {
   for (const auto& profile : profiles)
     if (profile.networkMode != NetworkMode::none)
       add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
-  const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  // Every stored element, so that a rule's index is its place in the file.
+  const auto rules = config.elements("auto_switch_rules");
   using JSONNumber::stringMember;
   bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
     std::string type = stringMember(rule, "type");
@@ -312,6 +318,53 @@ void AppDelegate::buildMenu() {
 
   if (statusItem) statusItem->setMenu(menu);
   if (widget) widget->rebuild();
+  refreshProfileList();
+}
+
+void AppDelegate::refreshProfileList() {
+  if (isListingProfiles) {
+    listAgain_ = true;
+    return;
+  }
+  isListingProfiles = true;
+  platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak = weak_from_this()] {
+    // Big files that changed are read last, so the menu need not wait for them.
+    constexpr std::int64_t quickReadLimit = 1 << 20;
+    bool complete = true;
+    auto listed = Profiles::list(quickReadLimit, complete);
+    if (!complete) {
+      platform::Dispatch::shared().main().async([weak, listed] {
+        if (auto self = weak.lock(); self && listed != self->shownProfiles_) self->buildMenu();
+      });
+      listed = Profiles::list();
+    }
+    auto unreadable = Profiles::unreadableFiles();
+    platform::Dispatch::shared().main().async([weak, listed = std::move(listed), unreadable = std::move(unreadable)] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->isListingProfiles = false;
+      self->reportUnreadableProfiles(unreadable);
+      const bool again = std::exchange(self->listAgain_, false);
+      // A rebuild lists once more, which then finds nothing new.
+      if (listed != self->shownProfiles_) self->buildMenu();
+      else if (again) self->refreshProfileList();
+    });
+  });
+}
+
+void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileNames) {
+  std::set<std::string> current(fileNames.begin(), fileNames.end());
+  for (const auto& fileName : fileNames) {
+    if (reportedUnreadable_.count(fileName)) continue;
+    const std::string path = Paths::profilesDir() + "/" + fileName;
+    platform::Log::shared().write("Kivora: Profil nicht lesbar, nicht aufgelistet: " + path);
+    Notifier::notify(text("Profil nicht lesbar", "Profile unreadable"),
+                     text("„" + fileName + "“ im Ordner ~/.harbend ist beschädigt oder kein Profil und fehlt im Menü.",
+                          "“" + fileName + "” in the folder ~/.harbend is damaged or no profile and is missing from "
+                          "the menu."));
+  }
+  // A file that was mended and breaks again is reported again.
+  reportedUnreadable_ = std::move(current);
 }
 
 // ---- Settings handlers ----

@@ -53,7 +53,15 @@ AppDelegate::AppDelegate()
                   const std::vector<Displays::Frame>& displayLayout) {
                  return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                        [] { return false; }, displayLayout);
-               }} {}
+               }} {
+  config.onKeptUnreadableFile = [] {
+    Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
+                     text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
+                          "wurde als _config.json.unreadable aufbewahrt.",
+                          "Settings could not be read and were reset; the old file was kept as "
+                          "_config.json.unreadable"));
+  };
+}
 
 AppDelegate::~AppDelegate() {
   if (wakeObserver_)
@@ -78,6 +86,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else {
     statusItem->setTitle("🗂");
   }
+
+  // Temporary files of writes that a kill cut short; an hour spares a write in progress.
+  platform::Dispatch::shared().global(platform::QoS::background).async([folder = Paths::profilesDir()] {
+    platform::FileSystem::shared().removeStaleTemporaries(folder, 3600);
+  });
 
   buildMenu();
   if (config.get("widget_visible", false)) showWidget();
@@ -266,7 +279,8 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   bool includeApps = (byHand || trigger == RestoreTrigger::login) && config.get("restore_apps", true);
   bool hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("hide_other_apps", false);
   bool quitOthers = byHand && config.get("quit_other_apps", false);
-  double launchDelay = config.get("app_launch_delay", 1.5);
+  // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
+  double launchDelay = std::clamp(config.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
   // The screens belong to the main thread; the work gets their arrangement as a value.
@@ -468,6 +482,12 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
+          if (!result.keptParts.empty()) {
+            std::string parts;
+            for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
+            de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
+            en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
+          }
           de += causes;
           en += causes;
           std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
@@ -502,12 +522,12 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
           if (oldName != newName) {
             if (self->config.get("auto_restore_profile", "") == oldName)
               self->config.values["auto_restore_profile"] = newName;
-            auto rules = self->config.get("auto_switch_rules", std::vector<JSON>{});
+            auto rules = self->config.elements("auto_switch_rules");
             for (auto& rule : rules) {
               const JSON* profile = JSONNumber::member(rule, "profile");
               if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
             }
-            self->config.values["auto_switch_rules"] = rules;
+            if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
             self->config.save();
           }
           if (self->activeProfile == oldName) self->activeProfile = newName;
@@ -544,7 +564,7 @@ void AppDelegate::removeReferences(const std::string& name) {
     if (autoRestoreTimer) autoRestoreTimer->invalidate();
     autoRestoreTimer.reset();
   }
-  auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = config.elements("auto_switch_rules");
   auto kept = Profiles::autoSwitchRules(rules, name);
   if (kept.size() != rules.size()) config.values["auto_switch_rules"] = kept;
   config.save();

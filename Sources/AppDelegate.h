@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::string profileListing(bool json) const;
   std::string statusReport(bool json) const;
 
-  // Status menu.
+  // Status menu. Built from the last profile listing; each build starts a
+  // listing in the background, which rebuilds the menu when it finds a change.
   void buildMenu();
+  void refreshProfileList();
+  // Logs and tells the user once about each file the listing could not read.
+  void reportUnreadableProfiles(const std::vector<std::string>& fileNames);
+  bool isListingProfiles = false;
   void onToggleAutoRestore(const platform::MenuItem& sender);
   void onToggleAutoRestoreIconsOnly(const platform::MenuItem& sender);
   void onSetInterval(const platform::MenuItem& sender);
@@ -254,6 +260,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static auto inForeground(Body body);
   platform::MenuItem actionItem(const std::string& title, void (AppDelegate::*handler)(const platform::MenuItem&));
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
+  std::vector<Profiles::Summary> shownProfiles_;
+  bool listAgain_ = false;
+  std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;
 };
 

@@ -44,8 +44,11 @@ void AppSelectionWindow::onApply() {
       if (!row.button->isOn()) unchecked.push_back(row.name);
     }
     auto previous = controller->config.get("app_exclusions", std::vector<std::string>{});
-    auto merged = mergedExclusions(previous, shown, unchecked);
-    controller->config.values["app_exclusions"] = merged;
+    JSON merged = mergedExclusions(previous, shown, unchecked);
+    // What is stored but no name is kept as it is.
+    for (const auto& element : controller->config.elements("app_exclusions"))
+      if (!element.is_string()) merged.push_back(element);
+    controller->config.values["app_exclusions"] = std::move(merged);
     controller->config.save();
   }
   if (window) window->close();

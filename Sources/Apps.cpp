@@ -1,5 +1,6 @@
 #include "Apps.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "Platform/Clock.h"
@@ -199,6 +200,8 @@ WindowsByPID parseWindowLines(const std::string& output) {
 }
 
 int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel) {
+  // A hand-edited delay must not hold the restore queue for ever.
+  staggerDelay = std::clamp(staggerDelay, 0.0, maxLaunchDelay);
   std::set<std::string> runningNames;
   for (const auto& app : getRunning()) runningNames.insert(app.name);
 
@@ -210,7 +213,7 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
     if (alreadyRunning) namesToShow.push_back(app.name);
     if (openApp(app, shouldCancel) && !alreadyRunning) {
       ++started;
-      sleepInSlices(staggerDelay);
+      if (!sleepInSlices(staggerDelay, shouldCancel)) return started;
     }
   }
   if (!namesToShow.empty()) setVisible(namesToShow, true);
@@ -218,7 +221,7 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   bool anyWindows = false;
   for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
   if (anyWindows) {
-    sleepInSlices(windowSettleDelay);
+    if (!sleepInSlices(windowSettleDelay, shouldCancel)) return started;
     restoreWindows(apps, shouldCancel);
   }
   return started;
@@ -278,10 +281,14 @@ int quitOthers(const std::vector<AppInfo>& keep) {
   return accepted;
 }
 
-void sleepInSlices(double seconds) {
+bool sleepInSlices(double seconds, const Shell::CancelCheck& shouldCancel) {
   auto& clock = platform::Clock::shared();
   double start = clock.now();
-  while (clock.now() - start < seconds) clock.sleep(0.1);
+  while (clock.now() - start < seconds) {
+    if (cancelled(shouldCancel)) return false;
+    clock.sleep(0.1);
+  }
+  return !cancelled(shouldCancel);
 }
 
 }  // namespace Apps

@@ -63,7 +63,10 @@ int hideOthers(const std::vector<AppInfo>& keep);
 int quitOthers(const std::vector<AppInfo>& keep);
 
 // Sleeps the calling thread on the platform clock in 0.1 s slices until
-// `seconds` have passed.
-void sleepInSlices(double seconds);
+// `seconds` have passed; false as soon as `shouldCancel` answers true.
+bool sleepInSlices(double seconds, const Shell::CancelCheck& shouldCancel = {});
+
+// The longest pause between two application launches, whatever is configured.
+constexpr double maxLaunchDelay = 60;
 
 }  // namespace Apps

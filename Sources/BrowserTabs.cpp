@@ -203,7 +203,7 @@ struct StopResult {
   std::optional<std::string> message;
 };
 
-bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout) {
+bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout, const Shell::CancelCheck& shouldCancel) {
   auto& clock = platform::Clock::shared();
   auto& workspace = platform::Workspace::shared();
   double deadline = clock.now() + timeout;
@@ -211,6 +211,7 @@ bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout) {
     bool allEnded = true;
     for (auto pid : pids) allEnded = allEnded && workspace.isTerminated(pid);
     if (allEnded) return true;
+    if (shouldCancel && shouldCancel()) return false;
     clock.sleep(0.1);
   } while (clock.now() < deadline);
   return false;
@@ -229,18 +230,18 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
     for (auto pid : pids)
       if (!workspace.isTerminated(pid)) workspace.terminate(pid);
   }
-  if (waitUntilStopped(pids, quitWaitTimeout)) return {true, std::nullopt};
+  if (waitUntilStopped(pids, quitWaitTimeout, shouldCancel)) return {true, std::nullopt};
   return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
                            browser.name + ": quit did not complete within 15 seconds")};
 }
 
-void placeWindows(const Browser& browser, const std::vector<IntDict>& windows) {
-  Apps::sleepInSlices(windowPlacementDelay);
+void placeWindows(const Browser& browser, const std::vector<IntDict>& windows, const Shell::CancelCheck& shouldCancel) {
+  if (!Apps::sleepInSlices(windowPlacementDelay, shouldCancel)) return;
   auto script = Apps::windowRestoreScript({browser.name, browser.bundleID, "", windows, std::nullopt});
   if (!script) return;
   for (int run = 0; run < windowPlacementRuns; ++run) {
-    if (run > 0) Apps::sleepInSlices(windowPlacementGap);
-    Shell::runAppleScript(*script, windowScriptTimeout);
+    if (run > 0 && !Apps::sleepInSlices(windowPlacementGap, shouldCancel)) return;
+    Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
   }
 }
 
@@ -388,7 +389,7 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
     outcome.restoredTabs += static_cast<int>(urls.size());
 
     auto frames = windowPositions.find(browser.bundleID);
-    if (frames != windowPositions.end() && !frames->second.empty()) placeWindows(browser, frames->second);
+    if (frames != windowPositions.end() && !frames->second.empty()) placeWindows(browser, frames->second, shouldCancel);
   }
   return outcome;
 }

@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -58,14 +59,6 @@ std::optional<double> exactDouble(const JSON& value) {
   }
 }
 
-template <class Check>
-bool allElements(const JSON& value, Check check) {
-  if (!value.is_array()) return false;
-  for (const auto& element : value)
-    if (!check(element)) return false;
-  return true;
-}
-
 }  // namespace
 
 const JSON& Config::defaults() {
@@ -95,12 +88,21 @@ const JSON& Config::defaults() {
 }
 
 Config::Config() : values(defaults()) {
-  auto text = platform::FileSystem::shared().read(Paths::configPath());
-  if (!text) return;
-  JSON parsed = JSON::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) return;  // also the discarded value of a failed parse
-  for (auto& [key, value] : parsed.items()) values[key] = std::move(value);
+  auto& fileSystem = platform::FileSystem::shared();
+  const std::string path = Paths::configPath();
+  // A folder in its place holds no settings to keep.
+  auto info = fileSystem.info(path);
+  if (!info || info->isDirectory) return;
+  auto text = fileSystem.read(path);
+  auto parsed = text ? JSONNumber::parseFromOutside(*text) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    unreadable_ = true;
+    return;
+  }
+  for (auto& [key, value] : parsed->items()) values[key] = std::move(value);
 }
+
+std::string Config::unreadableCopyPath() { return Paths::configPath() + ".unreadable"; }
 
 bool Config::get(const std::string& key, bool fallback) const {
   const JSON* value = JSONNumber::member(values, key);
@@ -130,17 +132,45 @@ std::string Config::get(const std::string& key, const std::string& fallback) con
 
 std::vector<std::string> Config::get(const std::string& key, const std::vector<std::string>& fallback) const {
   const JSON* value = JSONNumber::member(values, key);
-  if (!value || !allElements(*value, [](const JSON& e) { return e.is_string(); })) return fallback;
-  return value->get<std::vector<std::string>>();
+  if (!value || !value->is_array()) return fallback;
+  std::vector<std::string> strings;
+  for (const auto& element : *value)
+    if (element.is_string()) strings.push_back(element.get<std::string>());
+  return strings;
 }
 
 std::vector<JSON> Config::get(const std::string& key, const std::vector<JSON>& fallback) const {
   const JSON* value = JSONNumber::member(values, key);
-  if (!value || !allElements(*value, [](const JSON& e) { return e.is_object(); })) return fallback;
-  return std::vector<JSON>(value->begin(), value->end());
+  if (!value || !value->is_array()) return fallback;
+  std::vector<JSON> objects;
+  std::copy_if(value->begin(), value->end(), std::back_inserter(objects), [](const JSON& e) { return e.is_object(); });
+  return objects;
+}
+
+std::vector<JSON> Config::elements(const std::string& key) const {
+  const JSON* value = JSONNumber::member(values, key);
+  if (!value || !value->is_array()) return {};
+  return {value->begin(), value->end()};
+}
+
+bool Config::keepUnreadableFile() {
+  auto& fileSystem = platform::FileSystem::shared();
+  const std::string path = Paths::configPath();
+  if (fileSystem.fileExists(path)) {
+    if (auto error = fileSystem.move(path, unreadableCopyPath())) {
+      platform::Log::shared().write("Kivora: Unlesbare Konfiguration konnte nicht aufbewahrt werden: " + *error);
+      return false;
+    }
+    platform::Log::shared().write("Kivora: Unlesbare Konfiguration aufbewahrt als " + unreadableCopyPath());
+    if (onKeptUnreadableFile) onKeptUnreadableFile();
+  }
+  unreadable_ = false;
+  return true;
 }
 
 bool Config::save() {
+  // The user's own file is never written over unread.
+  if (unreadable_ && !keepUnreadableFile()) return false;
   auto& fileSystem = platform::FileSystem::shared();
   platform::FileError error = fileSystem.createDirectories(Paths::profilesDir());
   if (!error) {

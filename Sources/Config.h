@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ std::string configPath();
 // construction and written back whole after every change. Main thread only.
 class Config {
  public:
-  // Loads the file; never fails and never writes.
+  // Loads the file; never fails and never writes. A file that is there but
+  // cannot be read as an object (or nests too deep) gives the defaults.
   Config();
 
   // Callers assign entries directly and then call save().
@@ -31,7 +33,8 @@ class Config {
   // number that fits 64 bits (45.0 but not 12.5); a double from any number a
   // double holds exactly; arrays only when every element has the type. A JSON
   // boolean is not taken for an integer or a double: no setting mixes the two,
-  // and a stray true read as 1 minute would be a surprise.
+  // and a stray true read as 1 minute would be a surprise. Arrays are read
+  // element by element: the elements of the wanted type, the others skipped.
   bool get(const std::string& key, bool fallback) const;
   std::int64_t get(const std::string& key, std::int64_t fallback) const;
   std::int64_t get(const std::string& key, int fallback) const { return get(key, static_cast<std::int64_t>(fallback)); }
@@ -41,7 +44,23 @@ class Config {
   std::vector<std::string> get(const std::string& key, const std::vector<std::string>& fallback) const;
   std::vector<JSON> get(const std::string& key, const std::vector<JSON>& fallback) const;
 
+  // Every element of the stored array `key`, malformed ones included; empty
+  // when it is no array. Write-backs start from it so that they keep what
+  // they did not mean to change.
+  std::vector<JSON> elements(const std::string& key) const;
+
   // Writes the whole dictionary, sorted and pretty-printed, atomically; logs and
-  // returns false on failure, keeping the values.
+  // returns false on failure, keeping the values. After a load that could not
+  // read the file, the first save first moves that file to
+  // unreadableCopyPath() (replacing an earlier one) and calls
+  // onKeptUnreadableFile; if it cannot be moved, nothing is written.
   bool save();
+
+  // ~/.harbend/_config.json.unreadable
+  static std::string unreadableCopyPath();
+  std::function<void()> onKeptUnreadableFile;
+
+ private:
+  bool keepUnreadableFile();
+  bool unreadable_ = false;
 };

@@ -225,11 +225,13 @@ void enforceFinderHidesHiddenFiles() {
 
 }  // namespace
 
-std::vector<DesktopItem> getAllItems() {
+std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vector<DesktopItem>{}); }
+
+std::optional<std::vector<DesktopItem>> readAllItems() {
   auto& files = platform::FileSystem::shared();
   const std::string folder = desktopPath();
   auto names = files.list(folder);
-  if (!names) return {};
+  if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;
   for (auto& name : *names) {
@@ -245,9 +247,13 @@ std::vector<DesktopItem> getAllItems() {
   return items;
 }
 
-std::vector<std::string> getHiddenItems() {
+std::vector<std::string> getHiddenItems() { return readHiddenItems().value_or(std::vector<std::string>{}); }
+
+std::optional<std::vector<std::string>> readHiddenItems() {
+  auto items = readAllItems();
+  if (!items) return std::nullopt;
   std::vector<std::string> names;
-  for (auto& item : getAllItems())
+  for (auto& item : *items)
     if (item.hidden) names.push_back(std::move(item.name));
   return names;
 }
@@ -277,6 +283,7 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
 
   // Two more passes for what the Finder moved back or ignored.
   for (int retry = 0; retry < 2; ++retry) {
+    if (shouldCancel && shouldCancel()) break;
     platform::Clock::shared().sleep(retryPause);
     applyPositionsOnce(mismatched, shouldCancel);
     refreshFinderDesktop();

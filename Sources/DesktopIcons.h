@@ -45,12 +45,17 @@ struct Counts {
 // Sorted by name (code points of the composed forms, case-sensitive); dot
 // files are never items. Empty when the desktop folder cannot be listed.
 std::vector<DesktopItem> getAllItems();
+// As getAllItems, but absent when the desktop folder cannot be listed.
+std::optional<std::vector<DesktopItem>> readAllItems();
 // The names of the hidden items, in the order of getAllItems.
 std::vector<std::string> getHiddenItems();
+// As getHiddenItems, but absent when the desktop folder cannot be listed.
+std::optional<std::vector<std::string>> readHiddenItems();
 
 // Empty when the Finder cannot be asked.
 PositionMap getPositions();
-// As getPositions, but absent when the Finder cannot be asked.
+// As getPositions, but absent when the Finder could not be asked (the script
+// failed or timed out), which an empty desktop is not.
 std::optional<PositionMap> readPositions();
 // Places the icons, then verifies against the Finder and retries twice what
 // is not in place. An icon counts as placed only when the Finder reports it

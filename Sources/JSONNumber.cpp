@@ -1,9 +1,42 @@
 #include "JSONNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace JSONNumber {
+
+namespace {
+
+// Deepest bracket nesting outside strings, counting no further than `limit` + 1.
+int nestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+std::optional<JSON> parseFromOutside(std::string_view text) {
+  if (nestingDepth(text, maxDepth) > maxDepth) return std::nullopt;
+  JSON value = JSON::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
 
 std::optional<std::int64_t> int_(const JSON* value) {
   if (!value) return std::nullopt;

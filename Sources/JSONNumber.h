@@ -4,19 +4,31 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "OrderedObject.h"
+
 // Loosely typed JSON as read from profile documents and the configuration.
-// Objects keep their members in the order they were written.
-using JSON = nlohmann::ordered_json;
+// Objects keep their members in the order they were written; lookups and
+// inserts are hashed, so parsing is linear in the number of members.
+using JSON = nlohmann::basic_json<OrderedObject>;
 
 // A frame or position: string keys to integers.
 using IntDict = std::map<std::string, std::int64_t>;
 
 // Readers of loosely typed JSON values. A null pointer stands for an absent value.
 namespace JSONNumber {
+
+// Real documents nest five levels; anything far deeper is refused.
+constexpr int maxDepth = 512;
+
+// JSON that comes from outside the app (files, replies): absent when it does
+// not parse or nests deeper than maxDepth, so that no later copy or write of
+// the value can exhaust the stack.
+std::optional<JSON> parseFromOutside(std::string_view text);
 
 // The integer rule: integral numbers as they are, other finite numbers below
 // 2^63 in magnitude rounded half away from zero; booleans, strings and the rest absent.

@@ -84,7 +84,7 @@ ProfileWidget::ProfileWidget(std::weak_ptr<AppDelegate> app_) : app(std::move(ap
 void ProfileWidget::rebuild() {
   auto controller = app.lock();
   if (!controller) return;
-  auto profiles = Profiles::list();
+  auto profiles = Profiles::cachedList();
   bool compact = controller->config.get("widget_compact", false);
   Metrics m = metrics(compact);
   double width = m.width, height = panelHeight(m, profiles.size());

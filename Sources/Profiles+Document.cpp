@@ -8,34 +8,6 @@
 
 namespace Profiles {
 
-namespace {
-
-// Real documents nest five levels; anything far deeper is not a profile.
-constexpr int maxDocumentDepth = 512;
-
-// Deepest bracket nesting outside strings, counting no further than `limit` + 1.
-int nestingDepth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) break;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-}  // namespace
-
 JSON settingsObject(const SaveOptions& options, const std::optional<std::vector<std::string>>& includedApps) {
   JSON settings = JSON::object();
   settings["capture_positions"] = options.withPositions;
@@ -150,9 +122,8 @@ std::string timestamp(double secondsSince1970) {
 std::string currentTimestamp() { return timestamp(platform::Clock::shared().now()); }
 
 std::optional<JSON> parseDocument(std::string_view text) {
-  if (nestingDepth(text, maxDocumentDepth) > maxDocumentDepth) return std::nullopt;
-  JSON value = JSON::parse(text.begin(), text.end(), nullptr, false);
-  if (!value.is_object()) return std::nullopt;
+  auto value = JSONNumber::parseFromOutside(text);
+  if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
 

@@ -19,11 +19,6 @@ std::string notFoundMessage(const std::string& oldName) {
 
 std::string invalidNameMessage() { return Localization::text("Ungültiger Profilname.", "Invalid profile name."); }
 
-std::string existsMessage(const std::string& name) {
-  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
-                            "A profile '" + name + "' already exists.");
-}
-
 enum class Change { sameFile, caseOnlyRename, newFile };
 
 std::vector<std::string> withoutRepeats(const std::vector<std::string>& names) {
@@ -185,7 +180,8 @@ std::optional<std::string> applyEdit(const std::string& oldName, const std::stri
         atomicWrite(document, *oldPath);
         return renameCaseOnly(*oldPath, newPath);
       case Change::newFile:
-        atomicWrite(document, newPath);
+        // The name was free before the capture; a save that took it meanwhile stays.
+        if (!atomicWriteNoReplace(document, newPath)) return existsMessage(*valid);
         return fileSystem.remove(*oldPath);
     }
   } catch (const WriteError& error) {

@@ -72,10 +72,10 @@ JSON sanitizedImport(JSON document, const std::string& name) {
   return document;
 }
 
-void writeImported(JSON document, const std::string& as) {
+bool writeImported(JSON document, const std::string& as) {
   auto valid = validatedName(as);
   if (!valid) throw WriteError(platform::FileSystem::describeErrno(EINVAL, as));
-  atomicWrite(sanitizedImport(std::move(document), as), Paths::profilesDir() + "/" + *valid + ".json");
+  return atomicWriteNoReplace(sanitizedImport(std::move(document), as), Paths::profilesDir() + "/" + *valid + ".json");
 }
 
 std::optional<JSON> importableDocument(const std::optional<std::string>& contents) {
@@ -94,7 +94,7 @@ std::string importNameSource(const JSON& document, const std::string& path) {
 }
 
 Notice importProfile(const std::string& path) {
-  auto document = importableDocument(platform::FileSystem::shared().read(path));
+  auto document = importableDocument(platform::FileSystem::shared().read(path, maxDocumentBytes));
   if (!document)
     return failure(Localization::text("Datei ist kein gültiges Profil.", "File is not a valid profile."));
   auto name = importName(importNameSource(*document, path));
@@ -103,7 +103,11 @@ Notice importProfile(const std::string& path) {
                                       "The file does not contain a valid profile name."));
   std::string free = freeName(*name);
   try {
-    writeImported(std::move(*document), free);
+    // A profile saved under the free name meanwhile is not replaced: the next free name is taken.
+    for (int attempt = 0; !writeImported(*document, free); ++attempt) {
+      if (attempt == 100) return failure(existsMessage(free));
+      free = freeName(*name);
+    }
   } catch (const WriteError& error) {
     return failure(error.what());
   }
@@ -119,12 +123,10 @@ std::optional<std::string> exportablePath(const std::string& name) {
 
 Notice exportProfile(const std::string& source, const std::string& destination, const std::string& name) {
   auto& fileSystem = platform::FileSystem::shared();
-  // Removing the destination first would delete the profile itself.
-  if (!isSameFile(source, destination)) {
-    if (fileSystem.fileExists(destination))
-      if (auto error = fileSystem.remove(destination)) return failure(*error);
+  // The copy replaces the destination in one rename, so a copy that fails
+  // leaves whatever was there; onto the profile itself there is nothing to do.
+  if (!isSameFile(source, destination))
     if (auto error = fileSystem.copy(source, destination)) return failure(*error);
-  }
   return {Localization::text("Profil exportiert", "Profile exported"),
           Localization::text("'" + name + "' wurde gespeichert.", "'" + name + "' was saved.")};
 }

@@ -95,6 +95,8 @@ std::string nameSortKey(const std::string& name) {
 std::optional<std::string> validatedName(const std::string& name) {
   std::string trimmed = Text::trimmedWhitespaceAndNewlines(name);
   if (trimmed.empty() || trimmed.front() == '_') return std::nullopt;
+  // The file "<name>.json" must fit the volume's limit on a file name.
+  if (trimmed.size() + std::string_view(".json").size() > maxFileNameBytes) return std::nullopt;
   if (!consistsOfNameCharacters(trimmed)) return std::nullopt;
   return trimmed;
 }

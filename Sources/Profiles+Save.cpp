@@ -16,16 +16,11 @@ std::string invalidNameMessage() {
       "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.");
 }
 
-std::string existsMessage(const std::string& name) {
-  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
-                            "A profile '" + name + "' already exists.");
-}
-
 std::string nothingToSaveMessage() {
   return Localization::text("Keine Daten zum Speichern gefunden", "No data found to save");
 }
 
-SaveResult failure(std::string message) { return {0, std::nullopt, std::move(message), {}}; }
+SaveResult failure(std::string message) { return {0, std::nullopt, std::move(message), {}, {}}; }
 
 // The bundle identifiers of the running applications the user chose by name.
 std::set<std::string> chosenBundleIDs(const std::vector<std::string>& includedApps) {
@@ -93,10 +88,13 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   if (overwrite) previous = load(*valid);
   else if (exists(*valid)) return failure(existsMessage(*valid));
 
-  const PositionMap positions = options.withPositions ? DesktopIcons::getPositions() : PositionMap{};
-  const std::vector<std::string> hidden =
-      options.withHidden ? DesktopIcons::getHiddenItems() : std::vector<std::string>{};
-  const std::vector<std::string> wallpaper = options.withWallpaper ? Wallpaper::get() : std::vector<std::string>{};
+  // Absent when the capture failed, which an empty desktop is not.
+  const std::optional<PositionMap> positions =
+      options.withPositions ? DesktopIcons::readPositions() : std::optional(PositionMap{});
+  const std::optional<std::vector<std::string>> hidden =
+      options.withHidden ? DesktopIcons::readHiddenItems() : std::optional(std::vector<std::string>{});
+  const std::optional<std::vector<std::string>> wallpaper =
+      options.withWallpaper ? Wallpaper::read() : std::optional(std::vector<std::string>{});
   // Taken before any browser is asked, so a browser busy with its script still counts as running.
   const std::set<std::string> running = BrowserTabs::runningBundleIDs();
 
@@ -116,14 +114,31 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   const std::vector<Apps::AppInfo> apps =
       options.withApps ? Apps::capture(captureExclusions(options, appExclusions)) : std::vector<Apps::AppInfo>{};
 
+  // On an overwrite a part whose capture failed keeps what the profile stored.
+  const JSON noDocument = JSON::object();
+  const JSON& old = previous ? *previous : noDocument;
+  std::vector<std::string> keptParts;
+  auto capturedOrStored = [&](const char* key, bool captured, JSON fresh, std::string part) {
+    const JSON* stored = JSONNumber::member(old, key);
+    if (captured || !stored) return fresh;
+    keptParts.push_back(std::move(part));
+    return *stored;
+  };
+  const JSON positionsJSON = capturedOrStored("positions", positions.has_value(),
+                                              positionsObject(positions.value_or(PositionMap{})),
+                                              Localization::text("Symbolpositionen", "icon positions"));
+  const JSON hiddenJSON = capturedOrStored("hidden", hidden.has_value(), hidden.value_or(std::vector<std::string>{}),
+                                           Localization::text("ausgeblendete Objekte", "hidden items"));
+  const JSON wallpaperJSON = capturedOrStored("wallpaper", wallpaper.has_value(),
+                                              wallpaper.value_or(std::vector<std::string>{}),
+                                              Localization::text("Hintergrundbild", "wallpaper"));
+
   // Window frames and the display layout alone are not worth a profile.
-  if (positions.empty() && hidden.empty() && wallpaper.empty() && apps.empty() && tabs.empty() &&
+  if (positionsJSON.empty() && hiddenJSON.empty() && wallpaperJSON.empty() && apps.empty() && tabs.empty() &&
       systemState.empty())
     return failure(nothingToSaveMessage());
 
   // Only a running browser that gave nothing now keeps what it had.
-  const JSON noDocument = JSON::object();
-  const JSON& old = previous ? *previous : noDocument;
   const JSON oldTabs =
       tabsObject(BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(old, "browser_tabs")), selection));
   auto mergedTabs = BrowserTabs::tabsForSave(tabs, &oldTabs, options.withBrowserTabs, running);
@@ -131,14 +146,15 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
       BrowserTabs::limited(BrowserTabs::parseWindowPositions(JSONNumber::member(old, "browser_windows")), selection));
   auto mergedWindows = BrowserTabs::windowPositionsForSave(windows, &oldWindows, options.withBrowserTabs, running);
 
-  const auto count = static_cast<std::int64_t>(positions.size() + hidden.size());
+  auto members = [](const JSON& value) { return value.is_structured() ? value.size() : 0; };
+  const auto count = static_cast<std::int64_t>(members(positionsJSON) + members(hiddenJSON));
   JSON document = JSON::object();
   document["profile"] = *valid;
   document["saved_at"] = currentTimestamp();
   document["icon_count"] = count;
-  document["positions"] = positionsObject(positions);
-  document["hidden"] = hidden;
-  document["wallpaper"] = wallpaper;
+  document["positions"] = positionsJSON;
+  document["hidden"] = hiddenJSON;
+  document["wallpaper"] = wallpaperJSON;
   document["apps"] = appsArray(apps);
   document["browser_tabs"] = tabsObject(mergedTabs.tabs);
   document["browser_windows"] = windowsObject(mergedWindows);
@@ -153,7 +169,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   } catch (const WriteError& error) {
     return failure(error.what());
   }
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved)};
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts)};
 }
 
 }  // namespace Profiles

@@ -2,8 +2,8 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
-#include <numeric>
 #include <unordered_map>
 
 #include "Config.h"
@@ -15,14 +15,20 @@ namespace Profiles {
 
 namespace {
 
-using Signature = std::vector<std::pair<std::string, std::string>>;
+// What the last listing found in one file: kept while the file keeps its
+// name, time and size, so a changed profile is the only one read again.
+struct ListedFile {
+  std::string fingerprint;
+  std::optional<Summary> summary;  // absent: the file could not be read as a profile
+};
 
-// The last full listing. It belongs to one folder, so a changed home folder
-// never answers from another folder's listing.
+// The last listing. It belongs to one folder, so a changed home folder never
+// answers from another folder's listing.
 struct ListCache {
   std::string folder;
-  Signature signature;
+  std::unordered_map<std::string, ListedFile> files;
   std::vector<Summary> summaries;
+  std::vector<std::string> unreadable;
 };
 
 // File name -> sort key of its profile name, or nothing when the file is no
@@ -67,7 +73,7 @@ std::string pathFor(const std::string& validName) { return Paths::profilesDir() 
 
 std::optional<JSON> readDocument(const std::string& path) {
   profileReads.fetch_add(1, std::memory_order_relaxed);
-  auto contents = platform::FileSystem::shared().read(path);
+  auto contents = platform::FileSystem::shared().read(path, maxDocumentBytes);
   if (!contents) return std::nullopt;
   return parseDocument(*contents);
 }
@@ -110,6 +116,11 @@ Summary summarise(const std::string& name, const std::string& path, const JSON& 
 
 }  // namespace
 
+std::string existsMessage(const std::string& name) {
+  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
+                            "A profile '" + name + "' already exists.");
+}
+
 std::optional<std::string> profilePath(const std::string& name) {
   auto valid = validatedName(name);
   if (!valid) return std::nullopt;
@@ -135,13 +146,25 @@ bool delete_(const std::string& name) {
 std::uint64_t profileReadCount() { return profileReads.load(std::memory_order_relaxed); }
 
 std::vector<Summary> list() {
+  bool complete = true;
+  return list(std::numeric_limits<std::int64_t>::max(), complete);
+}
+
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
+  complete = true;
   auto& fileSystem = platform::FileSystem::shared();
   const std::string folder = Paths::profilesDir();
   auto entries = fileSystem.list(folder);
-  if (!entries) return {};
+  if (!entries) {
+    std::lock_guard lock(listCacheLock());
+    listCache() = ListCache{folder, {}, {}, {}};
+    return {};
+  }
 
   struct Entry {
-    std::string fileName, name, sortKey;
+    std::string fileName, name, sortKey, fingerprint;
+    std::int64_t size = 0;
+    std::optional<ListedFile> listed;
   };
   std::vector<Entry> kept;
   for (auto& fileName : *entries) {
@@ -150,37 +173,63 @@ std::vector<Summary> list() {
     std::string name = fileName.substr(0, fileName.size() - suffix.size());
     auto sortKey = profileSortKey(fileName, name);
     if (!sortKey) continue;
-    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey)});
+    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey), {}, 0, {}});
   }
-  // Sorting positions moves less than sorting the entries themselves.
-  std::vector<std::uint32_t> order(kept.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return kept[a].sortKey < kept[b].sortKey; });
+  std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
 
-  Signature signature;
-  signature.reserve(kept.size());
   std::string path;
-  for (auto i : order) {
-    path.assign(folder).append("/").append(kept[i].fileName);
-    signature.emplace_back(std::move(kept[i].fileName), fingerprint(fileSystem.info(path)));
+  for (auto& entry : kept) {
+    path.assign(folder).append("/").append(entry.fileName);
+    auto info = fileSystem.info(path);
+    entry.fingerprint = fingerprint(info);
+    entry.size = info ? info->size : 0;
   }
-
   {
     std::lock_guard lock(listCacheLock());
-    const auto& cache = listCache();
-    if (cache && cache->folder == folder && cache->signature == signature) return cache->summaries;
+    if (const auto& cache = listCache(); cache && cache->folder == folder)
+      for (auto& entry : kept)
+        if (auto it = cache->files.find(entry.fileName);
+            it != cache->files.end() && it->second.fingerprint == entry.fingerprint)
+          entry.listed = it->second;
   }
 
-  std::vector<Summary> summaries;
-  for (size_t position = 0; position < order.size(); ++position) {
-    path.assign(folder).append("/").append(signature[position].first);
-    if (auto document = readDocument(path)) summaries.push_back(summarise(kept[order[position]].name, path, *document));
+  ListCache fresh{folder, {}, {}, {}};
+  for (auto& entry : kept) {
+    if (!entry.listed && entry.size > readUpTo) {
+      // Left for a later listing, which reads it.
+      complete = false;
+      continue;
+    }
+    if (!entry.listed) {
+      path.assign(folder).append("/").append(entry.fileName);
+      auto document = readDocument(path);
+      entry.listed = ListedFile{entry.fingerprint, document ? std::optional(summarise(entry.name, path, *document))
+                                                            : std::nullopt};
+    }
+    if (entry.listed->summary) fresh.summaries.push_back(*entry.listed->summary);
+    else fresh.unreadable.push_back(entry.fileName);
+    fresh.files.emplace(std::move(entry.fileName), std::move(*entry.listed));
   }
-
+  std::vector<Summary> summaries = fresh.summaries;
   std::lock_guard lock(listCacheLock());
-  listCache() = ListCache{folder, std::move(signature), summaries};
+  listCache() = std::move(fresh);
   return summaries;
+}
+
+std::vector<Summary> cachedList() {
+  const std::string folder = Paths::profilesDir();
+  std::lock_guard lock(listCacheLock());
+  const auto& cache = listCache();
+  if (!cache || cache->folder != folder) return {};
+  return cache->summaries;
+}
+
+std::vector<std::string> unreadableFiles() {
+  const std::string folder = Paths::profilesDir();
+  std::lock_guard lock(listCacheLock());
+  const auto& cache = listCache();
+  if (!cache || cache->folder != folder) return {};
+  return cache->unreadable;
 }
 
 namespace {

@@ -96,20 +96,38 @@ struct Summary {
   bool operator==(const Summary&) const = default;
 };
 
+// The longest file name a volume takes, in bytes.
+constexpr std::size_t maxFileNameBytes = 255;
+// Larger files in the profiles folder, or picked for import, are not read.
+constexpr std::int64_t maxDocumentBytes = std::int64_t{64} << 20;
+
 // The name trimmed of white space and line breaks when it is a valid profile
-// name: not empty, no leading "_", only letters, numbers, "-", "_" and spaces.
+// name: not empty, no leading "_", only letters, numbers, "-", "_" and spaces,
+// and short enough that its file name fits the volume.
 std::optional<std::string> validatedName(const std::string& name);
 // The name in NFC; keys compare bytewise in scalar-value order.
 std::string nameSortKey(const std::string& name);
 
 std::optional<std::string> profilePath(const std::string& name);
+// "A profile '<name>' already exists." in the current language.
+std::string existsMessage(const std::string& name);
 bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
 bool delete_(const std::string& name);
 
-// Every readable profile in name order (NFC, by scalar value). Answers from
-// the cache while no profile file changed its name, time or size.
+// Every readable profile in name order (NFC, by scalar value). Reads only
+// the files that changed their name, time or size since the last listing.
+// Blocking: a big profile takes a while, so the menu asks cachedList().
 std::vector<Summary> list();
+// As list(), but a file larger than `readUpTo` bytes that is not cached yet
+// is left out for now (and `complete` set false), so the rest is listed
+// without waiting for it.
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete);
+// What the last list() of the current profiles folder returned; reads nothing.
+std::vector<Summary> cachedList();
+// File names, in list order, that the last list() could not read as a
+// profile (damaged, not a regular file, or larger than maxDocumentBytes).
+std::vector<std::string> unreadableFiles();
 
 // Profile files read by list() and load() so far; shows the cache at work.
 std::uint64_t profileReadCount();
@@ -134,6 +152,9 @@ struct SaveResult {
   std::optional<std::string> url;
   std::optional<std::string> error;
   std::vector<std::string> preservedBrowserTabs;
+  // Parts of an overwritten profile kept as stored because their capture
+  // failed, named for the user ("icon positions", "hidden items", "wallpaper").
+  std::vector<std::string> keptParts;
 };
 
 // Blocking: captures what `options` asks for and writes the profile. Without
@@ -270,8 +291,9 @@ std::string freeName(const std::string& name);
 // The document with its name set and the values the import must not trust
 // normalised; everything else is kept as it came.
 JSON sanitizedImport(JSON document, const std::string& name);
-// Writes the sanitised document as profile `as`; throws WriteError.
-void writeImported(JSON document, const std::string& as);
+// Writes the sanitised document as profile `as`, never replacing a file:
+// false when one is there by the time of the write. Throws WriteError.
+bool writeImported(JSON document, const std::string& as);
 
 // A file's contents that look like a profile: an object with a "positions" object.
 std::optional<JSON> importableDocument(const std::optional<std::string>& contents);

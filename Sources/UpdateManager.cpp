@@ -357,8 +357,10 @@ void fetchLatest(const std::string& repo, std::function<void(FetchResult)> compl
 }
 
 std::optional<Release> release(std::string_view data) {
-  JSON document = JSON::parse(data.begin(), data.end(), nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return std::nullopt;
+  // A reply nested too deep is refused like any unreadable one.
+  auto parsed = JSONNumber::parseFromOutside(data);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const JSON& document = *parsed;
   const std::string* tag = stringMember(document, "tag_name");
   if (!tag) return std::nullopt;
   Release result{versionFromTag(*tag), std::nullopt, std::nullopt, std::nullopt};
@@ -371,7 +373,8 @@ std::optional<Release> release(std::string_view data) {
   result.assetName = *stringMember(*chosen, "name");
   result.downloadURL = *stringMember(*chosen, "browser_download_url");
   const JSON* digest = JSONNumber::member(*chosen, "digest");
-  result.sha256 = sha256(digest ? *digest : JSON());
+  // Read where it stands: a copy of a deep value recurses.
+  if (digest) result.sha256 = sha256(*digest);
   return result;
 }
 

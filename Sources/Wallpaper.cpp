@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "Platform/FileSystem.h"
 #include "Platform/Screens.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr double scriptTimeout = 30;
 
 // Every desktop's picture in one Apple event.
+// The last line is a marker the parser drops: the runner trims its output,
+// and without the marker that would take the trailing blanks off the last
+// desktop's picture path.
+constexpr std::string_view marker = "pictures";
+
 const char* const getScript =
     "tell application \"System Events\"\n"
     "    set output to \"\"\n"
@@ -23,15 +29,19 @@ const char* const getScript =
     "    repeat with i from 1 to length of desktopPictures\n"
     "        set output to output & (item i of desktopPictures) & linefeed\n"
     "    end repeat\n"
-    "    return output\n"
+    "    return output & \"pictures\"\n"
     "end tell";
 
 }  // namespace
 
-std::vector<std::string> get() {
+std::vector<std::string> get() { return read().value_or(std::vector<std::string>{}); }
+
+std::optional<std::vector<std::string>> read() {
   auto output = Shell::runAppleScript(getScript, scriptTimeout);
-  if (!output) return {};
-  return Text::nonEmptyLines(*output);
+  if (!output) return std::nullopt;
+  auto lines = Text::nonEmptyLines(*output);
+  if (!lines.empty() && lines.back() == marker) lines.pop_back();
+  return lines;
 }
 
 bool set(const std::vector<std::string>& pictures) {

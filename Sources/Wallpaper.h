@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace Wallpaper {
 
 // One path per desktop in System Events' order; empty when it cannot be asked.
 std::vector<std::string> get();
+// As get, but absent when System Events could not be asked.
+std::optional<std::vector<std::string>> read();
 // Assigns the pictures to the desktops by position; missing files are skipped
 // but keep their place. True when the script ran.
 bool set(const std::vector<std::string>& pictures);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,7 @@ void BM_BuildMenu(benchmark::State& state) {
     app->config.values["auto_switch_rules"] = JSON::array({{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Profile 1"}}});
     app->statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
     app->buildMenu();  // fills the list cache
+    mac.runUntil([&] { return !app->isListingProfiles; });
     for (auto _ : state) {
       app->buildMenu();
       benchmark::DoNotOptimize(app->statusItem->menu());
@@ -43,6 +45,58 @@ void BM_BuildMenu(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildMenu)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Launch to a built menu with 1,000 profiles and one of 50 MB (1.1 million
+// icons) in the folder, as a fresh process finds it: no listing cached. The
+// goal is under 150 ms to the first menu, whatever the big file costs; the
+// counters show when the background listing has put every profile in it.
+double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+void BM_LaunchWithAThousandProfilesAndA50MBOne(benchmark::State& state) {
+  char pattern[] = "/tmp/kivora-launch-bench-XXXXXX";
+  std::string root = mkdtemp(pattern);
+  for (const char* home : {"/a", "/b"}) {
+    std::string folder = root + home + "/.harbend";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 1000; ++i)
+      std::ofstream(folder + "/Profile " + std::to_string(i) + ".json")
+          << JSON{{"positions", {{"Read me.txt", {{"x", 40}, {"y", 60}}}}}, {"icon_count", 1},
+                  {"settings", {{"emoji", "🏠"}}}}.dump();
+  }
+  {
+    // Only in the first folder: the second shows the same launch without it.
+    std::ofstream big(root + "/a/.harbend/Everything.json");
+    big << R"({"profile": "Everything", "icon_count": 1100000, "positions": {)";
+    for (int i = 0; i < 1100000; ++i)
+      big << (i ? ", " : "") << "\"Scan " << i << R"(.pdf": {"x": )" << i % 1800 << R"(, "y": )" << i / 1800 << "}";
+    big << "}}";
+  }
+  const bool withBig = state.range(0) != 0;
+  setenv("HOME", (root + (withBig ? "/a" : "/b")).c_str(), 1);
+  double listed = 0;
+  for (auto _ : state) {
+    headless::HeadlessPlatform mac;
+    Localization::current = Localization::Lang::en;
+    // Another folder's listing is never answered from, so every launch starts uncached.
+    setenv("HOME", (root + "/empty").c_str(), 1);
+    Profiles::list();
+    setenv("HOME", (root + (withBig ? "/a" : "/b")).c_str(), 1);
+    const double start = seconds();
+    auto app = std::make_shared<AppDelegate>();
+    app->applicationDidFinishLaunching();
+    benchmark::DoNotOptimize(app->statusItem->menu());
+    state.PauseTiming();
+    mac.runUntil([&] { return !app->isListingProfiles; }, 120);
+    listed += seconds() - start;
+    app->applicationWillTerminate();
+    mac.settle();
+    state.ResumeTiming();
+  }
+  state.counters["all_listed_ms"] = benchmark::Counter(listed * 1000, benchmark::Counter::kAvgIterations);
+  std::filesystem::remove_all(root);
+}
+
+BENCHMARK(BM_LaunchWithAThousandProfilesAndA50MBOne)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -107,6 +107,32 @@ void BM_AtomicWriteLargeProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_AtomicWriteLargeProfile)->Unit(benchmark::kMicrosecond);
 
+// A profile of 100,000 icons read as the app reads it (parse, then the
+// positions), against nlohmann's plain parser of the same text in the same
+// binary. The goal is at most three times the plain parse.
+const std::string& hundredThousandIcons() {
+  static const std::string text = profileDocument("Big", 100000, 0).dump(2);
+  return text;
+}
+
+void BM_ParseAndLoad100000Positions(benchmark::State& state) {
+  const std::string& text = hundredThousandIcons();
+  for (auto _ : state) {
+    auto document = Profiles::parseDocument(text);
+    auto positions = Profiles::parsePositions(JSONNumber::member(*document, "positions"));
+    benchmark::DoNotOptimize(positions);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseAndLoad100000Positions)->Unit(benchmark::kMillisecond);
+
+void BM_PlainParse100000Positions(benchmark::State& state) {
+  const std::string& text = hundredThousandIcons();
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PlainParse100000Positions)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

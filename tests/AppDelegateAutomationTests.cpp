@@ -327,3 +327,56 @@ TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class StoredRules : public ControllerFixture {
+ protected:
+  // Members compare in the sorted order the file keeps.
+  static nlohmann::json stored(const std::string& key) { return Config().values.at(key); }
+  static nlohmann::json sorted(const JSON& value) { return value; }
+};
+
+TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
+  const JSON time = {{"type", "time"}, {"value", "00:00-23:59"}, {"profile", "Work"}};
+  const JSON wifi = {{"type", "wifi"}, {"value", "Home"}, {"profile", "Desk"}};
+  writeProfile("Work");
+  writeProfile("Desk");
+  writeConfig({{"auto_switch_rules", {time, wifi, "junk"}},
+               {"app_exclusions", {"Mail", 7}},
+               {"auto_switch_enabled", true}});
+  launch();
+  mac.settle();
+  EXPECT_EQ(app->config.get("app_exclusions", std::vector<std::string>{}), std::vector<std::string>{"Mail"});
+  // Both rules are listed and the time rule fires.
+  auto autoSwitch = item({"⚙️ Settings", "🕓 Auto switch (time/network)"})->submenu;
+  ASSERT_TRUE(autoSwitch);
+  EXPECT_EQ(headless::menuTitles(*autoSwitch).back(), "📶 Home → Desk  (delete)");
+  app->autoSwitchTick();
+  mac.settle();
+  ASSERT_FALSE(restores().empty());
+  EXPECT_EQ(restores().back().name, "Work");
+
+  mac.alerts.beforeAnswer = [](const platform::Alert& alert) {
+    if (auto field = std::dynamic_pointer_cast<platform::TextField>(alert.accessoryView))
+      field->setStringValue("01:00-02:00");
+  };
+  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
+  const JSON added = {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Desk"}};
+  EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, wifi, "junk", added})));
+
+  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "📶 Home → Desk  (delete)"}));
+  EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, "junk", added})));
+
+  app->doApplyEdit("Work", "Job", AppDelegate::saveOptionsFromStoredProfile("Work"));
+  mac.settle();
+  JSON renamed = time;
+  renamed["profile"] = "Job";
+  EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({renamed, "junk", added})));
+
+  app->removeReferences("Desk");
+  EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({renamed, "junk"})));
+  EXPECT_EQ(stored("app_exclusions"), sorted(JSON({"Mail", 7})));
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -129,6 +133,37 @@ TEST_F(Menu, ConfigTogglesUseTheirFallbacks) {
     ASSERT_TRUE(click({"⚙️ Settings", title}));
     EXPECT_EQ(app->config.get(key, initially), !initially) << key;
   }
+}
+
+TEST_F(Menu, AnUnreadableProfileIsNamedOnceWhileTheOthersStayListed) {
+  writeProfile("Away");
+  writeProfile("Work");
+  std::filesystem::create_directories(Paths::profilesDir());
+  std::ofstream(Paths::profilesDir() + "/Home.json") << R"({"positions": {"a": )";  // truncated
+  launch();
+  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "🔄 Restore profile"})->submenu), (Titles{"Away", "Work"}));
+  app->buildMenu();
+  listed();
+
+  const std::pair<std::string, std::string> notice{
+      "Profile unreadable", "“Home.json” in the folder ~/.harbend is damaged or no profile and is missing from the menu."};
+  auto shown = notifications();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), notice), 1);
+  auto lines = mac.log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("/.harbend/Home.json") != std::string::npos; }),
+            1);
+
+  // Mended, it is listed; broken again, it is named again.
+  writeProfile("Home");
+  app->buildMenu();
+  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "🔄 Restore profile"})->submenu),
+            (Titles{"Away", "Home", "Work"}));
+  std::ofstream(Paths::profilesDir() + "/Home.json") << "[]";
+  app->buildMenu();
+  listed();
+  shown = notifications();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), notice), 2);
 }
 
 TEST_F(Menu, RuleBlockKeepsArrayPositionsAndSkipsOtherTypes) {

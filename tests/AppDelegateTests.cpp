@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "ProfileWidget.h"
 #include "support/ControllerFixture.h"
 
@@ -20,6 +25,22 @@ TEST_F(Launch, FirstLaunchWithoutConfigurationShowsTheMenuAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
   mac.settle();
   EXPECT_TRUE(restores().empty());
+}
+
+TEST_F(Launch, OldTemporaryFilesOfKilledWritesAreRemoved) {
+  namespace fs = std::filesystem;
+  writeProfile("Home");
+  const std::string dir = Paths::profilesDir();
+  for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", ".kivora-young1", "notes.txt"})
+    std::ofstream(dir + "/" + name) << "partial";
+  for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", "notes.txt"})
+    fs::last_write_time(dir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  launch();
+  mac.settle();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".kivora-young1", "Home.json", "notes.txt"}));
 }
 
 TEST_F(Launch, TheIconBesideTheExecutableIsUsed) {
@@ -247,6 +268,17 @@ TEST_F(Orchestration, FlagsFollowTheTrigger) {
   }
 }
 
+TEST_F(Orchestration, TheLaunchDelayIsReadWithinZeroToSixtySeconds) {
+  writeProfile("Work");
+  launch();
+  for (auto [stored, read] : {std::pair{1e9, 60.0}, {60.5, 60.0}, {-3.0, 0.0}, {2.5, 2.5}}) {
+    app->config.values["app_launch_delay"] = stored;
+    ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, false, false, false));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    EXPECT_DOUBLE_EQ(restores().back().launchDelay, read) << stored;
+  }
+}
+
 TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
   writeProfile("Work");
   launch();
@@ -300,7 +332,7 @@ class SaveEditDelete : public ControllerFixture {};
 TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   writeConfig({{"app_exclusions", {"Mail"}}});
   launch();
-  nextSave = {12, std::nullopt, std::nullopt, {"Safari", "Google Chrome"}};
+  nextSave = {12, std::nullopt, std::nullopt, {"Safari", "Google Chrome"}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
@@ -310,7 +342,12 @@ TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   EXPECT_EQ(lastExclusions(), std::vector<std::string>{"Mail"});
   EXPECT_FALSE(app->activeProfile);
 
-  nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}};
+  nextSave = {3, std::nullopt, std::nullopt, {}, {"icon positions", "wallpaper"}};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), true);
+  EXPECT_EQ(notifications().back().second,
+            "3 icons saved Could not be read: icon positions, wallpaper; the previously saved values were kept.");
+
+  nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));
 }

@@ -252,6 +252,24 @@ TEST_F(AppsTest, LaunchCountsStartedAppsAndStaggers) {
   EXPECT_TRUE(runner.scripts().empty());  // nothing to show, no windows
 }
 
+TEST_F(AppsTest, AHugeDelayWaitsAMinuteAndEveryWaitStopsOnCancel) {
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+  const std::vector<Apps::AppInfo> apps{{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt},
+                                        {"Notes", "com.apple.Notes", "", {}, std::nullopt}};
+  double start = platform.clock.now();
+  EXPECT_EQ(Apps::launch(apps, 1e9, {}), 2);
+  // Two pauses of a minute and the three seconds before the windows are placed.
+  EXPECT_LE(elapsedSince(start), 2 * Apps::maxLaunchDelay + 3 + 1);
+
+  // A cancel five seconds in ends the pause after the first launch and places no window.
+  start = platform.clock.now();
+  const std::size_t opened = opens().size(), scripts = runner.scripts().size();
+  EXPECT_EQ(Apps::launch(apps, 1e9, [&] { return platform.clock.now() - start > 5; }), 1);
+  EXPECT_LT(elapsedSince(start), 6);
+  EXPECT_EQ(opens().size(), opened + 1);
+  EXPECT_EQ(runner.scripts().size(), scripts);
+}
+
 TEST(AppsLaunch, FallsBackFromBundleToPathToName) {
   headless::HeadlessPlatform platform;
   struct Case {

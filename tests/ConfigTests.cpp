@@ -140,20 +140,56 @@ TEST_F(ConfigTest, AFileWithOneKeyKeepsTheOtherDefaultsAndSavesAllOfThem) {
   EXPECT_EQ(written.at("restore_apps"), false);
 }
 
-TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndStayUntouchedUntilTheNextSave) {
+TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave) {
+  std::string deep = "{\"auto_switch_rules\": [{\"value\": ";
+  for (int i = 0; i < 100000; ++i) deep += "[";
+  deep += std::string(100000, ']') + "}]}";
   const std::string contents[] = {
       "[1, 2, 3]", "not json", "", "{\"language\": ", "\"en\"", "42", "null", "{\"a\": 1} trailing",
       "{\"language\": \"\xff\xfe\"}",  // not UTF-8
+      R"({"auto_switch_rules": [{"type": "time", "value": "08:00-12:00", "profile": "Work"}],})",
+      deep,
   };
   for (const auto& content : contents) {
+    const std::string shown = content.substr(0, 40);
+    fs::remove(Config::unreadableCopyPath());
     writeFile(content);
+    int kept = 0;
     Config config;
-    EXPECT_EQ(config.values, Config::defaults()) << content;
+    config.onKeptUnreadableFile = [&] { ++kept; };
+    EXPECT_EQ(config.values, Config::defaults()) << shown;
     EXPECT_EQ(readFile(), content) << "loading never writes";
+    EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
+
     EXPECT_TRUE(config.save());
-    EXPECT_TRUE(readJSON().is_object()) << content;
+    EXPECT_TRUE(config.save());
+    EXPECT_EQ(kept, 1) << shown;
+    std::ifstream copy(Config::unreadableCopyPath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), content) << "byte for byte: " << shown;
+    EXPECT_TRUE(readJSON().is_object()) << shown;
     EXPECT_EQ(readJSON().size(), 20u);
   }
+  EXPECT_EQ(mac.log.lines().size(), std::size(contents));
+  EXPECT_NE(mac.log.lines().back().find("_config.json.unreadable"), std::string::npos);
+
+  // A readable file is never set aside, whatever its values.
+  fs::remove(Config::unreadableCopyPath());
+  writeFile(R"({"restore_apps": "yes"})");
+  Config readable;
+  readable.onKeptUnreadableFile = [] { ADD_FAILURE() << "kept a readable file"; };
+  EXPECT_TRUE(readable.save());
+  EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
+  EXPECT_EQ(readJSON().at("restore_apps"), "yes");
+}
+
+TEST_F(ConfigTest, AnUnreadableFileThatCannotBeKeptIsNeverWrittenOver) {
+  writeFile("{ broken");
+  // An earlier copy that is a folder with content: the move onto it fails.
+  fs::create_directories(Config::unreadableCopyPath() + "/inside");
+  Config config;
+  config.values["language"] = "en";
+  EXPECT_FALSE(config.save());
+  EXPECT_EQ(readFile(), "{ broken");
 }
 
 TEST_F(ConfigTest, AnUnreadableFileGivesTheDefaults) {
@@ -219,14 +255,14 @@ TEST_F(ConfigTest, TypedReadsTakeOnlyValuesOfTheirType) {
   expectReads<Strings>(dir(), "app_exclusions",
                        {{"[\"Mail\", \"Notes\"]", {}, {"Mail", "Notes"}},
                         {"[]", {"x"}, {}},
-                        {"[\"Mail\", 1]", {"x"}, {"x"}},
+                        {"[\"Mail\", 1, \"Notes\"]", {"x"}, {"Mail", "Notes"}},
                         {"\"Mail\"", {"x"}, {"x"}},
                         {"null", {"x"}, {"x"}}});
   using Objects = std::vector<JSON>;
   const JSON rule = {{"type", "time"}, {"value", "08:00-12:00"}, {"profile", "Work"}};
   expectReads<Objects>(dir(), "auto_switch_rules",
                        {{R"([{"type": "time", "value": "08:00-12:00", "profile": "Work"}])", {}, {rule}},
-                        {R"([{"type": "time"}, "Work"])", {}, {}},
+                        {R"([{"type": "time"}, "Work", 3, {"x": 1}])", {}, {{{"type", "time"}}, {{"x", 1}}}},
                         {R"({"type": "time"})", {}, {}}});
 }
 

@@ -151,7 +151,8 @@ TEST_F(DialogsTest, MergedExclusionsKeepWhatWasNotShown) {
 }
 
 TEST_F(DialogsTest, SavingTheAppSelectionStoresTheMergedExclusions) {
-  app->config.values["app_exclusions"] = {"Mail", "Notes"};
+  // A hand-edited element that is no name stays as it is.
+  app->config.values["app_exclusions"] = {"Mail", 7, "Notes"};
   setRunning({"Mail", "Safari"});
   app->onOpenAppSelection(none);
   auto dialog = app->appSelectionWindow;
@@ -163,7 +164,7 @@ TEST_F(DialogsTest, SavingTheAppSelectionStoresTheMergedExclusions) {
   dialog->checkboxes[1].button->performClick();  // Safari off
   buttonTitled(*dialog->window->contentView(), "Save")->performClick();
   EXPECT_EQ(dialog->window, nullptr);
-  EXPECT_EQ(storedConfig()["app_exclusions"], JSON({"Notes", "Safari"}));
+  EXPECT_EQ(storedConfig()["app_exclusions"], JSON({"Notes", "Safari", 7}));
   EXPECT_EQ(notices(), (std::vector<std::string>{"App selection saved|"}));
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,6 +180,70 @@ TEST(FileSystem, AtomicWritesAndNoReplaceMoves) {
   ASSERT_TRUE(names);
   EXPECT_EQ(names->size(), 2u) << "no temporary file is left behind";
   EXPECT_TRUE(files.atomicWrite(dir + "/missing/c.json", "x"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileSystem, ReadsRegularFilesUpToTheLimitAndNeverOpensAnythingElse) {
+  headless::HeadlessPlatform mac;
+  auto& files = platform::FileSystem::shared();
+  char templ[] = "/tmp/kivora-fs-XXXXXX";
+  std::string dir = mkdtemp(templ);
+  ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir + "/zero.json");
+  std::filesystem::create_symlink(dir + "/fifo.json", dir + "/to-fifo.json");
+  ASSERT_FALSE(files.atomicWrite(dir + "/ten.json", "0123456789"));
+  std::filesystem::create_symlink(dir + "/ten.json", dir + "/to-ten.json");
+
+  // A FIFO nobody writes to would block a plain open for ever; /dev/zero never ends.
+  for (const char* name : {"fifo.json", "zero.json", "to-fifo.json", "missing.json", ""})
+    EXPECT_EQ(files.read(dir + "/" + name), std::nullopt) << name;
+  EXPECT_EQ(files.read(dir + "/ten.json", 10), "0123456789");
+  EXPECT_EQ(files.read(dir + "/to-ten.json", 10), "0123456789");
+  EXPECT_EQ(files.read(dir + "/ten.json", 9), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileSystem, RemovesOnlyItsOwnTemporaryFilesOnceTheyAreOld) {
+  headless::HeadlessPlatform mac;
+  auto& files = platform::FileSystem::shared();
+  char templ[] = "/tmp/kivora-fs-XXXXXX";
+  std::string dir = mkdtemp(templ);
+  namespace fs = std::filesystem;
+  const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  struct Case {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".kivora-a1B2c3", true, true},       {".Home.json.Xy12Z9", true, true},
+      {"._config.json.000000", true, true}, {".kivora-a1B2c3", false, false},
+      {".kivora-a1B2c", true, false},       {".kivora-a1B2c3.json", true, false},
+      {"Home.json", true, false},           {".json.abcdef", true, false},
+      {".Home.json.abc-ef", true, false},   {".rename-0F1E.json", true, false},
+      {".DS_Store", true, false},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    // The young ones in a folder of their own, so the names may repeat.
+    const std::string path = dir + (c.old ? "/" : "/sub/") + c.name;
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_FALSE(files.atomicWrite(path, "x"));
+    if (c.old) fs::last_write_time(path, twoHoursAgo);
+    if (c.old && !c.removed) expected.push_back(c.name);
+  }
+  // A link in our pattern is not a file of ours, whatever it points to.
+  fs::create_symlink(dir + "/Home.json", dir + "/.kivora-zzzzzz");
+  expected.push_back(".kivora-zzzzzz");
+  expected.push_back("sub");
+
+  EXPECT_EQ(files.removeStaleTemporaries(dir, 3600), 3);
+  EXPECT_EQ(files.removeStaleTemporaries(dir + "/sub", 3600), 0) << "too young";
+  auto names = *files.list(dir);
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(fs::exists(dir + "/Home.json"));
   std::filesystem::remove_all(dir);
 }
 

@@ -10,7 +10,10 @@ namespace {
 
 class WidgetTest : public UIFixture {
  protected:
+  // The widget shows the last listing, as the menu does.
   ProfileWidget& show() {
+    app->refreshProfileList();
+    listed();
     app->showWidget();
     return *app->widget;
   }

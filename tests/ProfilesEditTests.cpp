@@ -205,6 +205,23 @@ TEST_F(ProfilesEdit, RenamingOntoAnExistingProfileIsRefusedAndWritesNothing) {
   EXPECT_TRUE(mac.runner.runs().empty());
 }
 
+TEST_F(ProfilesEdit, ARenameRacingASaveOfItsNewNameLeavesThatSaveIntact) {
+  JSON work = workDocument();
+  work["system_state"].erase("volume");
+  writeProfile("Work", work);
+  const std::string before = profileText("Work");
+  // The volume is captured during the rename; a save of "Home" finishes meanwhile.
+  mac.runner.on(RecordingRunner::scriptContains("output volume"), [&](const RecordingRunner::Run&) {
+    writeProfileFile("Home.json", "{\"theirs\": true}");
+    return Shell::Result{"55", 0};
+  });
+
+  EXPECT_EQ(Profiles::applyEdit("Work", "Home", storedOptions()), "A profile 'Home' already exists.");
+  EXPECT_EQ(profileText("Home"), "{\"theirs\": true}");
+  EXPECT_EQ(profileText("Work"), before);
+  EXPECT_EQ(folderEntries(), (Strings{"Home.json", "Work.json"}));
+}
+
 TEST_F(ProfilesEdit, TheOldNameIsCheckedBeforeTheNewOne) {
   writeProfileFile("Broken.json", "{\"truncated\": ");
   struct Case {

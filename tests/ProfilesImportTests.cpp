@@ -107,8 +107,13 @@ TEST_F(ProfilesImport, SanitisingTable) {
 
 TEST_F(ProfilesImport, WriteImportedStoresTheSanitisedDocument) {
   JSON document = JSON::parse(R"({"positions": {}, "hidden": "x"})");
-  Profiles::writeImported(document, "Work");
+  EXPECT_TRUE(Profiles::writeImported(document, "Work"));
   EXPECT_EQ(Profiles::load("Work"), JSON::parse(R"({"positions": {}, "hidden": [], "profile": "Work"})"));
+
+  // A profile that took the name after it was found free stays as it is.
+  writeProfileFile("Home.json", "{\"theirs\": true}");
+  EXPECT_FALSE(Profiles::writeImported(document, "Home"));
+  EXPECT_EQ(readFile(dir + "/Home.json"), "{\"theirs\": true}");
 
   EXPECT_THROW(Profiles::writeImported(document, "Work.1"), Profiles::WriteError);
   EXPECT_THROW(Profiles::writeImported(document, "_Work"), Profiles::WriteError);
@@ -221,6 +226,11 @@ TEST_F(ProfilesImport, ExportFailuresAreReported) {
   notice = Profiles::exportProfile(source, home + "/missing/Work.json", "Work");
   EXPECT_EQ(notice.title, "Fehler");
   EXPECT_FALSE(fs::exists(home + "/missing"));
+
+  // A copy that fails keeps the file that was at the destination.
+  writeFile(home + "/Mine.json", "mine");
+  EXPECT_EQ(Profiles::exportProfile(dir + "/Gone.json", home + "/Mine.json", "Gone").title, "Fehler");
+  EXPECT_EQ(readFile(home + "/Mine.json"), "mine");
 
   Localization::current = Localization::Lang::en;
   EXPECT_EQ(Profiles::exportProfile(dir + "/Gone.json", home + "/Gone.json", "Gone").title, "Error");

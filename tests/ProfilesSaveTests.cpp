@@ -368,6 +368,36 @@ TEST_F(ProfilesSave, AnOverwriteStillReplacesWhateverIsThere) {
   EXPECT_EQ(storedDocument("Work")["icon_count"], 1);
 }
 
+TEST_F(ProfilesSave, AFailedCaptureOnAnOverwriteKeepsWhatWasStoredForThatPart) {
+  const JSON stored = {{"A", {{"x", 1}, {"y", 2}}}};
+  writeProfile("Work", {{"profile", "Work"}, {"positions", stored}, {"hidden", {"C"}}, {"wallpaper", {"/old.jpg"}}});
+  auto options = positionsOnly();
+  options.withHidden = options.withWallpaper = true;
+  // The Finder does not answer for a moment; the folder and System Events do.
+  mac.desktopItem("D", true);
+  mac.wallpapers({"/new.jpg"});
+
+  auto result = save("Work", options, /*overwrite=*/true);
+  ASSERT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.keptParts, Strings{"icon positions"});
+  EXPECT_EQ(result.count, 2);
+  EXPECT_EQ(storedDocument("Work")["positions"], stored);
+  EXPECT_EQ(storedDocument("Work")["hidden"], JSON({"D"}));
+  EXPECT_EQ(storedDocument("Work")["wallpaper"], JSON({"/new.jpg"}));
+
+  // A new profile has nothing to keep: what failed is stored empty.
+  result = save("Fresh", options);
+  ASSERT_EQ(result.error, std::nullopt);
+  EXPECT_TRUE(result.keptParts.empty());
+  EXPECT_EQ(storedDocument("Fresh")["positions"], JSON::object());
+
+  // An empty desktop is no failure and saves as empty.
+  mac.desktopIcons({});
+  result = save("Work", options, /*overwrite=*/true);
+  EXPECT_TRUE(result.keptParts.empty());
+  EXPECT_EQ(storedDocument("Work")["positions"], JSON::object());
+}
+
 TEST_F(ProfilesSave, AFailedWriteLeavesTheEarlierFileIntact) {
   writeProfile("Work", {{"profile", "Work"}, {"icon_count", 7}});
   const std::string before = profileText("Work");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,11 +159,11 @@ TEST_F(ProfilesStore, SecondListingReadsNoProfileFile) {
   EXPECT_EQ(Profiles::list(), first);
   EXPECT_EQ(Profiles::profileReadCount(), reads);
 
-  // Same size, new content and a new modification time: every summary is rebuilt.
+  // Same size, new content and a new modification time: that summary alone is rebuilt.
   writeProfileFile("A.json", R"({"icon_count": 7})");
   setModificationTime(dir + "/A.json", fs::last_write_time(dir + "/A.json") + std::chrono::seconds(5));
   auto touched = Profiles::list();
-  EXPECT_EQ(Profiles::profileReadCount(), reads + 3);
+  EXPECT_EQ(Profiles::profileReadCount(), reads + 1);
   ASSERT_EQ(touched.size(), 2u);
   EXPECT_EQ(touched[0].count, 7);
 
@@ -175,7 +176,44 @@ TEST_F(ProfilesStore, SecondListingReadsNoProfileFile) {
   EXPECT_EQ(names(Profiles::list()), (std::vector<std::string>{"A", "B", "D"}));
   ASSERT_TRUE(Profiles::delete_("B"));
   EXPECT_EQ(names(Profiles::list()), (std::vector<std::string>{"A", "D"}));
-  EXPECT_EQ(Profiles::profileReadCount(), reads + 4 + 3);
+  EXPECT_EQ(Profiles::profileReadCount(), reads + 1);
+}
+
+TEST_F(ProfilesStore, ListingSkipsWhatIsNoRegularFileOrTooLargeAndNamesIt) {
+  writeProfileFile("Work.json", "{}");
+  writeProfileFile("Broken.json", "{ not json");
+  ASSERT_EQ(mkfifo((dir + "/Pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/Zero.json");
+  // Sparse: one byte over the limit costs no disk.
+  writeProfileFile("Big.json", "{}");
+  fs::resize_file(dir + "/Big.json", static_cast<std::uintmax_t>(Profiles::maxDocumentBytes) + 1);
+
+  EXPECT_TRUE(Profiles::cachedList().empty()) << "nothing listed yet";
+  EXPECT_EQ(names(Profiles::list()), std::vector<std::string>{"Work"});
+  EXPECT_EQ(names(Profiles::cachedList()), std::vector<std::string>{"Work"});
+  EXPECT_EQ(Profiles::unreadableFiles(),
+            (std::vector<std::string>{"Big.json", "Broken.json", "Pipe.json", "Zero.json"}));
+
+  const Profiles::Notice notAProfile{"Fehler", "Datei ist kein gültiges Profil."};
+  for (const char* name : {"Pipe.json", "Zero.json", "Big.json"})
+    EXPECT_EQ(Profiles::importProfile(dir + "/" + name), notAProfile) << name;
+
+  writeProfileFile("Broken.json", "{}");
+  Profiles::list();
+  EXPECT_EQ(Profiles::unreadableFiles(), (std::vector<std::string>{"Big.json", "Pipe.json", "Zero.json"}));
+}
+
+TEST_F(ProfilesStore, AQuickListingLeavesBigUnlistedFilesForLater) {
+  writeProfileFile("Small.json", "{}");
+  writeProfileFile("Big.json", R"({"profile": "Big", "hidden": [")" + std::string(2000, 'x') + R"("]})");
+  bool complete = true;
+  EXPECT_EQ(names(Profiles::list(1000, complete)), std::vector<std::string>{"Small"});
+  EXPECT_FALSE(complete);
+  EXPECT_TRUE(Profiles::unreadableFiles().empty()) << "not read is not unreadable";
+  EXPECT_EQ(names(Profiles::list()), (std::vector<std::string>{"Big", "Small"}));
+  // Once listed, it is answered from the cache however big it is.
+  EXPECT_EQ(names(Profiles::list(1000, complete)), (std::vector<std::string>{"Big", "Small"}));
+  EXPECT_TRUE(complete);
 }
 
 TEST_F(ProfilesStore, CacheNeverAnswersForAnotherFolder) {
@@ -227,13 +265,6 @@ TEST_F(ProfilesStore, AtomicWriteKeepsKeyOrderAndRecreatesTheFolder) {
 
 TEST_F(ProfilesStore, FailedWritesLeaveTheEarlierFileIntact) {
   const std::string earlier = R"({"profile": "earlier"})";
-  // The longest file name the volume takes leaves no room for a temporary name beside it.
-  const std::string longName = std::string(250, 'L');
-  ASSERT_TRUE(Profiles::validatedName(longName));
-  writeProfileFile(longName + ".json", earlier);
-  EXPECT_THROW(Profiles::atomicWrite(JSON{{"profile", "new"}}, dir + "/" + longName + ".json"), Profiles::WriteError);
-  EXPECT_EQ(readFile(dir + "/" + longName + ".json"), earlier);
-
   writeProfileFile("Work.json", earlier);
   JSON badText = JSON{{"name", std::string("a\xff")}};
   EXPECT_THROW(Profiles::atomicWrite(badText, dir + "/Work.json"), Profiles::WriteError);
@@ -256,11 +287,35 @@ TEST_F(ProfilesStore, FailedWritesLeaveTheEarlierFileIntact) {
 TEST_F(ProfilesStore, FailedWritesLeaveNoTemporaryFiles) {
   writeProfileFile("Work.json", "{}");
   EXPECT_THROW(Profiles::atomicWrite(JSON{{"x", std::string("\xc3")}}, dir + "/Work.json"), Profiles::WriteError);
-  EXPECT_THROW(Profiles::atomicWrite(JSON::object(), dir + "/" + std::string(250, 'L') + ".json"),
-               Profiles::WriteError);
+  // The rename fails: a folder stands where the file belongs.
+  fs::create_directory(dir + "/Home.json");
+  try {
+    Profiles::atomicWrite(JSON::object(), dir + "/Home.json");
+    ADD_FAILURE() << "no error";
+  } catch (const Profiles::WriteError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Home.json: ", 0), 0u) << "names the file, not its path: " << error.what();
+  }
   std::vector<std::string> entries;
   for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
-  EXPECT_EQ(entries, std::vector<std::string>{"Work.json"});
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"Home.json", "Work.json"}));
+}
+
+TEST_F(ProfilesStore, EveryNameWhoseFileFitsTheVolumeCanBeWritten) {
+  // 250 bytes and ".json" make the longest file name a volume takes.
+  const std::string longest(250, 'L'), umlauts = [] {
+    std::string text;
+    for (int i = 0; i < 125; ++i) text += "\xc3\xa4";  // 125 × "ä", 250 bytes
+    return text;
+  }();
+  for (const auto& name : {longest, umlauts}) {
+    ASSERT_EQ(Profiles::validatedName(name), name);
+    Profiles::atomicWrite(JSON{{"profile", name}}, *Profiles::profilePath(name));
+    EXPECT_TRUE(Profiles::atomicWriteNoReplace(JSON{{"profile", name}}, dir + "/" + name.substr(0, 240) + ".json"));
+    EXPECT_EQ(JSONNumber::stringMember(*Profiles::load(name), "profile"), name);
+  }
+  EXPECT_FALSE(Profiles::validatedName(longest + "L"));
+  EXPECT_FALSE(Profiles::validatedName(umlauts + "a"));
 }
 
 // A volume that ignores letter case, as macOS volumes usually do.

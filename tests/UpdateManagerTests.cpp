@@ -109,6 +109,18 @@ TEST(UpdateReleaseTest, DocumentsThatAreNotReleaseObjectsGiveNothing) {
     EXPECT_EQ(UpdateManager::release(document), std::nullopt) << document;
 }
 
+TEST(UpdateReleaseTest, ADeepReplyOrDigestIsRefusedWithoutACrash) {
+  auto deep = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string asset = R"({"name": "Kivora.dmg", "browser_download_url": "https://h/Kivora.dmg", "digest": )";
+  EXPECT_EQ(UpdateManager::release(R"({"tag_name": "v1.7.0", "assets": [)" + asset + deep(100000) + "}]}"),
+            std::nullopt);
+  // Within the limit a digest that is no string is simply no checksum.
+  auto found = UpdateManager::release(R"({"tag_name": "v1.7.0", "assets": [)" + asset + deep(400) + "}]}");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->downloadURL, "https://h/Kivora.dmg");
+  EXPECT_EQ(found->sha256, std::nullopt);
+}
+
 TEST(UpdateReleaseTest, FirstHTTPSDiskImageIsChosen) {
   const std::string hex(64, 'a');
   struct Case {

@@ -19,7 +19,7 @@ const std::string getScript =
     "    repeat with i from 1 to length of desktopPictures\n"
     "        set output to output & (item i of desktopPictures) & linefeed\n"
     "    end repeat\n"
-    "    return output\n"
+    "    return output & \"pictures\"\n"
     "end tell";
 
 class WallpaperTest : public ::testing::Test {
@@ -54,10 +54,15 @@ TEST_F(WallpaperTest, ReadingOutputTable) {
       {{"/a\n/a", 0}, {"/a", "/a"}},
       {{"/a\n/b", 1}, {}},
       {{"", -1}, {}},
+      // The marker line keeps the blanks that end the last path.
+      {{"/a \n/b \npictures", 0}, {"/a ", "/b "}},
+      {{"pictures", 0}, {}},
   };
   for (const auto& [result, expected] : cases) {
     runner.on(RecordingRunner::any(), result, 1);
     EXPECT_EQ(Wallpaper::get(), expected) << result.output << " / " << result.code;
+    runner.on(RecordingRunner::any(), result, 1);
+    EXPECT_EQ(Wallpaper::read().has_value(), result.code == 0) << "only a failed script is no answer";
   }
 }
 

@@ -34,6 +34,12 @@ class QtAppFixture : public testing::Test {
     delegate->applicationDidFinishLaunching();
     delegate->activeProfile = "Home";
     delegate->buildMenu();
+    listed();
+  }
+
+  // The menu lists the profiles once the background listing is back.
+  void listed() {
+    EXPECT_TRUE(qt.runUntil([&] { return !delegate->isListingProfiles; }));
     qt.processEvents();
   }
 
@@ -41,6 +47,10 @@ class QtAppFixture : public testing::Test {
     for (auto* window : {delegate->setupWindow ? delegate->setupWindow->window.get() : nullptr,
                          delegate->widget ? delegate->widget->panel.get() : nullptr})
       if (window) window->close();
+    qt.processEvents();
+    // Closing the widget rebuilds the menu; a listing still running would reach
+    // for services that are gone once the platform is.
+    qt.runUntil([&] { return !delegate->isListingProfiles; });
     qt.processEvents();
   }
 

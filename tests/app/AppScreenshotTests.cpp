@@ -181,6 +181,7 @@ TEST_F(AppScreenshots, AMenuWithALongProfileName) {
   Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "📊", "", NetworkMode::none, false};
   ASSERT_FALSE(Profiles::save(name, {}, options, false, Displays::getLayout()).error);
   delegate->buildMenu();
+  listed();
   ASSERT_TRUE(qtbackend::grabMenu(*delegate->statusItem->menu(), screenshot("menu-long-name.png")));
   expectPicture(screenshot("menu-long-name.png"), QSize(150, 120));
   EXPECT_LT(QImage(qtbackend::qt(screenshot("menu-long-name.png"))).width(), 600);

@@ -86,7 +86,7 @@ const std::string desktopPictures = joinLines({
     "    repeat with i from 1 to length of desktopPictures",
     "        set output to output & (item i of desktopPictures) & linefeed",
     "    end repeat",
-    "    return output",
+    "    return output & \"pictures\"",
     "end tell",
 });
 

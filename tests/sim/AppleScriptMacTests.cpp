@@ -177,7 +177,7 @@ TEST_F(AppleScriptMac, RefreshingTheDesktopNeedsTheFolderToExist) {
 
 TEST_F(AppleScriptMac, DesktopPicturesInDesktopOrder) {
   mac.desktops = {{"/Pictures/one.jpg"}, {""}, {"/Pictures/two \"q\".jpg"}};
-  EXPECT_EQ(output(golden::desktopPictures), "/Pictures/one.jpg\n\n/Pictures/two \"q\".jpg\n\n");
+  EXPECT_EQ(output(golden::desktopPictures), "/Pictures/one.jpg\n\n/Pictures/two \"q\".jpg\npictures\n");
 }
 
 TEST_F(AppleScriptMac, SettingPicturesFailsOnlyTheLineOfAMissingDesktop) {

@@ -150,7 +150,7 @@ TEST_F(Osascript, PicturePathsAndApplicationNamesSurviveTheRoundTrip) {
     mac.running.push_back(odd);
   });
   EXPECT_EQ(script(golden::setDesktopPictures({{2, picture}})).code, 0);
-  EXPECT_EQ(script(golden::desktopPictures).out, "/a.jpg\n" + picture + "\n\n");
+  EXPECT_EQ(script(golden::desktopPictures).out, "/a.jpg\n" + picture + "\npictures\n");
 
   EXPECT_EQ(script(golden::restoreWindows("com.example.\"ed\"", "", {{3, 4, 500, 600}})).code, 0);
   EXPECT_EQ(script(golden::setVisible({"Ed \"the\" \\ Editor ✎"}, false)).code, 0);

@@ -35,6 +35,8 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
     std::ofstream(Paths::configPath()) << config.dump();
     app = std::make_shared<AppDelegate>();
     app->applicationDidFinishLaunching();
+    // The menu lists the profiles once the background listing is back.
+    ASSERT_TRUE(platform.runUntil([&] { return !app->isListingProfiles; }));
   }
   void save(const std::string& name) {
     auto result = Profiles::save(name, {}, simtest::captureEverything(), false, Displays::getLayout());

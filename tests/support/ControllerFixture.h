@@ -106,6 +106,7 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<AppDelegate> launch() {
     if (!app) makeController();
     app->applicationDidFinishLaunching();
+    listed();
     return app;
   }
 
@@ -143,9 +144,16 @@ class ControllerFixture : public ::testing::Test {
     return lastExclusions_;
   }
 
-  const platform::Menu& menu() const { return *mac.statusBar.item()->menu(); }
+  // The menu once the background profile listing has caught up with the folder.
+  const platform::Menu& menu() {
+    listed();
+    return *mac.statusBar.item()->menu();
+  }
+  void listed() {
+    if (app) mac.runUntil([&] { return !app->isListingProfiles; });
+  }
   bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
-  const platform::MenuItem* item(const std::vector<std::string>& path) const {
+  const platform::MenuItem* item(const std::vector<std::string>& path) {
     return headless::findMenuItem(menu(), path);
   }
 
@@ -185,7 +193,7 @@ class ControllerFixture : public ::testing::Test {
   Profiles::UndoCapture nextCapture{true, {}, std::nullopt};
   Profiles::RestoreResult nextUndo{3, 0, std::nullopt, std::nullopt};
   WiFiSwitch::Outcome nextOutcome = WiFiSwitch::Outcome::unchanged;
-  Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}};
+  Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}, {}};
   std::optional<std::string> nextEditError;
   bool holdRestores = false;
   bool holdSaves = false;
