@@ -190,7 +190,7 @@ TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialo
   EXPECT_EQ(notifications().size(), 2u);
 
   EXPECT_EQ(run({Kind::save, "_x"}).exit, 1);
-  nextSave = {0, std::nullopt, "The disk is full.", {}};
+  nextSave = {0, std::nullopt, "The disk is full.", {}, {}};
   Reply failed = run({Kind::save, "Old"});
   EXPECT_EQ(failed.exit, 1);
   EXPECT_EQ(failed.output, "Error: The disk is full.");
