@@ -423,8 +423,7 @@ void AppDelegate::onToggleHotkeys(const MenuItem&) {
           nullptr};
       int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
       if (answer == platform::Alerts::firstButton)
-        platform::Workspace::shared().openURL(
-            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+        platform::Workspace::shared().openURL(Apps::accessibilitySettingsURL());
     }
   }
   buildMenu();

@@ -295,6 +295,12 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
+          if (result.windowsUnreadable) {
+            de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
+                  "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
+            en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+                  "Accessibility” and save the profile again.";
+          }
           Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
           self->buildMenu();
         });

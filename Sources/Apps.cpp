@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Platform/Clock.h"
+#include "Platform/Events.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
@@ -177,6 +178,13 @@ std::vector<AppInfo> capture(const std::set<std::string>& exclusions) {
     if (it != windows.end()) app.windows = it->second;
   }
   return apps;
+}
+
+bool windowsAccessible() { return platform::Accessibility::shared().isProcessTrusted(false); }
+
+const std::string& accessibilitySettingsURL() {
+  static const std::string url = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+  return url;
 }
 
 WindowsByPID getWindowsByPID() {

@@ -38,6 +38,13 @@ std::vector<AppInfo> getRunning();
 // getRunning minus the excluded names, with their windows.
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
 
+// Whether System Events may read and move other applications' windows: it
+// needs this app's accessibility permission, and without it the scripts'
+// window steps fail inside their try blocks.
+bool windowsAccessible();
+// The System Settings pane where the user grants that permission.
+const std::string& accessibilitySettingsURL();
+
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "DesktopIcons.h"
@@ -25,6 +26,15 @@ std::string browserWarning(const std::vector<std::string>& failures) {
   return Localization::text("Browser konnte nicht beendet oder mit den gespeicherten Tabs gestartet werden (" +
                                 names + ").",
                             "Browser could not be quit or started with the saved tabs (" + names + ").");
+}
+
+std::string windowsWarning() {
+  return Localization::text("Fenster wurden nicht platziert: „Kivora“ fehlt die Bedienungshilfen-Berechtigung.",
+                            "Windows were not placed: “Kivora” lacks the Accessibility permission.");
+}
+
+bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
+  return std::any_of(apps.begin(), apps.end(), [](const Apps::AppInfo& app) { return !app.windows.empty(); });
 }
 
 std::string displayWarning() {
@@ -140,7 +150,10 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
   }
 
   if (plan.wallpaper) restoreWallpaper(JSONNumber::member(document, "wallpaper"));
-  if (plan.apps && !generalApps.empty()) Apps::launch(generalApps, launchDelay, shouldCancel);
+  if (plan.apps && !generalApps.empty()) {
+    Apps::launch(generalApps, launchDelay, shouldCancel);
+    if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
+  }
 
   if (!iconsOnly) {
     const auto keep = appsToKeep(apps, tabs);

@@ -153,7 +153,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   } catch (const WriteError& error) {
     return failure(error.what());
   }
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved)};
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved), !apps.empty() && !Apps::windowsAccessible()};
 }
 
 }  // namespace Profiles

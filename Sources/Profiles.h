@@ -133,6 +133,8 @@ struct SaveResult {
   std::optional<std::string> url;
   std::optional<std::string> error;
   std::vector<std::string> preservedBrowserTabs;
+  // Applications were saved, but their windows could not be read (no accessibility permission).
+  bool windowsUnreadable = false;
 };
 
 // Blocking: captures what `options` asks for and writes the profile. Without

@@ -248,6 +248,12 @@ TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   EXPECT_EQ(lastExclusions(), std::vector<std::string>{"Mail"});
   EXPECT_FALSE(app->activeProfile);
 
+  nextSave = {3, std::nullopt, std::nullopt, {}, true};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), true);
+  EXPECT_EQ(notifications().back().second,
+            "3 icons saved Windows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+            "Accessibility” and save the profile again.");
+
   nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));

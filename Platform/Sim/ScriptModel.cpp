@@ -150,6 +150,15 @@ std::shared_ptr<Ref> makeRef(Ref::Kind kind, const std::string& app, int index =
 
 ObjectPtr reference(Ref::Kind kind, const std::string& app, int index = 0) { return makeRef(kind, app, index); }
 
+// Windows of other processes are user-interface elements: reading or moving
+// them needs the accessibility permission of the app that runs osascript.
+void requireAssistiveAccess(const Mac& mac) {
+  if (!mac.accessibility.trusted) {
+    throw applicationError(systemEventsName, ErrorNumber::noAssistiveAccess,
+                           "osascript is not allowed assistive access.");
+  }
+}
+
 ScriptError cantGetObject(const Ref& ref, int number = ErrorNumber::cantGet) {
   const std::string suffix = number == ErrorNumber::invalidIndex ? " Invalid index." : "";
   return applicationError(ref.app, number, "Can’t get " + ref.describe() + "." + suffix);
@@ -338,6 +347,7 @@ Value ScriptModel::systemEventsProperty(const ObjectPtr& object, const Ref& ref,
       break;
     }
     case Ref::Kind::processWindow: {
+      requireAssistiveAccess(mac_);
       const Window& shown = window(ref);
       if (name == "position") return point(shown.x, shown.y);
       if (name == "size") return point(shown.w, shown.h);
@@ -450,6 +460,7 @@ bool ScriptModel::setSystemEventsProperty(const Ref& ref, const std::string& nam
     }
     case Ref::Kind::processWindow: {
       if (name != "position" && name != "size") return false;
+      requireAssistiveAccess(mac_);
       Window& shown = window(ref);
       const auto pair = integers(value, 2);
       if (!pair) return false;
@@ -533,6 +544,7 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
       return found;
     }
     if (ref.kind == Ref::Kind::process && elementClass == "window") {
+      requireAssistiveAccess(mac_);
       const RunningApp& app = process(ref);
       // A hidden application's windows are off screen and not listed.
       numbered(Ref::Kind::processWindow, app.hidden ? 0 : app.windows.size());

@@ -341,6 +341,22 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
   EXPECT_EQ(output(golden::browserTabs("Google Chrome")), "https://news.example/\n\n");
 }
 
+TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
+  mac.accessibility.trusted = false;
+  const Outcome direct = run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
+  EXPECT_EQ(direct.exitCode, 1);
+  EXPECT_THAT(direct.errorOutput,
+              HasSubstr("System Events got an error: osascript is not allowed assistive access. (-1719)"));
+  EXPECT_EQ(run("tell application \"System Events\" to return count of windows of process \"TextEdit\"").exitCode, 1);
+  // The app's scripts catch it per process: the listing comes back empty and nothing moves.
+  EXPECT_EQ(output(golden::windowListing), "\n");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(mac.running[3].windows[0].x, 0);
+  // Processes themselves need no such permission.
+  EXPECT_EQ(output(golden::setVisible({"TextEdit"}, false)), "false\n");
+  EXPECT_TRUE(mac.running[3].hidden);
+}
+
 TEST_F(AppleScriptMac, UnknownApplicationsAndTermsAreRefused) {
   const Outcome unknownApp = run("tell application \"Photoshop\" to quit");
   EXPECT_EQ(unknownApp.exitCode, 1);
