@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,9 +26,12 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Frame, x, y, w, h)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
+                                                otherSpace)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows, launchTime,
+                                                startWindows, reopensWindows, savedWindows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows,
+                                                readyAt, pendingWindows)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
@@ -182,6 +186,7 @@ const InstalledApp* Mac::installedByNameOrPath(const std::string& nameOrPath) co
 
 RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>& urls) {
   RunningApp* process = app.bundleID.empty() ? runningByName(app.name) : runningByBundleID(app.bundleID);
+  const bool browserWithURLs = isBrowser(app.bundleID) && !urls.empty();
   if (!process) {
     RunningApp fresh;
     fresh.name = app.name;
@@ -189,28 +194,35 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
     fresh.path = app.path;
     fresh.pid = nextPid++;
     fresh.policy = app.policy;
-    fresh.windows = app.windows;
-    if (fresh.windows.empty() && app.policy == "regular" && !(isBrowser(app.bundleID) && !urls.empty()))
-      fresh.windows.push_back(defaultWindow(app.name));
-    running.push_back(std::move(fresh));
-    process = &running.back();
-    if (isBrowser(app.bundleID) && !urls.empty()) {
+    std::vector<Window> windows = app.reopensWindows && !app.savedWindows.empty() ? app.savedWindows : app.windows;
+    if (windows.empty() && app.policy == "regular" && !browserWithURLs) windows.push_back(defaultWindow(app.name));
+    if (browserWithURLs) {
       // A browser started with addresses shows them in a window of their own.
-      Window window = process->windows.empty() ? defaultWindow(urls.front()) : process->windows.front();
+      Window window = windows.empty() ? defaultWindow(urls.front()) : windows.front();
       window.tabs.clear();
       window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
       for (const auto& url : urls) window.tabs.push_back(Tab{url, url});
       window.activeTab = 1;
       window.title = urls.front();
-      process->windows.assign(1, window);
+      windows.assign(1, window);
     }
-  } else if (isBrowser(app.bundleID) && !urls.empty()) {
-    if (process->windows.empty()) {
+    windows.insert(windows.begin(), app.startWindows.begin(), app.startWindows.end());
+    if (app.launchTime > 0) {
+      fresh.readyAt = now.seconds + app.launchTime;
+      fresh.pendingWindows = std::move(windows);
+    } else {
+      fresh.windows = std::move(windows);
+    }
+    running.push_back(std::move(fresh));
+    process = &running.back();
+  } else if (browserWithURLs) {
+    std::vector<Window>& windows = process->eventualWindows();
+    if (windows.empty()) {
       Window window = defaultWindow(urls.front());
       window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
-      process->windows.push_back(window);
+      windows.push_back(window);
     }
-    Window& front = process->windows.front();
+    Window& front = windows.front();
     for (const auto& url : urls) front.tabs.push_back(Tab{url, url});
     front.activeTab = static_cast<int>(front.tabs.size());
   }
@@ -219,11 +231,42 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
   return *process;
 }
 
+void Mac::catchUp() {
+  for (RunningApp& app : running)
+    if (app.launching() && app.readyAt <= now.seconds) finishLaunch(app);
+}
+
+void Mac::finishLaunch(RunningApp& app) {
+  if (!app.launching()) return;
+  // What it draws comes in front of anything made while it started.
+  app.windows.insert(app.windows.begin(), app.pendingWindows.begin(), app.pendingWindows.end());
+  app.pendingWindows.clear();
+  app.readyAt = 0;
+}
+
+void Mac::removeProcess(std::int32_t pid) {
+  RunningApp* process = runningByPid(pid);
+  if (!process) return;
+  auto installedApp = std::find_if(installed.begin(), installed.end(), [&](const InstalledApp& a) {
+    return process->bundleID.empty() ? a.name == process->name : a.bundleID == process->bundleID;
+  });
+  if (installedApp != installed.end() && installedApp->reopensWindows) {
+    // Start windows and panels are not part of what it reopens.
+    std::vector<Window> kept;
+    for (const Window& window : process->eventualWindows())
+      if (std::none_of(installedApp->startWindows.begin(), installedApp->startWindows.end(),
+                       [&](const Window& start) { return start.title == window.title; }))
+        kept.push_back(window);
+    installedApp->savedWindows = std::move(kept);
+  }
+  running.erase(running.begin() + (process - running.data()));
+  if (frontmost == pid) frontmost = 0;
+}
+
 bool Mac::quit(std::int32_t pid) {
   RunningApp* process = runningByPid(pid);
   if (!process || ignoresQuit(process->bundleID)) return false;
-  running.erase(running.begin() + (process - running.data()));
-  if (frontmost == pid) frontmost = 0;
+  removeProcess(pid);
   return true;
 }
 
@@ -241,8 +284,7 @@ void Mac::kill(std::int32_t pid) {
       reloadDockPreferences();
     return;
   }
-  running.erase(running.begin() + (process - running.data()));
-  if (frontmost == pid) frontmost = 0;
+  removeProcess(pid);
 }
 
 void Mac::openURL(const std::string& url) {
@@ -540,13 +582,41 @@ std::string MacState::inboxPath() const { return root_ + "/inbox.jsonl"; }
 
 bool MacState::exists() const { return platform::FileSystem().fileExists(statePath()); }
 
+std::string MacState::clockPath() const { return root_ + "/clock"; }
+
+double MacState::now() const {
+  if (auto text = platform::FileSystem().read(clockPath())) {
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    if (ec == std::errc() && end != text->data()) return seconds;
+  }
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void MacState::setClock(double seconds) const {
+  ensureRoot(root_);
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);  // exact round trip
+  if (auto error = platform::FileSystem().atomicWrite(clockPath(), std::string(buffer, end) + "\n"))
+    throw MacStateError(*error);
+}
+
+namespace {
+
+Mac caughtUp(Mac mac, double now) {
+  mac.now.seconds = now;
+  mac.catchUp();
+  return mac;
+}
+
+}  // namespace
+
 Mac MacState::read() const {
   platform::FileSystem files;
   if (!files.isDirectory(root_)) return Mac{};
   FileLock lock(lockPath(), LOCK_SH);
   auto text = files.read(statePath());
-  if (!text) return Mac{};
-  return parseState(*text, statePath());
+  return caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
 }
 
 void MacState::write(const Mac& mac) const {
@@ -560,7 +630,7 @@ void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
   platform::FileSystem files;
   FileLock lock(lockPath(), LOCK_EX);
   auto text = files.read(statePath());
-  Mac mac = text ? parseState(*text, statePath()) : Mac{};
+  Mac mac = caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
   fn(mac);
   if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
 }

@@ -20,10 +20,12 @@
 // {
 //   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
 //   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
-//   "installed": [{"name", "bundleID", "path", "policy", "windows": [...]}], windows opened at launch
+//   "installed": [{"name", "bundleID", "path", "policy", "windows": [...], "launchTime",
+//                  "startWindows": [...], "reopensWindows", "savedWindows": [...]}],
 //   "running":   [{"name", "bundleID", "path", "pid", "policy", "hidden",
 //                  "windows": [{"title", "x", "y", "w", "h", "visible", "mode", "tabs": [{"url", "title"}],
-//                               "activeTab", "target"}]}],
+//                               "activeTab", "target", "otherSpace"}],
+//                  "readyAt", "pendingWindows": [...]}],
 //   "frontmost": pid of the active application (0: none),
 //   "nextPid":   the next process identifier handed out,
 //   "finder":    {"icons": {"<desktop item name>": {"x", "y"}}, "showsAllFiles", "desktopView":
@@ -46,6 +48,17 @@
 // }
 //
 // Meanings that the members' names do not carry:
+// - Time: the sim's clock is the wall clock, or the number of seconds in the
+//   root's "clock" file while there is one (SimClock writes it, so the sim
+//   keeps an app's virtual time). Every read and change first lets what is due
+//   happen (Mac::catchUp).
+// - Launching: an installed app draws nothing for "launchTime" seconds after
+//   it started; until "readyAt" its windows wait in "pendingWindows". It then
+//   shows its "startWindows" (a start window, an open panel) in front of the
+//   windows it opens: the "savedWindows" it had when it last quit if it
+//   "reopensWindows", else "windows". An Apple event sent to the app itself
+//   waits for the launch to finish; System Events lists what is drawn.
+// - "otherSpace": the window is on another Space; System Events does not list it.
 // - Browser windows are the windows of the browser's running process; "tabs" and
 //   "activeTab" (1-based) are set for them. "mode" is "normal" or "incognito"
 //   where the browser's scripting has that property, "" where it has none (Safari).
@@ -134,6 +147,7 @@ struct Window {
   std::vector<Tab> tabs;   // browsers only
   int activeTab = 0;       // 1-based; 0 when there are no tabs
   std::string target;      // Finder windows: the folder shown
+  bool otherSpace = false; // on another Space: System Events does not list it
   bool operator==(const Window&) const = default;
 };
 
@@ -143,6 +157,10 @@ struct InstalledApp {
   std::string path;  // the bundle's path, "/Applications/Safari.app"
   std::string policy = "regular";
   std::vector<Window> windows;  // opened at launch (browsers get their tabs on top)
+  double launchTime = 0;            // seconds from start to the first window
+  std::vector<Window> startWindows; // shown in front at launch: a start window, an open panel
+  bool reopensWindows = false;      // opens savedWindows instead of windows
+  std::vector<Window> savedWindows; // the windows at the last quit
   bool operator==(const InstalledApp&) const = default;
 };
 
@@ -154,6 +172,11 @@ struct RunningApp {
   std::string policy = "regular";
   bool hidden = false;
   std::vector<Window> windows;
+  double readyAt = 0;                  // sim time of the first windows; 0 once drawn
+  std::vector<Window> pendingWindows;  // shown at readyAt
+  bool launching() const { return readyAt > 0; }
+  // The windows it has or, while launching, will show.
+  std::vector<Window>& eventualWindows() { return launching() ? pendingWindows : windows; }
   bool operator==(const RunningApp&) const = default;
 };
 
@@ -294,6 +317,12 @@ struct DesktopItem {
   IconPosition position;  // stored, or the default place
 };
 
+// When a Mac value was read, in sim seconds; not part of the state.
+struct Moment {
+  double seconds = 0;
+  bool operator==(const Moment&) const { return true; }
+};
+
 // The whole machine, as a value. The helpers below are the rules the outside
 // programs and the services share; they never touch files except where noted.
 struct Mac {
@@ -316,8 +345,14 @@ struct Mac {
   std::vector<Notification> notifications;
   std::vector<std::string> opened;
   Faults faults;
+  Moment now;
 
   bool operator==(const Mac&) const = default;
+
+  // Lets what is due by `now` happen: launching apps draw their windows.
+  void catchUp();
+  // An Apple event to a launching app waits until it is ready.
+  void finishLaunch(RunningApp& app);
 
   // --- Applications ---
   static bool isBrowser(const std::string& bundleID);  // Safari, Chrome, Edge
@@ -340,6 +375,8 @@ struct Mac {
   // Ends the process whatever it wants (killall). Finder and Dock come back at
   // once with a new pid and re-read their preferences.
   void kill(std::int32_t pid);
+  // The process ends: an app that reopens its windows remembers them.
+  void removeProcess(std::int32_t pid);
   // Hands a URL or file path to its default handler: web addresses open in the
   // default browser (Safari); everything is recorded in `opened`.
   void openURL(const std::string& url);
@@ -421,6 +458,10 @@ class MacState {
   std::string inboxPath() const;  // root/inbox.jsonl
 
   bool exists() const;
+  // The sim's time: the root's clock file while there is one, else the wall clock.
+  double now() const;
+  std::string clockPath() const;  // root/clock
+  void setClock(double seconds) const;
   // A snapshot (under a shared lock). A missing file reads as a blank Mac
   // (`Mac{}`); a broken one throws MacStateError.
   Mac read() const;

@@ -245,18 +245,39 @@ RunningApp& ScriptModel::process(const Ref& ref) {
 // A browser that is not running starts when a script talks to it.
 RunningApp& ScriptModel::browserProcess(const std::string& application) {
   const std::string bundleID = bundleIDOf(application);
-  if (RunningApp* running = mac_.runningByBundleID(bundleID)) return *running;
-  if (const InstalledApp* installed = mac_.installedByBundleID(bundleID)) return mac_.launch(*installed);
+  if (RunningApp* running = mac_.runningByBundleID(bundleID)) {
+    mac_.finishLaunch(*running);
+    return *running;
+  }
+  if (const InstalledApp* installed = mac_.installedByBundleID(bundleID)) {
+    RunningApp& started = mac_.launch(*installed);
+    mac_.finishLaunch(started);
+    return started;
+  }
   throw ScriptError(ErrorNumber::notRunning, application + " got an error: Application isn’t running.");
+}
+
+// What System Events lists of a process: the drawn windows on this Space,
+// none while the application is hidden.
+std::vector<Window*> ScriptModel::listedWindows(RunningApp& app) {
+  std::vector<Window*> listed;
+  if (app.hidden) return listed;
+  for (Window& window : app.windows)
+    if (!window.otherSpace) listed.push_back(&window);
+  return listed;
 }
 
 Window& ScriptModel::window(const Ref& ref) {
   std::vector<Window>* windows = nullptr;
+  if (ref.kind == Ref::Kind::processWindow) {
+    const std::vector<Window*> listed = listedWindows(process(ref));
+    if (ref.index < 1 || ref.index > static_cast<int>(listed.size())) {
+      throw cantGetObject(ref, ErrorNumber::invalidIndex);
+    }
+    return *listed[static_cast<std::size_t>(ref.index - 1)];
+  }
   if (ref.kind == Ref::Kind::finderWindow) {
     if (RunningApp* finder = mac_.runningByBundleID(finderBundleID)) windows = &finder->windows;
-  } else if (ref.kind == Ref::Kind::processWindow) {
-    RunningApp& owner = process(ref);
-    if (!owner.hidden) windows = &owner.windows;
   } else {
     windows = &browserProcess(ref.app).windows;
   }
@@ -545,9 +566,8 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
     }
     if (ref.kind == Ref::Kind::process && elementClass == "window") {
       requireAssistiveAccess(mac_);
-      const RunningApp& app = process(ref);
       // A hidden application's windows are off screen and not listed.
-      numbered(Ref::Kind::processWindow, app.hidden ? 0 : app.windows.size());
+      numbered(Ref::Kind::processWindow, listedWindows(process(ref)).size());
       return found;
     }
   } else {

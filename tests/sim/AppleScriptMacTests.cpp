@@ -214,6 +214,20 @@ TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {
   EXPECT_EQ(mac.running.back().windows[0], window(70, 80, 90, 100));
 }
 
+TEST_F(AppleScriptMac, WindowsOnAnotherSpaceOrNotYetDrawnAreNotListed) {
+  mac.running[3].windows[0].otherSpace = true;
+  EXPECT_EQ(output("tell application \"System Events\" to return size of window 1 of process \"TextEdit\""),
+            "700, 500\n");
+  // A browser still starting up: System Events sees nothing yet, the browser's
+  // own scripting waits until it has started.
+  mac.running[6].pendingWindows = mac.running[6].windows;
+  mac.running[6].windows.clear();
+  mac.running[6].readyAt = 1e12;
+  EXPECT_EQ(output("tell application \"System Events\" to return count of windows of process \"Google Chrome\""),
+            "0\n");
+  EXPECT_EQ(output("tell application \"Google Chrome\" to return count of windows"), "2\n");
+}
+
 TEST_F(AppleScriptMac, WindowsOfAProcessThatIsGoneFailInsideTheirTryBlocks) {
   EXPECT_EQ(output(golden::restoreWindows("com.example.gone", "Gone", {{1, 2, 3, 4}})), "");
   EXPECT_EQ(output(golden::restoreWindows("", "Gone", {{1, 2, 3, 4}})), "");

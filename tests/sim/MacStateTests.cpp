@@ -227,6 +227,8 @@ TEST(MacRulesTest, BrowserLaunchOpensTabsAndRunningBrowserGainsThem) {
   Mac mac = sim::demoMac("/r");
   const sim::InstalledApp chrome = *mac.installedByBundleID("com.google.Chrome");
   sim::RunningApp& started = mac.launch(chrome, {"https://a.example/", "https://b.example/"});
+  EXPECT_TRUE(started.launching()) << "the demo's Chrome takes a while to draw";
+  mac.finishLaunch(started);
   ASSERT_EQ(started.windows.size(), 1u);
   EXPECT_EQ(started.windows[0].mode, "normal");
   ASSERT_EQ(started.windows[0].tabs.size(), 2u);
@@ -241,6 +243,44 @@ TEST(MacRulesTest, BrowserLaunchOpensTabsAndRunningBrowserGainsThem) {
   EXPECT_EQ(again->windows[0].activeTab, 3);
   // Safari's windows have no mode.
   EXPECT_EQ(mac.runningByBundleID("com.apple.Safari")->windows[0].mode, "");
+}
+
+TEST(MacRulesTest, AppsDrawAfterTheirLaunchTimeWithTheStartWindowInFrontAndMayReopenTheirWindows) {
+  Mac mac = sim::demoMac("/r");
+  sim::InstalledApp& notes = const_cast<sim::InstalledApp&>(*mac.installedByBundleID("com.apple.Notes"));
+  sim::Window panel;
+  panel.title = "Open";
+  notes.startWindows = {panel};
+  notes.launchTime = 4;
+  mac.now.seconds = 100;
+  const std::int32_t pid = mac.launch(notes).pid;
+  mac.now.seconds = 103.9;
+  mac.catchUp();
+  EXPECT_TRUE(mac.runningByPid(pid)->windows.empty());
+  mac.now.seconds = 104;
+  mac.catchUp();
+  auto titles = [&] {
+    std::vector<std::string> shown;
+    for (const auto& window : mac.runningByPid(pid)->windows) shown.push_back(window.title);
+    return shown;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Open", "Notes"}));
+
+  // Without reopening, the next launch shows the same fresh windows; with it,
+  // the windows it had at the quit (not the panel) come back behind the panel.
+  mac.runningByPid(pid)->windows[1].title = "Shopping";
+  ASSERT_TRUE(mac.quit(pid));
+  EXPECT_TRUE(mac.installedByBundleID("com.apple.Notes")->savedWindows.empty());
+  notes.reopensWindows = true;
+  std::int32_t again = mac.launch(notes).pid;
+  mac.finishLaunch(*mac.runningByPid(again));
+  mac.runningByPid(again)->windows[1].title = "Shopping";
+  mac.kill(again);
+  again = mac.launch(notes).pid;
+  mac.finishLaunch(*mac.runningByPid(again));
+  std::vector<std::string> shown;
+  for (const auto& window : mac.runningByPid(again)->windows) shown.push_back(window.title);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Open", "Shopping"}));
 }
 
 TEST(MacRulesTest, QuitRespectsTheIgnoreFaultAndKillDoesNot) {

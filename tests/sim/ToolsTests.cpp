@@ -138,9 +138,15 @@ TEST_F(ToolsTest, OpenByBundleIDStartsABrowserWithTheAddressesAsTabs) {
   Outcome outcome =
       run("open", {"-b", "com.google.Chrome", "https://a.example/x?q=1", "file:///tmp/page.html"});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
+  // open returns before the browser has drawn anything; on the sim's clock it
+  // shows its window once its launch time has passed.
+  EXPECT_TRUE(mac().runningByBundleID("com.google.Chrome")->windows.empty());
+  EXPECT_TRUE(mac().runningByBundleID("com.google.Chrome")->launching());
+  box.state.setClock(mac().runningByBundleID("com.google.Chrome")->readyAt);
   Mac after = mac();
   const sim::RunningApp* chrome = after.runningByBundleID("com.google.Chrome");
   ASSERT_NE(chrome, nullptr);
+  EXPECT_FALSE(chrome->launching());
   ASSERT_EQ(chrome->windows.size(), 1u);
   ASSERT_EQ(chrome->windows[0].tabs.size(), 2u);
   EXPECT_EQ(chrome->windows[0].tabs[0].url, "https://a.example/x?q=1");

@@ -33,4 +33,30 @@ TEST_F(WindowsEndToEnd, WithoutAccessibilityASaveSaysTheWindowsWereNotReadAndARe
   EXPECT_EQ(frames(running(mac(), "TextEdit")), Strings{"10,10,300,200"});
 }
 
+class SlowAppEndToEnd : public simtest::VirtualTimeEndToEndTest {};
+
+TEST_F(SlowAppEndToEnd, WindowsOfAnAppSlowToStartAreWaitedForAndFoundByTitle) {
+  // TextEdit takes 6 s to draw, shows an open panel in front and reopens its documents.
+  cli({"app", "TextEdit", "launch-time", "6"});
+  cli({"app", "TextEdit", "start-window", "Open"});
+  cli({"app", "TextEdit", "reopen", "on"});
+  ASSERT_EQ(save("Write", simtest::captureOnly(false, false, false, true, false)).error, std::nullopt);
+  const JSON document = *Profiles::load("Write");
+  for (const auto& app : document["apps"])
+    if (app["name"] == "TextEdit") {
+      EXPECT_EQ(app["window_titles"], JSON::array({"Notes.txt"}));
+    }
+
+  cli({"window", "TextEdit", "1", "10", "10", "300", "200"});
+  cli({"quit", "TextEdit"});
+  const auto restored = restore("Write", false, false);
+  ASSERT_EQ(restored.error, std::nullopt);
+  ASSERT_EQ(restored.warning, std::nullopt);
+  const sim::Mac after = mac();
+  const sim::RunningApp& textEdit = running(after, "TextEdit");
+  ASSERT_EQ(textEdit.windows.size(), 2u);
+  EXPECT_EQ(textEdit.windows[0].title, "Open");
+  EXPECT_EQ(frames(textEdit), (Strings{"300,200,600,400", "220,140,700,500"}));
+}
+
 }  // namespace

@@ -35,6 +35,10 @@ const char* const usage =
     "  launch APP                     start an app (name, bundle id or path)\n"
     "  quit APP [--force]             quit an app (--force also ends one that ignores quit)\n"
     "  window APP N X Y W H           move and size window N of a running app\n"
+    "  window APP N space other|here  put window N on another Space or on this one\n"
+    "  app APP launch-time SECONDS    how long the app takes from start to its first window\n"
+    "  app APP start-window TITLE|none   a window it shows in front at launch (start window, open panel)\n"
+    "  app APP reopen on|off          whether it reopens the windows it had when it quit\n"
     "  tab APP URL                    open a tab in a browser's front window\n"
     "  cable plug|pull [DEVICE]       plug or pull the network cable (default: the first Ethernet port)\n"
     "  wifi join SSID | leave | power on|off   (on the first Wi-Fi interface)\n"
@@ -282,6 +286,36 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       } else {
         need(args, 1);
         if (!mac.quit(runningApp(mac, args[0]).pid)) throw Failure(args[0] + " ignores the quit request");
+      }
+    } else if (command == "window" && args.size() == 4 && args[2] == "space") {
+      sim::RunningApp& app = runningApp(mac, args[0]);
+      int index = toInt(args[1]);
+      if (index < 1 || index > static_cast<int>(app.windows.size())) throw Failure("no such window");
+      if (args[3] != "other" && args[3] != "here") throw UsageError("window APP N space other|here");
+      app.windows[static_cast<size_t>(index - 1)].otherSpace = args[3] == "other";
+    } else if (command == "app") {
+      need(args, 3);
+      installedApp(mac, args[0]);
+      const sim::InstalledApp* found = mac.installedByBundleID(args[0]);
+      if (!found) found = mac.installedByNameOrPath(args[0]);
+      sim::InstalledApp& app = mac.installed[static_cast<size_t>(found - mac.installed.data())];
+      if (args[1] == "launch-time") {
+        app.launchTime = std::max(0.0, toDouble(args[2]));
+      } else if (args[1] == "start-window") {
+        app.startWindows.clear();
+        if (args[2] != "none") {
+          sim::Window start;
+          start.title = args[2];
+          start.x = 300;
+          start.y = 200;
+          start.w = 600;
+          start.h = 400;
+          app.startWindows.push_back(start);
+        }
+      } else if (args[1] == "reopen") {
+        app.reopensWindows = onOff(args[2]);
+      } else {
+        throw UsageError("app APP launch-time|start-window|reopen VALUE");
       }
     } else if (command == "window") {
       need(args, 6);
