@@ -35,6 +35,7 @@ using FileError = std::optional<std::string>;
 // Files are real on every backend. What macOS keeps beside a file and Linux
 // has not (the hidden flag) is a virtual seam the backends fill in; file
 // identity is one too, so tests can stand in for a case-insensitive volume.
+// Any thread.
 class FileSystem : public Service<FileSystem> {
  public:
   virtual ~FileSystem() = default;

@@ -1,17 +1,14 @@
 #include "Platform/ProcessInfo.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "Platform/OS.h"
+
 namespace platform {
 
-double LinuxProcessInfo::systemUptime() const {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+double LinuxProcessInfo::systemUptime() const { return os::awakeUptime(); }
 
 int LinuxProcessInfo::processIdentifier() const { return static_cast<int>(getpid()); }
 

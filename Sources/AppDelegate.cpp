@@ -42,10 +42,10 @@ bool RestoreActivityGate::isActive() const {
 AppDelegate::AppDelegate()
     : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
       pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                  double launchDelay, bool iconsOnly) {
+                  double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
                  // A started switch is never cancelled.
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, [] { return false; });
+                                          iconsOnly, [] { return false; }, displayLayout);
                },
                Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {}
 
@@ -192,7 +192,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   buildMenu();
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
-                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive] {
+                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
+                       displayLayout = Displays::getLayout()] {
     if (!weak.lock()) return;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
@@ -201,7 +202,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
       outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
     }
     Profiles::RestoreResult result =
-        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
+        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                         displayLayout);
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name] {
@@ -277,8 +279,9 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite] {
-        Profiles::SaveResult result = save(name, exclusions, options, overwrite);
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
+       displayLayout = Displays::getLayout()] {
+        Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
         platform::Dispatch::shared().main().async([weak, name, result] {
           auto self = weak.lock();
           if (!self) return;

@@ -72,11 +72,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
   struct Pipeline {
+    // Both get the screens' arrangement read on the main thread before the work started.
     std::function<Profiles::RestoreResult(const std::string& name, bool includeWallpaper, bool includeApps,
-                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly)>
+                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly,
+                                          const std::vector<Displays::Frame>& displayLayout)>
         restore;
     std::function<Profiles::SaveResult(const std::string& name, const std::vector<std::string>& exclusions,
-                                       const Profiles::SaveOptions& options, bool overwrite)>
+                                       const Profiles::SaveOptions& options, bool overwrite,
+                                       const std::vector<Displays::Frame>& displayLayout)>
         save;
     std::function<std::optional<std::string>(const std::string& oldName, const std::string& newName,
                                              const Profiles::SaveOptions& options)>

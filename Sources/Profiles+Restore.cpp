@@ -109,7 +109,8 @@ std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileA
 }
 
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
-                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel) {
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
+                      const std::vector<Displays::Frame>& displayLayout) {
   const auto loaded = load(name);
   if (!loaded) return {0, 0, notFoundMessage(name), std::nullopt};
   const JSON& document = *loaded;
@@ -165,7 +166,7 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
   }
 
   const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());
-  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, Displays::getLayout()))
+  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, displayLayout))
     warnings.push_back(displayWarning());
 
   if (!warnings.empty()) result.warning = joined(warnings, "\n");
