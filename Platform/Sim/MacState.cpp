@@ -53,7 +53,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefus
                                                 wifiPowerFails, slowTools)
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
-  X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
+  X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
   X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults)
 
 void to_json(json& out, const Mac& mac) {
@@ -494,6 +494,21 @@ bool Mac::cableConnected() const {
     return s.enabled && s.type == "Ethernet" && s.link && name.find("iphone") == std::string::npos &&
            name.find("ipad") == std::string::npos;
   });
+}
+
+bool Mac::atLeastMacOS(int major, int minor) const {
+  int have[2] = {0, 0};
+  std::size_t part = 0;
+  for (char c : macOS) {
+    if (c == '.') {
+      if (++part == 2) break;
+    } else if (c >= '0' && c <= '9') {
+      have[part] = have[part] * 10 + (c - '0');
+    } else {
+      break;
+    }
+  }
+  return have[0] != major ? have[0] > major : have[1] >= minor;
 }
 
 bool Mac::locationAllowed() const {

@@ -18,6 +18,7 @@
 // shown in the structs below):
 //
 // {
+//   "macOS":     "26.0", the system version (network names hidden from tools from 15.0 and 15.6)
 //   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
 //   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
 //   "installed": [{"name", "bundleID", "path", "policy", "windows": [...], "launchTime",
@@ -326,6 +327,7 @@ struct Moment {
 // The whole machine, as a value. The helpers below are the rules the outside
 // programs and the services share; they never touch files except where noted.
 struct Mac {
+  std::string macOS = "26.0";
   std::vector<Screen> screens;
   std::vector<Desktop> desktops;
   std::vector<InstalledApp> installed;
@@ -425,6 +427,12 @@ struct Mac {
   bool cableConnected() const;
   // The app may see network names (wifi.location is an authorised state).
   bool locationAllowed() const;
+  // The system is `major.minor` or newer.
+  bool atLeastMacOS(int major, int minor) const;
+  // From 15.0 networksetup never names the joined network; from 15.6
+  // ipconfig's summary shows it as <redacted>.
+  bool networksetupHidesNetwork() const { return atLeastMacOS(15, 0); }
+  bool ipconfigHidesNetwork() const { return atLeastMacOS(15, 6); }
 
   // --- Standard additions, shortcuts, tools ---
   void deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body);

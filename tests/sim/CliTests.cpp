@@ -38,7 +38,7 @@ TEST_F(CliTest, DemoLinksEveryProgramToTheTools) {
     EXPECT_EQ(::access(path.c_str(), X_OK), 0);
   }
   // The links answer for the demo Mac.
-  EXPECT_EQ(box.tool("networksetup", {"-getairportnetwork", "en0"}).out, "Current Wi-Fi Network: Home\n");
+  EXPECT_EQ(box.tool("networksetup", {"-getairportpower", "en0"}).out, "Wi-Fi Power (en0): On\n");
 }
 
 TEST_F(CliTest, DemoCreatesTheMacAndTheDesktopInTheGivenHome) {

@@ -201,8 +201,31 @@ TEST_F(ToolsTest, NetworksetupListsHardwarePortsInBlocks) {
   EXPECT_THAT(outcome.out, HasSubstr("VLAN Configurations\n"));
 }
 
-TEST_F(ToolsTest, NetworksetupTellsTheJoinedNetwork) {
+TEST_F(ToolsTest, CurrentMacOSHidesTheJoinedNetworkFromTheToolsButNotTheRememberedOnes) {
   box.state.change([](Mac& m) { m.joinNetwork("en0", "Home:Guest"); });
+  struct Case {
+    const char* macOS;
+    bool networksetupNames, ipconfigNames;
+  };
+  const Case cases[] = {{"14.7", true, true}, {"15.0", false, true}, {"15.5", false, true},
+                        {"15.6", false, false}, {"26.0", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macOS);
+    box.state.change([&](Mac& m) { m.macOS = c.macOS; });
+    EXPECT_EQ(run("networksetup", {"-getairportnetwork", "en0"}).out,
+              c.networksetupNames ? "Current Wi-Fi Network: Home:Guest\n"
+                                  : "You are not associated with an AirPort network.\n");
+    EXPECT_THAT(run("ipconfig", {"getsummary", "en0"}).out,
+                HasSubstr(c.ipconfigNames ? "\n  SSID : Home:Guest\n" : "\n  SSID : <redacted>\n"));
+    EXPECT_THAT(run("networksetup", {"-listpreferredwirelessnetworks", "en0"}).out, HasSubstr("\tHome:Guest\n"));
+  }
+}
+
+TEST_F(ToolsTest, NetworksetupTellsTheJoinedNetwork) {
+  box.state.change([](Mac& m) {
+    m.macOS = "14.7";
+    m.joinNetwork("en0", "Home:Guest");
+  });
   EXPECT_EQ(run("networksetup", {"-getairportnetwork", "en0"}).out, "Current Wi-Fi Network: Home:Guest\n");
 
   box.state.change([](Mac& m) { m.wifi.interfaces[0].ssid.clear(); });
@@ -239,6 +262,7 @@ TEST_F(ToolsTest, NetworksetupListsPreferredNetworksTabIndented) {
 }
 
 TEST_F(ToolsTest, IpconfigSummaryCarriesTheSSIDOnlyWhileJoined) {
+  box.state.change([](Mac& m) { m.macOS = "15.5"; });
   Outcome joined = run("ipconfig", {"getsummary", "en0"});
   EXPECT_EQ(joined.code, 0);
   EXPECT_THAT(joined.out, HasSubstr("\n  SSID : Home\n"));
@@ -374,9 +398,9 @@ TEST_F(ToolsTest, ABrokenStateIsAnErrorOfEveryTool) {
 TEST_F(ToolsTest, ASlowToolSleepsBeforeItAnswers) {
   box.state.change([](Mac& m) { m.faults.slowTools["networksetup"] = 0.4; });
   auto start = std::chrono::steady_clock::now();
-  Outcome outcome = run("networksetup", {"-getairportnetwork", "en0"});
+  Outcome outcome = run("networksetup", {"-getairportpower", "en0"});
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(outcome.out, "Current Wi-Fi Network: Home\n");
+  EXPECT_EQ(outcome.out, "Wi-Fi Power (en0): On\n");
   EXPECT_GE(elapsed, 0.4);
 }
 
