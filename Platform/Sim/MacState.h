@@ -37,7 +37,7 @@
 //   "shortcuts": [{"name", "action"}],
 //   "defaults":  {"<domain>": {"<key>": <JSON value>}},
 //   "wifi":      {"interfaces": [{"name", "power", "ssid"}], "knownNetworks": [...],
-//                 "location", "locationRequests"},
+//                 "location", "locationRequests", "locationAsking"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
 //   "accessibility": {"trusted", "prompts"},
@@ -89,7 +89,8 @@
 //   network names from the app: the interface's SSID and the remembered networks'
 //   names are absent (the tools still print them). "locationRequests" counts the
 //   permission dialogs the app raised; only a request while "notDetermined" raises
-//   one, and the user answers it with kivora-sim.
+//   one, and only while no dialog is up ("locationAsking"); the user answers it
+//   with kivora-sim.
 // - "accessibility.trusted": the app is trusted for accessibility; only then does
 //   its global key monitor receive the key presses sent through the inbox.
 //   "prompts" counts the system prompts offered (a trust check with the prompt
@@ -246,6 +247,7 @@ struct WiFi {
   std::vector<std::string> knownNetworks;
   std::string location = "authorizedWhenInUse";
   int locationRequests = 0;
+  bool locationAsking = false;  // the permission dialog is up, waiting for the user
   bool operator==(const WiFi&) const = default;
 };
 

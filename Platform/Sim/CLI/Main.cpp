@@ -257,6 +257,7 @@ int wifi(const MacState& state, const Args& args) {
     } else if (args[0] == "location") {
       need(args, 2);
       mac.wifi.location = args[1] == "unasked" ? "notDetermined" : onOff(args[1]) ? "authorizedWhenInUse" : "denied";
+      mac.wifi.locationAsking = false;  // the user's answer closes the dialog
     } else {
       throw UsageError("unknown wifi command: " + args[0]);
     }
