@@ -143,6 +143,14 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
 
   if (plan.hiddenItems) restoreVisibility(hidden);
 
+  // Under a sorting arrangement the Finder keeps its own places, so a view
+  // that ends the sort goes first and the icons placed after it stick.
+  const JSON* storedState = JSONNumber::member(document, "system_state");
+  const JSON* desktopView = storedState && storedState->is_object() ? JSONNumber::member(*storedState, "desktop_view")
+                                                                    : nullptr;
+  const bool viewFirst = !iconsOnly && plan.positions && desktopView;
+  if (viewFirst) SystemState::restore(JSON{{"desktop_view", *desktopView}});
+
   RestoreResult result;
   if (plan.positions) {
     auto counts = DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")), shouldCancel);
@@ -161,8 +169,11 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
     // Quitting wins over hiding.
     if (quitOthers) Apps::quitOthers(keep);
     else if (hideOthers) Apps::hideOthers(keep);
-    if (const JSON* state = JSONNumber::member(document, "system_state"); state && state->is_object())
-      SystemState::restore(*state);
+    if (storedState && storedState->is_object()) {
+      JSON rest = *storedState;
+      if (viewFirst) rest.erase("desktop_view");
+      SystemState::restore(rest);
+    }
   }
 
   const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());

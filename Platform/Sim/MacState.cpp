@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -324,21 +325,29 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
   // hiding one item leaves the others where they are, as on a real desktop.
   for (size_t rank = 0; rank < items.size(); ++rank) {
     auto stored = finder.icons.find(items[rank].name);
-    items[rank].position = stored != finder.icons.end() ? stored->second : defaultIconPosition(static_cast<int>(rank));
+    items[rank].position =
+        stored != finder.icons.end() ? onScreen(stored->second) : defaultIconPosition(static_cast<int>(rank));
   }
   if (!finder.showsAllFiles) std::erase_if(items, [](const DesktopItem& item) { return item.hidden; });
+  if (sortsIcons()) {
+    // Sorted: the shown icons fill the grid in order, whatever was stored.
+    const int spacing = gridSpacing();
+    for (size_t rank = 0; rank < items.size(); ++rank) items[rank].position = sortedSlot(static_cast<int>(rank), spacing);
+  }
   return items;
 }
 
 IconPosition Mac::iconPosition(const std::string& desktopFolder, const std::string& name) const {
-  if (auto stored = finder.icons.find(name); stored != finder.icons.end()) return stored->second;
+  if (auto stored = finder.icons.find(name); stored != finder.icons.end() && !sortsIcons()) return onScreen(stored->second);
   for (const auto& item : desktopItems(desktopFolder))
     if (item.name == name) return item.position;
   return defaultIconPosition(0);
 }
 
-IconPosition Mac::defaultIconPosition(int rank) const {
-  constexpr int spacing = 100, margin = 60;
+IconPosition Mac::defaultIconPosition(int rank) const { return sortedSlot(rank, 100); }
+
+IconPosition Mac::sortedSlot(int rank, int spacing) const {
+  constexpr int margin = 60;
   int width = screens.empty() ? 1440 : static_cast<int>(screens.front().frame.w);
   int height = screens.empty() ? 900 : static_cast<int>(screens.front().frame.h);
   int rows = std::max(1, (height - margin) / spacing);
@@ -353,8 +362,54 @@ bool Mac::moveIcon(const std::string& name, int x, int y) {
     y += drift.points;
     if (drift.remaining > 0) --drift.remaining;
   }
-  finder.icons[name] = IconPosition{x, y};
+  if (sortsIcons()) return true;  // the Finder keeps its sorted places
+  IconPosition at = onScreen(IconPosition{x, y});
+  if (finder.desktopView.arrangement == "grda") at = onScreen(snappedToGrid(at));
+  finder.icons[name] = at;
   return true;
+}
+
+bool Mac::sortsIcons() const {
+  const std::string& arrangement = finder.desktopView.arrangement;
+  return arrangement != "narr" && arrangement != "grda";
+}
+
+int Mac::gridSpacing() const { return finder.desktopView.iconSize + 36; }
+
+IconPosition Mac::snappedToGrid(IconPosition at) const {
+  const int spacing = gridSpacing();
+  auto snap = [&](int value) {
+    const double cells = std::round((value - spacing / 2.0) / spacing);
+    return static_cast<int>(cells * spacing + spacing / 2);
+  };
+  return IconPosition{snap(at.x), snap(at.y)};
+}
+
+IconPosition Mac::onScreen(IconPosition at) const {
+  if (screens.empty()) return at;
+  const double mainHeight = screens.front().frame.h;
+  for (const Screen& screen : screens) {
+    // Finder positions count from the main screen's top left, downwards.
+    const double left = screen.frame.x, top = mainHeight - (screen.frame.y + screen.frame.h);
+    if (at.x >= left && at.x < left + screen.frame.w && at.y >= top && at.y < top + screen.frame.h) return at;
+  }
+  const Frame& main = screens.front().frame;
+  return IconPosition{std::clamp(at.x, 0, std::max(0, static_cast<int>(main.w) - 1)),
+                      std::clamp(at.y, 0, std::max(0, static_cast<int>(main.h) - 1))};
+}
+
+void Mac::setDesktopView(const std::string& desktopFolder, const DesktopView& view) {
+  // Where the icons are shown now, before the view changes.
+  std::vector<DesktopItem> shown = desktopItems(desktopFolder);
+  const bool wasSorted = sortsIcons();
+  finder.desktopView = view;
+  if (sortsIcons()) return;
+  for (const DesktopItem& item : shown) {
+    if (!wasSorted && view.arrangement != "grda") break;
+    IconPosition at = item.position;
+    if (view.arrangement == "grda") at = onScreen(snappedToGrid(at));
+    finder.icons[item.name] = at;
+  }
 }
 
 bool Mac::isHidden(const std::string& path) const { return contains(files.hidden, path); }

@@ -75,7 +75,11 @@
 //   read from the preference domains "com.apple.finder" (AppleShowAllFiles) and
 //   "com.apple.dock" when those processes restart (killall).
 // - "desktopView.arrangement" is the Finder's four-character code ("narr", "grda",
-//   "nama", "mdta", "cdta", "siza", "kina", "laba").
+//   "nama", "mdta", "cdta", "siza", "kina", "laba"). Under a Sort By arrangement
+//   (all but "narr" and "grda") every shown icon sits at the slot of its rank by
+//   name (the sim sorts every kind by name) and stored positions are not used.
+//   Icons stay within the screens: a stored position outside all of them is
+//   shown on the main screen (a removed screen's icons move there).
 // - "defaults" values keep their preference types as JSON types: booleans, integers,
 //   floating-point numbers, strings, arrays and objects.
 // - "shortcuts[].action" is what running the shortcut does: "dnd-on", "dnd-off" or
@@ -397,9 +401,24 @@ struct Mac {
   // from the top right of the main screen, by the item's rank by name among all
   // the desktop's entries (placed and hidden ones included).
   IconPosition defaultIconPosition(int rank) const;
+  // The slot of that rank in a column grid of that spacing from the top right.
+  IconPosition sortedSlot(int rank, int spacing) const;
   // Moves an icon as the Finder does, with the drift fault applied; false when
-  // the Finder refuses the move (fault).
+  // the Finder refuses the move (fault). Under a Sort By arrangement the icon
+  // keeps its sorted place (the move is accepted and does nothing); with snap
+  // to grid it lands on the nearest grid point; it never leaves the screens.
   bool moveIcon(const std::string& name, int x, int y);
+  // A Sort By arrangement (by name, kind, date, size, tag): places are the Finder's.
+  bool sortsIcons() const;
+  // The spacing of the Finder's grid for the icon size.
+  int gridSpacing() const;
+  IconPosition snappedToGrid(IconPosition at) const;
+  // Inside one of the screens, else pulled onto the main screen.
+  IconPosition onScreen(IconPosition at) const;
+  // A new icon size or arrangement, as the Finder applies it: sorting lays the
+  // icons out anew, snap to grid moves each onto the grid, and leaving a sort
+  // keeps the icons where the sort had put them.
+  void setDesktopView(const std::string& desktopFolder, const DesktopView& view);
   bool isHidden(const std::string& path) const;
   void setHidden(const std::string& path, bool hidden);
   // The Finder and Dock re-read their preferences (what a restart does).

@@ -329,8 +329,9 @@ Value ScriptModel::finderProperty(const ObjectPtr& object, const Ref& ref, const
       if (name == "name") return item.name;
       if (name == "desktop position" || name == "position") {
         const auto stored = mac_.finder.icons.find(item.name);
-        const IconPosition at =
-            stored != mac_.finder.icons.end() ? stored->second : mac_.iconPosition(desktopFolder_, item.name);
+        const IconPosition at = mac_.sortsIcons()                       ? item.position
+                                : stored != mac_.finder.icons.end() ? mac_.onScreen(stored->second)
+                                                                     : mac_.iconPosition(desktopFolder_, item.name);
         return point(at.x, at.y);
       }
       break;
@@ -433,11 +434,17 @@ bool ScriptModel::setFinderProperty(const Ref& ref, const std::string& name, con
   switch (ref.kind) {
     case Ref::Kind::iconViewOptions:
       if (name == "icon size" && value.isNumber()) {
-        mac_.finder.desktopView.iconSize = static_cast<int>(std::clamp<std::int64_t>(applescript::asInteger(value), 16, 512));
+        DesktopView view = mac_.finder.desktopView;
+        view.iconSize = static_cast<int>(std::clamp<std::int64_t>(applescript::asInteger(value), 16, 512));
+        mac_.setDesktopView(desktopFolder_, view);
+        desktopItems_.reset();
         return true;
       }
       if (name == "arrangement" && value.is(Value::Kind::constant) && isArrangementCode(value.constant().code)) {
-        mac_.finder.desktopView.arrangement = value.constant().code;
+        DesktopView view = mac_.finder.desktopView;
+        view.arrangement = value.constant().code;
+        mac_.setDesktopView(desktopFolder_, view);
+        desktopItems_.reset();
         return true;
       }
       return false;

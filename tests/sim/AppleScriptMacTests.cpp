@@ -106,8 +106,9 @@ TEST_F(AppleScriptMac, DesktopPositionsListEveryShownItemByName) {
   mac.setHidden(file("secret.txt"), true);
   mac.finder.icons = {{"A.pdf", {120, 240}}, {"b.txt", {300, -20}}};
   const sim::IconPosition projects = mac.iconPosition(box.desktop, "Projects");
+  // b.txt was stored above the screens; the Finder shows it on the main one.
   EXPECT_EQ(output(golden::desktopPositions), "positions\nA.pdf||120||240\nProjects||" + std::to_string(projects.x) + "||" +
-                                                  std::to_string(projects.y) + "\nb.txt||300||-20\n\n");
+                                                  std::to_string(projects.y) + "\nb.txt||300||0\n\n");
 
   mac.finder.showsAllFiles = true;
   EXPECT_THAT(output(golden::desktopPositions), HasSubstr("\nsecret.txt||"));
@@ -119,7 +120,7 @@ TEST_F(AppleScriptMac, PlacingIconsMovesTheNamedItemsAndCountsTheMissing) {
   const std::string script = golden::placeIcons({{"A.pdf", 10, 20}, {"b.txt", -5, 7}, {"Gone.txt", 1, 1}});
   EXPECT_EQ(output(script), "2|1\n");
   EXPECT_EQ(mac.finder.icons.at("A.pdf"), (sim::IconPosition{10, 20}));
-  EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{-5, 7}));
+  EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{0, 7})) << "icons stay on the screens";
   EXPECT_FALSE(mac.finder.icons.contains("Gone.txt"));
 }
 

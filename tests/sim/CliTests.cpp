@@ -74,8 +74,13 @@ TEST_F(CliTest, ChangeCommands) {
     std::function<bool(const Mac&)> holds;
   };
   const Case cases[] = {
+      {{"icon", "Notes.txt", "100", "20"},
+       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 20}; }},
+      // Icons stay on the screens.
       {{"icon", "Notes.txt", "100", "-20"},
-       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, -20}; }},
+       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 0}; }},
+      {{"desktop-view", "80", "nama"},
+       [](const Mac& m) { return m.finder.desktopView == sim::DesktopView{80, "nama"}; }},
       {{"hide", "Clip.mov"}, [&](const Mac& m) { return m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"unhide", "Clip.mov"}, [&](const Mac& m) { return !m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"launch", "Notes"}, [](const Mac& m) { return m.runningByName("Notes") != nullptr; }},

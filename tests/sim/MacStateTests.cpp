@@ -204,6 +204,49 @@ TEST(MacRulesTest, PlacingOrHidingOneIconLeavesTheOthersWhereTheyAre) {
   EXPECT_EQ(after[1].position, before[2].position);
 }
 
+TEST(MacRulesTest, TheFindersArrangementDecidesWhereIconsGo) {
+  SimSandbox box;
+  for (const char* name : {"A.pdf", "B.txt"}) box.touch(std::string("Desktop/") + name);
+  Mac mac = sim::demoMac(box.root);  // a 1440 x 900 main screen, a 1920 x 1080 one to its right
+  auto at = [&](const char* name) { return mac.iconPosition(box.desktop, name); };
+  using P = sim::IconPosition;
+  struct Case {
+    const char* what;
+    sim::DesktopView view;
+    P to, expected;
+  };
+  const Case cases[] = {
+      {"not arranged: where it was put", {64, "narr"}, {130, 170}, {130, 170}},
+      {"on the second screen", {64, "narr"}, {1500, 100}, {1500, 100}},
+      {"off every screen: onto the main one", {64, "narr"}, {5000, -40}, {1439, 0}},
+      {"snap to grid: the nearest point for 64 points", {64, "grda"}, {130, 170}, {150, 150}},
+      {"snap to grid for 80 points", {80, "grda"}, {130, 170}, {174, 174}},
+      {"sorted by name: the sorted place", {64, "nama"}, {130, 170}, mac.sortedSlot(0, 100)},
+  };
+  for (const auto& c : cases) {
+    mac.setDesktopView(box.desktop, {64, "narr"});
+    mac.setDesktopView(box.desktop, c.view);
+    EXPECT_TRUE(mac.moveIcon("A.pdf", c.to.x, c.to.y));
+    EXPECT_EQ(at("A.pdf"), c.expected) << c.what;
+  }
+
+  // Leaving the sort keeps the sorted places; snapping moves every icon onto the grid.
+  mac.setDesktopView(box.desktop, {64, "narr"});
+  EXPECT_EQ(at("A.pdf"), mac.sortedSlot(0, 100));
+  EXPECT_EQ(at("B.txt"), mac.sortedSlot(1, 100));
+  mac.moveIcon("B.txt", 333, 333);
+  mac.setDesktopView(box.desktop, {64, "grda"});
+  EXPECT_EQ(at("B.txt"), (P{350, 350}));
+  mac.setDesktopView(box.desktop, {80, "grda"});  // a new size snaps to its grid
+  EXPECT_EQ(at("B.txt"), (P{406, 406}));
+
+  // A screen that goes away takes no icon with it.
+  mac.setDesktopView(box.desktop, {64, "narr"});
+  mac.moveIcon("A.pdf", 2000, 500);
+  mac.screens.resize(1);
+  EXPECT_EQ(at("A.pdf"), (P{1439, 500}));
+}
+
 TEST(MacRulesTest, FinderDriftAndRefusal) {
   Mac mac;
   mac.faults.finderDrift = {1, {"Docs"}, 2};

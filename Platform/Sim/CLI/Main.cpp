@@ -32,6 +32,7 @@ const char* const usage =
     "  show [json]                    print the state\n"
     "  icon NAME X Y                  move a desktop icon\n"
     "  hide NAME | unhide NAME        set the hidden flag of a desktop item\n"
+    "  desktop-view SIZE ARRANGEMENT  the Finder's icon size and arrangement code (narr, grda, nama, ...)\n"
     "  launch APP                     start an app (name, bundle id or path)\n"
     "  quit APP [--force]             quit an app (--force also ends one that ignores quit)\n"
     "  window APP N X Y W H           move and size window N of a running app\n"
@@ -271,7 +272,15 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
   state.change([&](Mac& mac) {
     if (command == "icon") {
       need(args, 3);
-      mac.finder.icons[args[0]] = sim::IconPosition{toInt(args[1]), toInt(args[2])};
+      // Dragged by hand: the Finder's arrangement and the screens apply as to a scripted move.
+      mac.moveIcon(args[0], toInt(args[1]), toInt(args[2]));
+    } else if (command == "desktop-view") {
+      need(args, 2);
+      const std::string& code = args[1];
+      static const char* const codes[] = {"narr", "grda", "nama", "mdta", "cdta", "siza", "kina", "laba"};
+      if (std::find(std::begin(codes), std::end(codes), code) == std::end(codes))
+        throw UsageError("arrangement: narr, grda, nama, mdta, cdta, siza, kina or laba");
+      mac.setDesktopView(desktop, sim::DesktopView{std::clamp(toInt(args[0]), 16, 512), code});
     } else if (command == "hide" || command == "unhide") {
       need(args, 1);
       std::string path = desktop + "/" + args[0];
