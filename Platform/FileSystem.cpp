@@ -148,6 +148,26 @@ FileError FileSystem::atomicWriteNoReplace(const std::string& path, const std::s
   return moved;
 }
 
+FileError FileSystem::append(const std::string& path, const std::string& data) const {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return describeErrno(errno, path);
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return describeErrno(e, path);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return describeErrno(errno, path);
+  return std::nullopt;
+}
+
 FileError FileSystem::createDirectories(const std::string& path) const {
   std::error_code ec;
   fs::create_directories(path, ec);

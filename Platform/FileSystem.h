@@ -58,6 +58,10 @@ class FileSystem : public Service<FileSystem> {
   // As atomicWrite, but fails when `path` exists by the time of the rename.
   FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
 
+  // Adds `data` at the end of `path`, creating it; one write, so lines from
+  // several writers never interleave.
+  FileError append(const std::string& path, const std::string& data) const;
+
   FileError createDirectories(const std::string& path) const;
   // Virtual so that tests can make a chosen move fail.
   virtual FileError move(const std::string& from, const std::string& to) const;

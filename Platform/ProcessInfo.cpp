@@ -1,5 +1,6 @@
 #include "Platform/ProcessInfo.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +8,12 @@
 #include "Platform/OS.h"
 
 namespace platform {
+
+std::string ProcessInfo::operatingSystemVersion() const {
+  utsname name{};
+  if (::uname(&name) != 0) return "unknown";
+  return std::string(name.sysname) + " " + name.release;
+}
 
 double LinuxProcessInfo::systemUptime() const { return os::awakeUptime(); }
 

@@ -18,6 +18,8 @@ class ProcessInfo : public Service<ProcessInfo> {
   virtual std::vector<std::string> preferredLanguages() const = 0;
   virtual int processIdentifier() const = 0;
   virtual unsigned userID() const = 0;
+  // The system's name and version, for reports ("Linux 6.1.0").
+  virtual std::string operatingSystemVersion() const;
 };
 
 // This process on Linux; the preferred languages come from the locale environment.

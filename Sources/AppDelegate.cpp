@@ -17,6 +17,7 @@
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "VisibilityWindow.h"
 
 using Localization::text;
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   Localization::current = Localization::fromSetting(config.get("language", "system"));
+  SwitchLog::setDetailed(config.get("detailed_logging", false));
   platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory);
 
   statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
@@ -173,12 +175,15 @@ void AppDelegate::widgetClosed() {
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
                             bool iconsOnly) {
   if (!restoreActivity->tryBegin()) {
+    SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
     if (notify)
       Notifier::notify(text("Profilwechsel läuft", "Profile switch in progress"),
                        text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
                             "Please wait for the current profile switch to finish."));
     return false;
   }
+  switchingProfile = name;
+  showActivity();
 
   bool byHand = trigger == RestoreTrigger::manual;
   bool includeWallpaper = config.get("restore_wallpaper", true);
@@ -193,10 +198,12 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       displayLayout = Displays::getLayout()] {
+                       displayLayout = Displays::getLayout(), trigger] {
     if (!weak.lock()) return;
+    SwitchLog::Collector collector;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
+      collector.beginStep("wifi");
       auto document = Profiles::load(name);
       const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
       outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
@@ -204,14 +211,25 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
     Profiles::RestoreResult result =
         pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
                          displayLayout);
+    SwitchLog::Record record{"switch", triggerName(trigger), name, collector.steps(), collector.failures(),
+                             "success", std::nullopt, {}, {}, {}};
     auto self = weak.lock();
     if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name] {
+    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name,
+                                               record = std::move(record)]() mutable {
       self->restoreActivity->end();
+      self->switchingProfile.reset();
+      self->showActivity();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
+      const std::string causes = causeLines(record.failures);
+      record.outcome = result.error ? "failed" : result.failed > 0 || result.warning || wifiWarning ? "partial"
+                                                                                                    : "success";
+      record.message = result.error ? result.error : result.warning;
+      record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
+      SwitchLog::append(std::move(record));
       if (result.error) {
         self->buildMenu();
-        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error);
+        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
         return;
       }
       if (markActive) self->activeProfile = name;
@@ -227,10 +245,36 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         de += "\n⚠️ " + *warning;
         en += "\n⚠️ " + *warning;
       }
+      if (result.failed > 0 || result.warning || wifiWarning) {
+        de += causes;
+        en += causes;
+      }
       if (notify) Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
     });
   });
   return true;
+}
+
+std::string AppDelegate::switchingText(const std::string& name) {
+  return text("Wechsle zu '" + name + "' …", "Switching to '" + name + "' …");
+}
+
+void AppDelegate::showActivity() {
+  if (!statusItem) return;
+  std::string toolTip;
+  auto line = [&toolTip](const std::string& next) { toolTip += (toolTip.empty() ? "" : "\n") + next; };
+  if (switchingProfile) line(switchingText(*switchingProfile));
+  for (const auto& name : savingProfiles) line(text("Speichere '" + name + "' …", "Saving '" + name + "' …"));
+  bool busy = !toolTip.empty();
+  if (statusItem->isBusy() != busy) statusItem->setBusy(busy);
+  if (statusItem->toolTip() != toolTip) statusItem->setToolTip(toolTip);
+}
+
+// Ends one save's part of the busy state.
+static void endSaving(AppDelegate& app, const std::string& name) {
+  auto found = std::find(app.savingProfiles.begin(), app.savingProfiles.end(), name);
+  if (found != app.savingProfiles.end()) app.savingProfiles.erase(found);
+  app.showActivity();
 }
 
 void AppDelegate::onRestore(const MenuItem& sender) {
@@ -278,15 +322,25 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
+  savingProfiles.push_back(name);
+  showActivity();
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
        displayLayout = Displays::getLayout()] {
+        SwitchLog::Collector collector;
+        collector.beginStep("capture");
         Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
-        platform::Dispatch::shared().main().async([weak, name, result] {
+        SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
+                                 result.error ? "failed" : "success", result.error, {}, {}, {}};
+        record.steps.back().counts.emplace_back("icons_saved", result.count);
+        const std::string causes = causeLines(record.failures);
+        SwitchLog::append(std::move(record));
+        platform::Dispatch::shared().main().async([weak, name, result, causes] {
           auto self = weak.lock();
           if (!self) return;
+          endSaving(*self, name);
           if (result.error) {
-            Notifier::notify(text("Fehler", "Error"), *result.error);
+            Notifier::notify(text("Fehler", "Error"), *result.error + causes);
             self->buildMenu();
             return;
           }
@@ -304,6 +358,8 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
                   "Accessibility” and save the profile again.";
           }
+          de += causes;
+          en += causes;
           Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
           self->buildMenu();
         });
@@ -312,12 +368,20 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
 
 void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& newName,
                               const Profiles::SaveOptions& options) {
+  savingProfiles.push_back(newName);
+  showActivity();
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
+        SwitchLog::Collector collector;
+        collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
+        SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
+                                 error ? "failed" : "success", error, {}, {}, {}};
+        SwitchLog::append(std::move(record));
         platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
           auto self = weak.lock();
           if (!self) return;
+          endSaving(*self, newName);
           if (error) {
             Notifier::notify(text("Fehler", "Error"), *error);
             self->buildMenu();

@@ -12,6 +12,7 @@
 #include "Config.h"
 #include "Network.h"
 #include "Profiles.h"
+#include "Shell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
 #include "Platform/StatusBar.h"
@@ -70,6 +71,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The user was told once that Wi-Fi rules cannot match without the location permission.
   bool isLocationDenialExplained = false;
   bool isTerminating = false;
+  // What the app is busy with, shown at the status item and the widget: the
+  // profile a switch goes to (set and cleared with the gate) and the profiles
+  // being saved or edited.
+  std::optional<std::string> switchingProfile;
+  std::vector<std::string> savingProfiles;
 
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
@@ -117,6 +123,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The save options of a stored profile, for a one-click overwrite.
   static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
 
+  // The busy state of the status item: its animation and the tool tip of what runs.
+  void showActivity();
+  // "Switching to 'Home' …" for the profile a switch goes to.
+  static std::string switchingText(const std::string& name);
+
   // Status menu.
   void buildMenu();
   void onToggleAutoRestore(const platform::MenuItem& sender);
@@ -132,7 +143,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onToggleConfig(const platform::MenuItem& sender);
   void onSetLaunchDelay(const platform::MenuItem& sender);
 
+  // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
+  static std::string triggerName(RestoreTrigger trigger);
+  // The notification's added sentences: the causes of the failures, once each.
+  static std::string causeLines(const std::vector<Shell::Failure>& failures);
+  void onCopyDiagnostics(const platform::MenuItem& sender);
+  // The report "Copy diagnostics …" puts on the clipboard. Reads files: call it off the main thread.
+  struct DiagnosticsInput {
+    std::vector<Displays::Frame> screens;
+    bool accessibility = false;
+    std::string location, notifications;
+    JSON config;
+  };
+  static std::string diagnosticsText(const DiagnosticsInput& input);
+  DiagnosticsInput diagnosticsInput() const;
+
   // Import and export.
+  static void logNotice(const std::string& kind, const std::string& profile, const std::string& file,
+                        const Profiles::Notice& notice);
   void onImportProfile(const platform::MenuItem& sender);
   void onExportProfile(const platform::MenuItem& sender);
 

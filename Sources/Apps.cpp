@@ -25,6 +25,8 @@ constexpr double windowSettleDelay = 3;
 constexpr double windowWaitLimit = 10;
 constexpr double windowLookInterval = 1;
 
+// Three Apple events per process, whatever its number of windows: positions
+// and sizes are read as whole lists.
 const std::string& windowListingScript() {
   static const std::string script = Text::joinedLines({
       "tell application \"System Events\"",
@@ -32,9 +34,11 @@ const std::string& windowListingScript() {
       "    repeat with proc in (every process whose background only is false)",
       "        try",
       "            set procID to unix id of proc",
-      "            repeat with w in windows of proc",
-      "                set p to position of w",
-      "                set s to size of w",
+      "            set windowPositions to position of every window of proc",
+      "            set windowSizes to size of every window of proc",
+      "            repeat with i from 1 to length of windowPositions",
+      "                set p to item i of windowPositions",
+      "                set s to item i of windowSizes",
       "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
       "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
       "            end repeat",
@@ -46,7 +50,8 @@ const std::string& windowListingScript() {
   return script;
 }
 
-// One line per window: pid, then the title ("" when it has none).
+// One line per window: pid, then the title ("" when it has none). Two Apple
+// events per process: the titles are read as one list.
 const std::string& windowTitlesScript() {
   static const std::string script = Text::joinedLines({
       "tell application \"System Events\"",
@@ -54,8 +59,9 @@ const std::string& windowTitlesScript() {
       "    repeat with proc in (every process whose background only is false)",
       "        try",
       "            set procID to unix id of proc",
-      "            repeat with w in windows of proc",
-      "                set t to name of w",
+      "            set windowNames to name of every window of proc",
+      "            repeat with i from 1 to length of windowNames",
+      "                set t to item i of windowNames",
       "                if t is missing value then set t to \"\"",
       "                set output to output & procID & \"||\" & t & linefeed",
       "            end repeat",

@@ -4,6 +4,7 @@
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "SystemState.h"
 #include "Wallpaper.h"
 
@@ -133,6 +134,7 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
   std::vector<std::string> warnings;
   std::vector<Apps::AppInfo> generalApps;
   if (plan.browserTabs) {
+    SwitchLog::step("browser_tabs");
     auto windows = browserWindows(document, apps, tabs, selection);
     generalApps = appsForGeneralLaunch(apps, tabs);
     auto outcome = BrowserTabs::restore(tabs, windows, shouldCancel);
@@ -141,7 +143,10 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
     generalApps = appsForGeneralLaunch(apps, {});
   }
 
-  if (plan.hiddenItems) restoreVisibility(hidden);
+  if (plan.hiddenItems) {
+    SwitchLog::step("hidden_items");
+    restoreVisibility(hidden);
+  }
 
   // Under a sorting arrangement the Finder keeps its own places, so a view
   // that ends the sort goes first and the icons placed after it stick.
@@ -153,18 +158,27 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
 
   RestoreResult result;
   if (plan.positions) {
+    SwitchLog::step("icons");
     auto counts = DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")), shouldCancel);
     result.success = counts.success;
     result.failed = counts.failed;
+    SwitchLog::count("placed", counts.success);
+    SwitchLog::count("failed", counts.failed);
   }
 
-  if (plan.wallpaper) restoreWallpaper(JSONNumber::member(document, "wallpaper"));
+  if (plan.wallpaper) {
+    SwitchLog::step("wallpaper");
+    restoreWallpaper(JSONNumber::member(document, "wallpaper"));
+  }
   if (plan.apps && !generalApps.empty()) {
+    SwitchLog::step("apps");
+    SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
     Apps::launch(generalApps, launchDelay, shouldCancel);
     if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
   }
 
   if (!iconsOnly) {
+    SwitchLog::step("other_apps_and_system_state");
     const auto keep = appsToKeep(apps, tabs);
     // Quitting wins over hiding.
     if (quitOthers) Apps::quitOthers(keep);

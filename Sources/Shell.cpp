@@ -20,6 +20,7 @@
 namespace Shell {
 
 namespace {
+thread_local RunObservation* currentObservation = nullptr;
 std::mutex runnerLock;
 std::shared_ptr<Runner> testRunner;
 
@@ -37,9 +38,10 @@ struct DataBox {
   std::string data;
 };
 
-// Reads `source` to end of file, appending to `sink` when there is one.
-// False when `stop` became readable first or reading failed.
-bool readToEnd(int source, int stop, std::string* sink) {
+// Reads `source` to end of file, appending to `sink` when there is one and
+// keeping at most the last `limit` bytes of it. False when `stop` became
+// readable first or reading failed.
+bool readToEnd(int source, int stop, std::string* sink, std::size_t limit) {
   char buffer[65536];
   pollfd entries[2] = {{source, POLLIN, 0}, {stop, POLLIN, 0}};
   for (;;) {
@@ -51,7 +53,11 @@ bool readToEnd(int source, int stop, std::string* sink) {
     if (entries[0].revents == 0) continue;
     const ssize_t count = ::read(source, buffer, sizeof buffer);
     if (count > 0) {
-      if (sink) sink->append(buffer, static_cast<size_t>(count));
+      if (sink) {
+        sink->append(buffer, static_cast<size_t>(count));
+        // Trimmed in steps, so a chatty child costs linear time.
+        if (sink->size() > 2 * limit) sink->erase(0, sink->size() - limit);
+      }
     } else if (count == 0) {
       return true;
     } else if (errno != EINTR && errno != EAGAIN) {
@@ -60,15 +66,19 @@ bool readToEnd(int source, int stop, std::string* sink) {
   }
 }
 
-// Stores the bytes in `box` (when given) only if the whole stream was read;
-// closes `source` either way.
-void drain(FileDescriptor source, int stop, DataBox* box) {
+// Standard output is stored only if the whole stream was read; standard
+// error, bounded, whatever arrived. Closes `source` either way.
+enum class Stream { output, error };
+
+void drain(FileDescriptor source, int stop, DataBox& box, Stream stream) {
   std::string bytes;
-  const bool complete = readToEnd(source.get(), stop, box ? &bytes : nullptr);
+  const std::size_t limit = stream == Stream::error ? errorOutputLimit : std::string::npos / 2;
+  const bool complete = readToEnd(source.get(), stop, &bytes, limit);
   source.reset();
-  if (complete && box) {
-    std::lock_guard lock(box->lock);
-    box->data = std::move(bytes);
+  if (bytes.size() > limit) bytes.erase(0, bytes.size() - limit);
+  if (complete || stream == Stream::error) {
+    std::lock_guard lock(box.lock);
+    box.data = std::move(bytes);
   }
 }
 
@@ -86,8 +96,8 @@ class Readers {
   }
 
   void start(FileDescriptor stdoutEnd, FileDescriptor stderrEnd) {
-    launch(std::move(stdoutEnd), box_);
-    launch(std::move(stderrEnd), nullptr);
+    launch(std::move(stdoutEnd), output_, Stream::output);
+    launch(std::move(stderrEnd), error_, Stream::error);
   }
 
   bool wait(double seconds) { return group_->wait(seconds); }
@@ -96,18 +106,21 @@ class Readers {
     if (stop_) stop_->raise();
   }
 
-  std::string output() {
-    std::lock_guard lock(box_->lock);
-    return std::move(box_->data);
-  }
+  std::string output() { return take(*output_); }
+  std::string errorOutput() { return take(*error_); }
 
   ~Readers() { closeReadEnds(); }
 
  private:
-  void launch(FileDescriptor readEnd, std::shared_ptr<DataBox> box) {
+  static std::string take(DataBox& box) {
+    std::lock_guard lock(box.lock);
+    return std::move(box.data);
+  }
+
+  void launch(FileDescriptor readEnd, std::shared_ptr<DataBox> box, Stream stream) {
     auto source = std::make_shared<FileDescriptor>(std::move(readEnd));
-    platform::Work work = [source, box, stop = stop_, group = group_]() mutable {
-      drain(std::move(*source), stop->descriptor(), box.get());
+    platform::Work work = [source, box, stream, stop = stop_, group = group_]() mutable {
+      drain(std::move(*source), stop->descriptor(), *box, stream);
       // Nothing of the run stays open once the caller has seen the readers leave.
       source.reset();
       stop.reset();
@@ -123,18 +136,21 @@ class Readers {
   }
 
   std::shared_ptr<platform::Group> group_ = std::make_shared<platform::Group>();
-  std::shared_ptr<DataBox> box_ = std::make_shared<DataBox>();
+  std::shared_ptr<DataBox> output_ = std::make_shared<DataBox>();
+  std::shared_ptr<DataBox> error_ = std::make_shared<DataBox>();
   std::shared_ptr<platform::StopSignal> stop_;
 };
 
-// False when the child has to be stopped. The order of the checks is fixed:
-// the child's end, then cancellation, then the time limit. NaN counts as expired.
-bool waitForChild(platform::ChildProcess& child, double timeout, const CancelCheck& shouldCancel) {
+enum class Wait { ended, cancelled, timedOut };
+
+// The order of the checks is fixed: the child's end, then cancellation, then
+// the time limit. NaN counts as expired.
+Wait waitForChild(platform::ChildProcess& child, double timeout, const CancelCheck& shouldCancel) {
   const auto start = Clock::now();
   for (;;) {
-    if (child.waitForEnd(0.1)) return true;
-    if (shouldCancel()) return false;
-    if (!(secondsSince(start) < timeout)) return false;
+    if (child.waitForEnd(0.1)) return Wait::ended;
+    if (shouldCancel()) return Wait::cancelled;
+    if (!(secondsSince(start) < timeout)) return Wait::timedOut;
   }
 }
 
@@ -163,7 +179,8 @@ Result runProcess(const std::string& executable, const std::vector<std::string>&
     if (!child) return {"", -1};
     readers.start(std::move(out.read), std::move(err.read));
 
-    const bool stopped = !waitForChild(*child, timeout, shouldCancel);
+    const Wait waited = waitForChild(*child, timeout, shouldCancel);
+    const bool stopped = waited != Wait::ended;
     if (stopped) stop(*child);
     const std::int32_t status = child->reap();
 
@@ -171,7 +188,7 @@ Result runProcess(const std::string& executable, const std::vector<std::string>&
       readers.closeReadEnds();
       readers.wait(1.0);
     }
-    return {decodeAndTrim(readers.output()), stopped ? -1 : status};
+    return {decodeAndTrim(readers.output()), stopped ? -1 : status, readers.errorOutput(), waited == Wait::timedOut};
   } catch (const std::exception&) {
     return {"", -1};
   }
@@ -191,8 +208,83 @@ Result run(const std::string& executable, const std::vector<std::string>& argume
     runner = testRunner;
   }
   CancelCheck cancel = shouldCancel ? shouldCancel : CancelCheck([] { return false; });
-  if (runner) return (*runner)(executable, arguments, timeout, cancel);
-  return runProcess(executable, arguments, timeout, cancel);
+  const auto start = Clock::now();
+  Result result = runner ? (*runner)(executable, arguments, timeout, cancel)
+                         : runProcess(executable, arguments, timeout, cancel);
+  if (currentObservation) currentObservation->notify(executable, arguments, result, secondsSince(start));
+  return result;
+}
+
+RunObservation::RunObservation(Observer observer)
+    : observer_(std::move(observer)), previous_(std::exchange(currentObservation, this)) {}
+
+RunObservation::~RunObservation() { currentObservation = previous_; }
+
+void RunObservation::notify(const std::string& executable, const std::vector<std::string>& arguments,
+                            const Result& result, double seconds) const {
+  if (observer_) observer_(executable, arguments, result, seconds);
+  if (previous_) previous_->notify(executable, arguments, result, seconds);
+}
+
+std::optional<int> errorNumber(const std::string& errorOutput) {
+  // The last "(-NNNN)" of the text; osascript ends its error line with it.
+  const std::size_t close = errorOutput.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  const std::size_t open = errorOutput.rfind('(', close);
+  if (open == std::string::npos || close - open < 3 || errorOutput[open + 1] != '-') return std::nullopt;
+  return Text::decimalInteger<int>(std::string_view(errorOutput).substr(open + 1, close - open - 1));
+}
+
+std::string addressedApplication(const std::string& errorOutput, const std::string& script) {
+  static constexpr std::string_view notAuthorized = "Apple events to ";
+  if (auto at = errorOutput.find(notAuthorized); at != std::string::npos) {
+    const std::size_t start = at + notAuthorized.size();
+    const std::size_t end = errorOutput.find_first_of(".\n", start);
+    return errorOutput.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  static constexpr std::string_view gotAnError = " got an error:";
+  if (auto at = errorOutput.find(gotAnError); at != std::string::npos) {
+    std::size_t start = errorOutput.rfind(": ", at);
+    start = start == std::string::npos ? 0 : start + 2;
+    return errorOutput.substr(start, at - start);
+  }
+  static constexpr std::string_view tell = "tell application \"";
+  if (auto at = script.find(tell); at != std::string::npos) {
+    const std::size_t start = at + tell.size();
+    const std::size_t end = script.find('"', start);
+    if (end != std::string::npos) return script.substr(start, end - start);
+  }
+  return {};
+}
+
+Failure diagnose(const Result& result, const std::string& script) {
+  if (result.code == 0) return {};
+  Failure failure;
+  failure.errorNumber = errorNumber(result.errorOutput);
+  failure.application = addressedApplication(result.errorOutput, script);
+  if (result.timedOut) {
+    failure.cause = Cause::timedOut;
+    return failure;
+  }
+  switch (failure.errorNumber.value_or(0)) {
+    case -1743:
+    case -1744:
+      failure.cause = Cause::permissionRefused;
+      break;
+    case -1719:
+    case -25211:
+      failure.cause = Cause::accessibilityMissing;
+      break;
+    case -1712:
+      failure.cause = Cause::timedOut;
+      break;
+    case -600:
+      failure.cause = Cause::appNotRunning;
+      break;
+    default:
+      failure.cause = result.code == -1 && result.errorOutput.empty() ? Cause::notStarted : Cause::scriptError;
+  }
+  return failure;
 }
 
 std::optional<std::string> runAppleScript(const std::string& script, double timeout,

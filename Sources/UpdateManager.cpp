@@ -19,6 +19,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Workspace.h"
+#include "SwitchLog.h"
 #include "Text.h"
 
 namespace UpdateManager {
@@ -457,6 +458,13 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
       release,
       [](DownloadResult result) {
         platform::Dispatch::shared().main().async([result = std::move(result)] {
+          SwitchLog::Record record{"update_download", "", "", {}, {}, "success", std::nullopt, {}, {}, {}};
+          if (const auto* path = std::get_if<std::string>(&result)) record.paths.emplace_back("file", *path);
+          else {
+            record.outcome = "failed";
+            record.message = errorDescription(std::get<Error>(result));
+          }
+          SwitchLog::append(std::move(record));
           if (const auto* path = std::get_if<std::string>(&result)) {
             platform::Workspace::shared().openURL(*path);
             Notifier::notify(Localization::text("Update bereit", "Update ready"),
@@ -474,12 +482,29 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
       settings);
 }
 
+namespace {
+// The check in the switch log: the version found, or why there is none.
+void logCheck(const FetchResult& result, const Settings& settings) {
+  SwitchLog::Record record{"update_check", "", "", {}, {}, "success", std::nullopt, {}, {}, {}};
+  if (const auto* found = std::get_if<Release>(&result)) {
+    record.message = "latest " + found->version + ", installed " + std::string(installedVersion);
+  } else {
+    record.outcome = "failed";
+    record.message = errorDescription(std::get<Error>(result));
+  }
+  record.addresses.emplace_back("service", settings.apiBaseURL);
+  SwitchLog::append(std::move(record));
+}
+}  // namespace
+
 void checkForUpdates(const Settings& settings) {
   fetchLatest(
       settings.repository,
       [settings](FetchResult result) {
-        platform::Dispatch::shared().main().async(
-            [settings, result = std::move(result)] { showUpdateResult(result, settings); });
+        platform::Dispatch::shared().main().async([settings, result = std::move(result)] {
+          logCheck(result, settings);
+          showUpdateResult(result, settings);
+        });
       },
       settings);
 }

@@ -43,9 +43,11 @@ const std::string windowListingScript = lines({
     "    repeat with proc in (every process whose background only is false)",
     "        try",
     "            set procID to unix id of proc",
-    "            repeat with w in windows of proc",
-    "                set p to position of w",
-    "                set s to size of w",
+    "            set windowPositions to position of every window of proc",
+    "            set windowSizes to size of every window of proc",
+    "            repeat with i from 1 to length of windowPositions",
+    "                set p to item i of windowPositions",
+    "                set s to item i of windowSizes",
     "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
     "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
     "            end repeat",
@@ -155,7 +157,7 @@ TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
 TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
   platform.workspace.setRunning(
       {running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20), running("Xcode", "x", 30)});
-  runner.on(RecordingRunner::scriptContains("set t to name of w"), {"10||Inbox\n10||Re: a || b\n20||Lonely", 0});
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"10||Inbox\n10||Re: a || b\n20||Lonely", 0});
   runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775\n10||5||5||100||100", 0});
 
   auto apps = Apps::capture({"Xcode"});
@@ -355,7 +357,7 @@ TEST_F(AppsTest, LaunchPlacesWindowsAfterThreeSeconds) {
   // The titles are read once; nothing was started, so nothing is waited for.
   auto scripts = runner.scripts();
   ASSERT_EQ(scripts.size(), 3u);
-  EXPECT_NE(scripts[0].find("set t to name of w"), std::string::npos);
+  EXPECT_NE(scripts[0].find("set windowNames to name of every window"), std::string::npos);
   EXPECT_NE(scripts[1].find("com.apple.mail"), std::string::npos);
   EXPECT_NE(scripts[2].find("com.apple.Maps"), std::string::npos);
   expectWaited(scriptTimes[0] - start, 3.0);
@@ -371,7 +373,7 @@ TEST_F(AppsTest, AnAppSlowToDrawIsWaitedForAndItsWindowsMatchedByTitle) {
     return Shell::Result{"", 0};
   });
   std::vector<double> looks;
-  runner.on(RecordingRunner::scriptContains("set t to name of w"), [&](const RecordingRunner::Run&) {
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), [&](const RecordingRunner::Run&) {
     looks.push_back(platform.clock.now() - start);
     bool drawn = platform.clock.now() - start >= 6;
     return Shell::Result{drawn ? "10||Welcome\n10||Drafts\n10||Inbox" : "", 0};
@@ -398,7 +400,7 @@ TEST_F(AppsTest, TheWaitForWindowsEndsAtItsBound) {
     platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
     return Shell::Result{"", 0};
   });
-  runner.on(RecordingRunner::scriptContains("set t to name of w"), {"", 0});
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"", 0});
   std::vector<double> placed;
   runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
     placed.push_back(platform.clock.now() - start);

@@ -229,7 +229,8 @@ HeadlessPlatform::HeadlessPlatform(double start)
       accessibilityService_(&accessibility),
       wifiService_(&wifi),
       networkService_(&network),
-      locationService_(&location) {}
+      locationService_(&location),
+      pasteboardService_(&pasteboard) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

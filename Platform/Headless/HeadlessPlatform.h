@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -9,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Pasteboard.h"
 #include "Platform/Bundle.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
@@ -109,11 +112,14 @@ class HeadlessUserNotifications final : public platform::UserNotifications {
 
   bool granted = true;
   std::optional<std::string> authorizationError;
+  // A desktop without a notification service when false.
+  std::atomic<bool> shows{true};
 
   void requestAuthorization(int options, AuthorizationHandler handler) override;
   void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
            const std::string& body) override;
   void setDelegate(PresentationHandler willPresent) override;
+  bool showsNotifications() const override { return shows; }
 
   std::vector<Delivered> delivered() const;
   int lastRequestedOptions() const;
@@ -216,6 +222,7 @@ class HeadlessPlatform {
   HeadlessWiFiClient wifi;
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
+  platform::MemoryPasteboard pasteboard;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -236,6 +243,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::WiFiClient> wifiService_;
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::Pasteboard> pasteboardService_;
 };
 
 }  // namespace headless

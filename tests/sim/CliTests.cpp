@@ -167,10 +167,12 @@ TEST_F(CliTest, SendAppendsEventsToTheInbox) {
 TEST_F(CliTest, ShowPrintsTheStateForPeople) {
   demo();
   sim({"fault", "ignore-quit", "com.apple.Safari", "on"});
+  box.state.change([](Mac& m) { m.opened.push_back("file:///Applications/Kivora.app/Contents/Resources/help_en.html"); });
   Outcome outcome = sim({"show"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* part : {"Screens", "\"Safari\" com.apple.Safari", "https://www.example.com/", "\"Notes.txt\" at (",
-                           "joined \"Home\"", "no cable", "ignore quit: com.apple.Safari", box.desktop.c_str()})
+                           "joined \"Home\"", "no cable", "ignore quit: com.apple.Safari", box.desktop.c_str(),
+                           "Opened\n  file:///Applications/Kivora.app/Contents/Resources/help_en.html\n"})
     EXPECT_THAT(outcome.out, HasSubstr(part));
   Outcome json = sim({"show", "json"});
   EXPECT_EQ(nlohmann::json::parse(json.out).get<Mac>(), mac());
@@ -181,6 +183,20 @@ TEST_F(CliTest, WithoutACommandItShowsUsage) {
   EXPECT_EQ(outcome.code, 2);
   EXPECT_THAT(outcome.err, HasSubstr("usage: kivora-sim"));
   EXPECT_EQ(sim({"help"}).code, 0);
+}
+
+// Run by hand, kivora-sim acts for the home the scripts start the app with,
+// never for the person's own desktop.
+TEST_F(CliTest, WithoutKivoraHomeTheDesktopIsTheOneUnderTheRoot) {
+  Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"demo"}, {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root},
+                                                                   {"KIVORA_HOME", ""}});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(box.root + "/home/Desktop/Notes.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(box.desktop));
+  outcome = simtest::runProgram(KIVORA_SIM_CLI, {"hide", "Notes.txt"},
+                                {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root}, {"KIVORA_HOME", ""}});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(mac().isHidden(box.root + "/home/Desktop/Notes.txt"));
 }
 
 TEST_F(CliTest, RootOptionWinsOverTheEnvironment) {

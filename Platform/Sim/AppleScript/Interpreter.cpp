@@ -46,14 +46,15 @@ Outcome runScript(const std::string& source, ObjectModel& model) {
     outcome.exitCode = 1;
     return outcome;
   }
+  Evaluator evaluator(model, source);
   try {
-    Evaluator evaluator(model, source);
     const Value result = evaluator.run(script);
     if (!result.is(Value::Kind::nothing)) outcome.output = formatForOutput(result) + "\n";
   } catch (const ScriptError& error) {
     outcome.errorOutput = errorLine(source, error, "execution error");
     outcome.exitCode = 1;
   }
+  outcome.events = evaluator.events();
   return outcome;
 }
 
