@@ -49,7 +49,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
                                                 wifiPowerFails, slowTools, eventLatency)
@@ -58,7 +58,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
-  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults) \
+  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(scriptNotificationsAllowed) X(opened) X(faults) \
   X(statistics)
 
 void to_json(json& out, const Mac& mac) {
@@ -581,7 +581,13 @@ bool Mac::locationAllowed() const {
 // --- Standard additions, shortcuts, tools ---
 
 void Mac::deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body) {
-  notifications.push_back(Notification{title, subtitle, body});
+  std::string banner = body;
+  if (banner.size() > bannerLength) {
+    std::size_t cut = bannerLength;
+    while (cut > 0 && (static_cast<unsigned char>(banner[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    banner = banner.substr(0, cut) + "…";
+  }
+  notifications.push_back(Notification{title, subtitle, body, banner});
 }
 
 const Shortcut* Mac::shortcut(const std::string& name) const {

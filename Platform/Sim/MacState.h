@@ -41,7 +41,7 @@
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
 //   "accessibility": {"trusted", "prompts"},
-//   "notifications": [{"title", "subtitle", "body"}],
+//   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
@@ -305,6 +305,7 @@ struct Notification {
   std::string title;
   std::string subtitle;
   std::string body;
+  std::string banner = {};  // what the banner shows of the body: long bodies are cut
   bool operator==(const Notification&) const = default;
 };
 
@@ -376,6 +377,9 @@ struct Mac {
   Launchd launchd;
   Accessibility accessibility;
   std::vector<Notification> notifications;
+  // Notifications from scripts (osascript's display notification) have a
+  // permission of their own; without it nothing shows and the script still succeeds.
+  bool scriptNotificationsAllowed = false;
   std::vector<std::string> opened;
   Faults faults;
   Moment now;
@@ -485,6 +489,8 @@ struct Mac {
 
   // --- Standard additions, shortcuts, tools ---
   void deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body);
+  // A banner shows this many characters of a body, then an ellipsis.
+  static constexpr std::size_t bannerLength = 110;
   const Shortcut* shortcut(const std::string& name) const;
   // Runs a shortcut's action; false when there is no shortcut of that name.
   bool runShortcut(const std::string& name);

@@ -646,6 +646,7 @@ std::optional<Value> ScriptModel::standardAddition(const CommandCall& call) {
     return value ? applescript::asText(*value) : std::string();
   };
   if (call.name == "display notification") {
+    if (!mac_.scriptNotificationsAllowed) return Value();  // nothing shows, and no error
     mac_.deliverNotification(text("with title"), text("subtitle"),
                              call.direct ? applescript::asText(*call.direct) : std::string());
     return Value();

@@ -338,9 +338,11 @@ TEST_F(AppleScriptMac, DesktopViewIsSet) {
 }
 
 TEST_F(AppleScriptMac, NotificationsCarryTitleSubtitleAndBody) {
+  mac.scriptNotificationsAllowed = true;
   EXPECT_EQ(output(golden::notification("Fehler \\ Error", "Profile \"Work\"\nrestored")), "");
   ASSERT_EQ(mac.notifications.size(), 1u);
-  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored"}));
+  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored",
+                                                    "Profile \"Work\" restored"}));
 }
 
 // --- permissions -----------------------------------------------------------

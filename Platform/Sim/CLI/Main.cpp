@@ -55,6 +55,7 @@ const char* const usage =
     "  wifi join SSID | leave | power on|off   (on the first Wi-Fi interface)\n"
     "  wifi location on|off|unasked   the app's location permission (unasked: not yet determined)\n"
     "  accessibility on|off           whether the app is trusted for accessibility\n"
+    "  notifications on|off           whether notifications from scripts (osascript) may show\n"
     "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
     "  wallpaper N PATH               set the picture of desktop N\n"
@@ -356,6 +357,9 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     } else if (command == "dnd") {
       need(args, 1);
       mac.system.doNotDisturb = onOff(args[0]);
+    } else if (command == "notifications") {
+      need(args, 1);
+      mac.scriptNotificationsAllowed = onOff(args[0]);
     } else if (command == "macos") {
       need(args, 1);
       if (args[0].empty() || args[0].find_first_not_of("0123456789.") != std::string::npos)
