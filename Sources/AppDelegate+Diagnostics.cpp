@@ -25,6 +25,7 @@ std::string AppDelegate::triggerName(RestoreTrigger trigger) {
     case RestoreTrigger::timer: return "timer";
     case RestoreTrigger::wake: return "wake";
     case RestoreTrigger::login: return "login";
+    case RestoreTrigger::displayChange: return "display_change";
   }
   return "unknown";
 }

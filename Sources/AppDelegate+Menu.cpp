@@ -83,7 +83,14 @@ void AppDelegate::buildMenu() {
     if (activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
     menu->items.push_back(std::move(item));
   }
-  if (!profiles.empty()) menu->items.push_back(MenuItem::separator());
+  if (undoableSwitch && config.get("undo_switch_enabled", true)) {
+    const std::string& name = undoableSwitch->switchedTo;
+    MenuItem undo = actionItem("↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"),
+                               &AppDelegate::onUndoSwitch);
+    undo.enabled = !busy;
+    menu->items.push_back(std::move(undo));
+  }
+  if (!profiles.empty() || undoableSwitch) menu->items.push_back(MenuItem::separator());
 
   auto settings = std::make_shared<Menu>();
   auto add = [&](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };
@@ -274,6 +281,10 @@ void AppDelegate::buildMenu() {
                              "hide_other_apps", false));
   add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
                              "quit_other_apps", false));
+  add(settings, toggle(text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
+                       config.get("undo_switch_enabled", true)));
+  add(settings, toggle(text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
+                       &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
   add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
   add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
                        platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath())));
@@ -427,6 +438,27 @@ void AppDelegate::onToggleConfig(const MenuItem& sender) {
     if (key == "hide_other_apps") config.values["quit_other_apps"] = false;
   }
   config.save();
+  buildMenu();
+}
+
+// Neither key is among the configuration's defaults: the file gains them only once they are changed.
+void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
+  bool on = !config.get("undo_switch_enabled", true);
+  config.values["undo_switch_enabled"] = on;
+  config.save();
+  // Undo turned off keeps no snapshot to come back to later.
+  if (!on && Profiles::discardUndo()) undoableSwitch.reset();
+  buildMenu();
+}
+
+void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
+  bool on = !config.get("restore_icons_on_display_change", false);
+  config.values["restore_icons_on_display_change"] = on;
+  config.save();
+  if (!on && displayChangeTimer) {
+    displayChangeTimer->invalidate();
+    displayChangeTimer.reset();
+  }
   buildMenu();
 }
 

@@ -48,11 +48,19 @@ AppDelegate::AppDelegate()
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                           iconsOnly, [] { return false; }, displayLayout);
                },
-               Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {}
+               Profiles::save, Profiles::applyEdit, WiFiSwitch::apply, Profiles::captureUndo,
+               [](bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
+                  const std::vector<Displays::Frame>& displayLayout) {
+                 return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
+                                       [] { return false; }, displayLayout);
+               }} {}
 
 AppDelegate::~AppDelegate() {
   if (wakeObserver_)
     if (auto* workspace = platform::Workspace::installed()) workspace->removeObserver(*wakeObserver_);
+  if (screensObserver_)
+    if (auto* screens = platform::Screens::installed()) screens->removeObserver(*screensObserver_);
+  if (displayChangeTimer) displayChangeTimer->invalidate();
 }
 
 // ---- Launch and termination ----
@@ -87,6 +95,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   wakeObserver_ = platform::Workspace::shared().addDidWakeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->onSystemDidWake();
+  });
+
+  // A snapshot left by an earlier run can still be undone; with undo off it is of no use.
+  if (config.get("undo_switch_enabled", true)) undoableSwitch = Profiles::undoInfo();
+  else Profiles::discardUndo();
+  if (undoableSwitch) buildMenu();
+  screensObserver_ = platform::Screens::shared().addDidChangeObserver([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->screensDidChange();
   });
 }
 
@@ -156,6 +172,33 @@ void AppDelegate::onSystemDidWake() {
   });
 }
 
+void AppDelegate::screensDidChange() {
+  if (!config.get("restore_icons_on_display_change", false)) return;
+  if (displayChangeTimer) displayChangeTimer->invalidate();
+  displayChangeTimer = platform::Dispatch::shared().scheduleTimer(
+      displaySettleSeconds, false, [weak = weak_from_this()](platform::Timer&) {
+        if (auto self = weak.lock()) self->displayChangeTick();
+      });
+}
+
+void AppDelegate::displayChangeTick() {
+  displayChangeTimer.reset();
+  if (!config.get("restore_icons_on_display_change", false)) return;
+  // The screens are read here, on the main thread; the profiles are searched in the background.
+  auto layout = Displays::getLayout();
+  std::vector<std::string> preferred;
+  if (activeProfile) preferred.push_back(*activeProfile);
+  if (auto name = config.get("auto_restore_profile", ""); !name.empty()) preferred.push_back(name);
+  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([weak = weak_from_this(), layout, preferred] {
+    auto match = Profiles::profileForLayout(layout, preferred);
+    if (!match) return;
+    platform::Dispatch::shared().main().async([weak, name = *match] {
+      // A switch in progress wins; this one is dropped, not queued.
+      if (auto self = weak.lock()) self->doRestore(name, RestoreTrigger::displayChange, false, false, true);
+    });
+  });
+}
+
 void AppDelegate::showWidget() {
   widget = std::make_shared<ProfileWidget>(weak_from_this());
   widget->rebuild();
@@ -174,6 +217,32 @@ void AppDelegate::widgetClosed() {
 
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
                             bool iconsOnly) {
+  return beginSwitch(name, trigger, notify, markActive, iconsOnly, false);
+}
+
+bool AppDelegate::doUndoSwitch() {
+  if (!undoableSwitch) return false;
+  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true);
+}
+
+void AppDelegate::onUndoSwitch(const MenuItem&) { doUndoSwitch(); }
+
+namespace {
+
+std::optional<std::string> undoWarning(const std::optional<Profiles::UndoCapture>& capture) {
+  if (!capture) return std::nullopt;
+  if (capture->error)
+    return text("Rückgängig nicht möglich: ", "Undo unavailable: ") + *capture->error;
+  if (capture->missing.empty()) return std::nullopt;
+  std::string parts;
+  for (const auto& part : capture->missing) parts += (parts.empty() ? "" : ", ") + part;
+  return text("Rückgängig unvollständig, nicht gesichert: ", "Undo incomplete, not captured: ") + parts;
+}
+
+}  // namespace
+
+bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
+                              bool iconsOnly, bool undoing) {
   if (!restoreActivity->tryBegin()) {
     SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
     if (notify)
@@ -193,30 +262,48 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   double launchDelay = config.get("app_launch_delay", 1.5);
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
+  // The screens belong to the main thread; the work gets their arrangement as a value.
+  const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
+  // A switch that may change apps or browsers first keeps what it is about to change.
+  std::optional<Profiles::UndoRequest> undoRequest;
+  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
+    undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout};
+  std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
 
   buildMenu();
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       displayLayout = Displays::getLayout(), trigger] {
+                       undoRequest, undoing, activeBefore, displayLayout, trigger] {
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
+    std::optional<Profiles::UndoCapture> capture;
+    if (undoRequest) {
+      collector.beginStep("snapshot");
+      capture = pipeline.captureUndo(*undoRequest);
+    }
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     if (switchWiFi) {
       collector.beginStep("wifi");
-      auto document = Profiles::load(name);
-      const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
-      outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
+      // The snapshot asks for no network, so Wi-Fi the switch took comes back.
+      JSON settings = JSON::object();
+      if (!undoing) {
+        auto document = Profiles::load(name);
+        const JSON* stored = document ? JSONNumber::member(*document, "settings") : nullptr;
+        if (stored && stored->is_object()) settings = *stored;
+      }
+      outcome = pipeline.switchWiFi(settings, wifiOffByApp);
     }
     Profiles::RestoreResult result =
-        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
-                         displayLayout);
-    SwitchLog::Record record{"switch", triggerName(trigger), name, collector.steps(), collector.failures(),
-                             "success", std::nullopt, {}, {}, {}};
+        undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
+                : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                                   displayLayout);
+    SwitchLog::Record record{undoing ? "undo" : "switch", triggerName(trigger), name, collector.steps(),
+                             collector.failures(), "success", std::nullopt, {}, {}, {}};
     auto self = weak.lock();
     if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name,
-                                               record = std::move(record)]() mutable {
+    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, undoing, capture,
+                                               undoRequest, activeBefore, record = std::move(record)]() mutable {
       self->restoreActivity->end();
       self->switchingProfile.reset();
       self->showActivity();
@@ -227,12 +314,26 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
       record.message = result.error ? result.error : result.warning;
       record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
       SwitchLog::append(std::move(record));
+      if (undoing) {
+        self->undoableSwitch.reset();
+      } else if (capture) {
+        // The capture replaced any earlier snapshot; a failed switch or undo turned off keeps none.
+        self->undoableSwitch.reset();
+        if (capture->taken && !result.error && self->config.get("undo_switch_enabled", true))
+          self->undoableSwitch = Profiles::UndoInfo{name, undoRequest->activeProfile};
+        else if (capture->taken)
+          Profiles::discardUndo();
+      }
       if (result.error) {
         self->buildMenu();
         if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
         return;
       }
-      if (markActive) self->activeProfile = name;
+      if (markActive) {
+        if (!undoing) self->activeProfile = name;
+        else if (activeBefore && Profiles::exists(*activeBefore)) self->activeProfile = activeBefore;
+        else self->activeProfile.reset();
+      }
       self->buildMenu();
       std::string count = std::to_string(result.success), failed = std::to_string(result.failed);
       std::string de = count + " Icons wiederhergestellt", en = count + " icons restored";
@@ -240,7 +341,7 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         de += ", " + failed + " fehlgeschlagen";
         en += ", " + failed + " failed";
       }
-      for (const auto& warning : {result.warning, wifiWarning}) {
+      for (const auto& warning : {result.warning, wifiWarning, undoWarning(capture)}) {
         if (!warning) continue;
         de += "\n⚠️ " + *warning;
         en += "\n⚠️ " + *warning;
@@ -249,7 +350,12 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         de += causes;
         en += causes;
       }
-      if (notify) Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
+      if (!notify) return;
+      if (undoing)
+        Notifier::notify(text("Profilwechsel zu '" + name + "' rückgängig gemacht", "Switch to '" + name + "' undone"),
+                         text(de, en));
+      else
+        Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
     });
   });
   return true;

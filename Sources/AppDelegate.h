@@ -15,6 +15,7 @@
 #include "Shell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
+#include "Platform/Screens.h"
 #include "Platform/StatusBar.h"
 #include "Platform/Workspace.h"
 
@@ -36,7 +37,8 @@ class RestoreActivityGate {
 };
 
 // Why a restore was started; decides what the restore may change.
-enum class RestoreTrigger { manual, autoSwitch, timer, wake, login };
+// `displayChange`: the screens were rearranged (icons only, unattended).
+enum class RestoreTrigger { manual, autoSwitch, timer, wake, login, displayChange };
 
 // The one controller: owns the configuration, the status item and its menu,
 // the widget, the dialogs, the timers and the restore queue. Main thread only,
@@ -71,6 +73,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The user was told once that Wi-Fi rules cannot match without the location permission.
   bool isLocationDenialExplained = false;
   bool isTerminating = false;
+  // The switch the stored snapshot can undo; absent without one.
+  std::optional<Profiles::UndoInfo> undoableSwitch;
+  // Waits for the screens to settle after a change.
+  std::shared_ptr<platform::Timer> displayChangeTimer;
+  static constexpr double displaySettleSeconds = 2.0;
   // What the app is busy with, shown at the status item and the widget: the
   // profile a switch goes to (set and cleared with the gate) and the profiles
   // being saved or edited.
@@ -93,6 +100,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
                                              const Profiles::SaveOptions& options)>
         applyEdit;
     std::function<WiFiSwitch::Outcome(const JSON& settings, bool wifiOffByApp)> switchWiFi;
+    std::function<Profiles::UndoCapture(const Profiles::UndoRequest& request)> captureUndo;
+    std::function<Profiles::RestoreResult(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
+                                          double launchDelay, const std::vector<Displays::Frame>& displayLayout)>
+        undo;
   };
   Pipeline pipeline;
 
@@ -110,6 +121,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Restore orchestration. Returns false when another switch is in progress.
   bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly);
   void onRestore(const platform::MenuItem& sender);
+  // Puts back what the last switch changed, as a manual switch would.
+  // Returns false without a snapshot or when another switch is in progress.
+  bool doUndoSwitch();
+  void onUndoSwitch(const platform::MenuItem& sender);
+
+  // Icons back when the displays change: each change restarts the wait, and
+  // once the screens have settled the profile made for them is restored.
+  void screensDidChange();
+  void displayChangeTick();
 
   // Save, edit and delete orchestration.
   void openSetupWindow(const std::optional<std::string>& editName);
@@ -142,6 +162,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onOpenAppSelection(const platform::MenuItem& sender);
   void onToggleConfig(const platform::MenuItem& sender);
   void onSetLaunchDelay(const platform::MenuItem& sender);
+  void onToggleUndoSwitch(const platform::MenuItem& sender);
+  void onToggleDisplayChangeRestore(const platform::MenuItem& sender);
 
   // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
   static std::string triggerName(RestoreTrigger trigger);
@@ -205,11 +227,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onSetHotkeyModifier(const platform::MenuItem& sender);
 
  private:
+  // The gate, the restore queue and the completion shared by a switch and its undo.
+  bool beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
+                   bool undoing);
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
   static auto inForeground(Body body);
   platform::MenuItem actionItem(const std::string& title, void (AppDelegate::*handler)(const platform::MenuItem&));
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
+  std::optional<platform::Screens::ObserverToken> screensObserver_;
 };
 
 #include "Platform/Application.h"

@@ -273,11 +273,13 @@ const std::string& accessibilitySettingsURL() {
   return url;
 }
 
-WindowsByPID getWindowsByPID() {
+std::optional<WindowsByPID> readWindowsByPID() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
-  if (!output) return {};
+  if (!output) return std::nullopt;
   return parseWindowLines(*output);
 }
+
+WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID{}); }
 
 TitlesByPID getWindowTitlesByPID() {
   auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);

@@ -50,6 +50,8 @@ const std::string& accessibilitySettingsURL();
 
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
+// As getWindowsByPID, but absent when the script fails.
+std::optional<WindowsByPID> readWindowsByPID();
 
 // Lines "pid||x||y||w||h"; unreadable lines are skipped.
 WindowsByPID parseWindowLines(const std::string& output);

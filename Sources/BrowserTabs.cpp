@@ -263,21 +263,29 @@ Selection selectedBrowsers(const std::optional<std::vector<std::string>>& appNam
   return selection;
 }
 
-TabsMap capture(const Selection& selection) {
+TabsCapture captureTabs(const Selection& selection) {
   auto running = runningBundleIDs();
-  TabsMap result;
+  TabsCapture result;
   for (const auto& browser : supportedBrowsers()) {
     if (!running.count(browser.bundleID) || !isSelected(browser.bundleID, selection)) continue;
     auto output = Shell::runAppleScript(tabScript(browser.name), tabScriptTimeout);
-    if (!output) continue;
+    if (!output) {
+      result.failed.push_back(browser.bundleID);
+      continue;
+    }
     auto urls = validURLs(Text::nonEmptyLines(*output));
-    if (!urls.empty()) result[browser.bundleID] = std::move(urls);
+    if (!urls.empty()) result.tabs[browser.bundleID] = std::move(urls);
   }
   return result;
 }
 
+TabsMap capture(const Selection& selection) { return captureTabs(selection).tabs; }
+
 WindowFramesMap captureWindowPositions(const Selection& selection) {
-  auto windows = Apps::getWindowsByPID();
+  return windowPositions(Apps::getWindowsByPID(), selection);
+}
+
+WindowFramesMap windowPositions(const Apps::WindowsByPID& windows, const Selection& selection) {
   WindowFramesMap result;
   for (const auto& app : platform::Workspace::shared().runningApplications()) {
     if (!app.bundleIdentifier || !isSupported(*app.bundleIdentifier) || !isSelected(*app.bundleIdentifier, selection))

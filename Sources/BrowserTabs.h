@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Apps.h"
 #include "JSONNumber.h"
 #include "Shell.h"
 
@@ -49,7 +50,15 @@ Map limited(Map map, const Selection& selection) {
 }
 
 TabsMap capture(const Selection& selection);
+struct TabsCapture {
+  TabsMap tabs;
+  std::vector<std::string> failed;  // bundle identifiers of running browsers whose script failed
+};
+// As capture, also naming the browsers that could not be asked.
+TabsCapture captureTabs(const Selection& selection);
 WindowFramesMap captureWindowPositions(const Selection& selection);
+// The browsers' frames out of an existing window listing.
+WindowFramesMap windowPositions(const Apps::WindowsByPID& windows, const Selection& selection);
 
 // Web addresses with a host and local file addresses, first occurrence of each.
 std::vector<std::string> validURLs(const std::vector<std::string>& candidates);

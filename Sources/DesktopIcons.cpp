@@ -252,15 +252,17 @@ std::vector<std::string> getHiddenItems() {
   return names;
 }
 
-PositionMap getPositions() {
+std::optional<PositionMap> readPositions() {
   auto output = Shell::runAppleScript(getPositionsScript, scriptTimeout);
-  if (!output) return {};
+  if (!output) return std::nullopt;
   PositionMap positions;
   for (const auto& line : Text::nonEmptyLines(*output)) {
     if (auto entry = parsePositionLine(line)) positions.insert_or_assign(entry->first, entry->second);
   }
   return positions;
 }
+
+PositionMap getPositions() { return readPositions().value_or(PositionMap{}); }
 
 Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& shouldCancel) {
   if (desired.empty()) return {};

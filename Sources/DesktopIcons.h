@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ std::vector<std::string> getHiddenItems();
 
 // Empty when the Finder cannot be asked.
 PositionMap getPositions();
+// As getPositions, but absent when the Finder cannot be asked.
+std::optional<PositionMap> readPositions();
 // Places the icons, then verifies against the Finder and retries twice what
 // is not in place. An icon counts as placed only when the Finder reports it
 // at exactly the requested position.

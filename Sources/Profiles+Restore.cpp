@@ -114,8 +114,14 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
                       const std::vector<Displays::Frame>& displayLayout) {
   const auto loaded = load(name);
   if (!loaded) return {0, 0, notFoundMessage(name), std::nullopt};
-  const JSON& document = *loaded;
+  return restoreDocument(*loaded, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                         shouldCancel, displayLayout);
+}
 
+RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
+                              bool quitOthers, double launchDelay, bool iconsOnly,
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout) {
   const std::set<std::string> hidden = hiddenNames(document);
   const JSON* storedSettings = JSONNumber::member(document, "settings");
   const JSON settings = storedSettings && storedSettings->is_object() ? *storedSettings : JSON::object();
@@ -196,6 +202,23 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
 
   if (!warnings.empty()) result.warning = joined(warnings, "\n");
   return result;
+}
+
+std::optional<std::string> profileForLayout(const std::vector<Displays::Frame>& layout,
+                                            const std::vector<std::string>& preferred) {
+  std::vector<std::string> order;
+  for (const auto& name : preferred)
+    if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+  for (const auto& summary : list())
+    if (std::find(order.begin(), order.end(), summary.name) == order.end()) order.push_back(summary.name);
+  for (const auto& name : order) {
+    auto document = load(name);
+    if (!document) continue;
+    // A profile without a stored arrangement fits no arrangement in particular.
+    const auto stored = JSONNumber::intDicts(JSONNumber::member(*document, "display_layout"), JSONNumber::frameKeys());
+    if (!stored.empty() && !layout.empty() && Displays::layoutsMatch(stored, layout)) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace Profiles

@@ -27,24 +27,6 @@ std::string nothingToSaveMessage() {
 
 SaveResult failure(std::string message) { return {0, std::nullopt, std::move(message), {}}; }
 
-JSON positionsObject(const PositionMap& positions) {
-  JSON object = JSON::object();
-  for (const auto& [name, position] : positions) object[name] = {{"x", position.x}, {"y", position.y}};
-  return object;
-}
-
-JSON layoutArray(const std::vector<Displays::Frame>& layout) {
-  JSON frames = JSON::array();
-  for (const auto& frame : layout) frames.push_back({{"x", frame.x}, {"y", frame.y}, {"w", frame.w}, {"h", frame.h}});
-  return frames;
-}
-
-JSON appsArray(const std::vector<Apps::AppInfo>& apps) {
-  JSON records = JSON::array();
-  for (const auto& app : apps) records.push_back(appObject(app));
-  return records;
-}
-
 // The bundle identifiers of the running applications the user chose by name.
 std::set<std::string> chosenBundleIDs(const std::vector<std::string>& includedApps) {
   const std::set<std::string> chosen(includedApps.begin(), includedApps.end());
@@ -66,6 +48,24 @@ std::set<std::string> captureExclusions(const SaveOptions& options, const std::v
 }
 
 }  // namespace
+
+JSON positionsObject(const PositionMap& positions) {
+  JSON object = JSON::object();
+  for (const auto& [name, position] : positions) object[name] = {{"x", position.x}, {"y", position.y}};
+  return object;
+}
+
+JSON layoutArray(const std::vector<Displays::Frame>& layout) {
+  JSON frames = JSON::array();
+  for (const auto& frame : layout) frames.push_back({{"x", frame.x}, {"y", frame.y}, {"w", frame.w}, {"h", frame.h}});
+  return frames;
+}
+
+JSON appsArray(const std::vector<Apps::AppInfo>& apps) {
+  JSON records = JSON::array();
+  for (const auto& app : apps) records.push_back(appObject(app));
+  return records;
+}
 
 JSON tabsObject(const BrowserTabs::TabsMap& tabs) {
   JSON object = JSON::object();

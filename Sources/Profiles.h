@@ -145,6 +145,10 @@ struct SaveResult {
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
                 bool overwrite, const std::vector<Displays::Frame>& displayLayout);
 
+// "positions", "display_layout" and "apps" as the document stores them.
+JSON positionsObject(const PositionMap& positions);
+JSON layoutArray(const std::vector<Displays::Frame>& layout);
+JSON appsArray(const std::vector<Apps::AppInfo>& apps);
 // "browser_tabs" and "browser_windows" as the document stores them.
 JSON tabsObject(const BrowserTabs::TabsMap& tabs);
 JSON windowsObject(const BrowserTabs::WindowFramesMap& windows);
@@ -197,6 +201,60 @@ std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileA
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
                       bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
                       const std::vector<Displays::Frame>& displayLayout);
+// restore() of a document already read.
+RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
+                              bool quitOthers, double launchDelay, bool iconsOnly,
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout);
+
+// The first profile whose stored display arrangement is `layout` (in any
+// order): the `preferred` names first, then the profile list's order. Blocking.
+std::optional<std::string> profileForLayout(const std::vector<Displays::Frame>& layout,
+                                            const std::vector<std::string>& preferred);
+
+// ---- Undo of the last switch ----
+
+// What the main thread knows of a switch about to start.
+struct UndoRequest {
+  std::string switchingTo;                  // the profile the switch restores
+  std::optional<std::string> activeProfile;  // the active one before it
+  std::vector<Displays::Frame> displayLayout;
+};
+
+// What the snapshot says about itself.
+struct UndoInfo {
+  std::string switchedTo;
+  std::optional<std::string> activeBefore;
+  bool operator==(const UndoInfo&) const = default;
+};
+
+struct UndoCapture {
+  bool taken = false;
+  // The parts that could not be read, as the user reads them ("icon positions").
+  std::vector<std::string> missing;
+  // The snapshot could not be written.
+  std::optional<std::string> error;
+};
+
+// The snapshot lives in the profiles folder under a name no profile can have,
+// so the listing, the shortcuts, import and export never see it.
+std::string undoSnapshotPath();
+
+// Blocking; runs on the restore queue before the switch. Captures what the
+// switch to `request.switchingTo` may change and replaces the snapshot; a part
+// that cannot be read is left out and named. Nothing is taken for a profile
+// that does not exist, and the previous snapshot is dropped either way.
+UndoCapture captureUndo(const UndoRequest& request);
+
+// The stored snapshot's own record, when there is a readable snapshot.
+std::optional<UndoInfo> undoInfo();
+// Removes the snapshot; true when none is left.
+bool discardUndo();
+
+// Blocking; runs on the restore queue. Puts the snapshot back with the restore
+// pipeline, then removes it.
+RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
+                   const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout);
 
 // ---- Import and export ----
 

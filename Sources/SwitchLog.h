@@ -59,8 +59,8 @@ void step(const std::string& name);
 void count(const std::string& key, std::int64_t value);
 
 struct Record {
-  std::string kind;     // "switch", "save", "edit", "import", "export", "update_check"
-  std::string trigger;  // how a switch began: "manual", "auto_switch", "timer", "wake", "login"
+  std::string kind;     // "switch", "undo", "save", "edit", "import", "export", "update_check"
+  std::string trigger;  // how a switch began: "manual", "auto_switch", "timer", "wake", "login", "display_change"
   std::string profile;
   std::vector<Step> steps;
   std::vector<Shell::Failure> failures;

@@ -230,6 +230,7 @@ TEST_F(Orchestration, FlagsFollowTheTrigger) {
       {RestoreTrigger::wake, false, false, false, false, false},
       {RestoreTrigger::login, false, true, false, false, false},
       {RestoreTrigger::manual, true, true, true, true, false},
+      {RestoreTrigger::displayChange, true, false, false, false, false},
   };
   for (const auto& c : cases) {
     std::size_t wifiBefore = wifiCalls().size();

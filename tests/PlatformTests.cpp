@@ -178,3 +178,20 @@ TEST(FileSystem, AtomicWritesAndNoReplaceMoves) {
   EXPECT_TRUE(files.atomicWrite(dir + "/missing/c.json", "x"));
   std::filesystem::remove_all(dir);
 }
+
+TEST(HeadlessScreens, ObserversHearOfEveryChangeAndOnlyOfChanges) {
+  headless::HeadlessPlatform mac;
+  int changes = 0;
+  auto token = platform::Screens::shared().addDidChangeObserver([&] { ++changes; });
+  const platform::Screen second{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}};
+  auto screens = mac.screens.screens();
+  screens.push_back(second);
+  mac.screens.setScreens(screens);
+  mac.screens.setScreens(screens);  // the same arrangement again
+  EXPECT_EQ(changes, 1);
+  mac.screens.setScreens({screens.front()});
+  EXPECT_EQ(changes, 2);
+  platform::Screens::shared().removeObserver(token);
+  mac.screens.setScreens(screens);
+  EXPECT_EQ(changes, 2);
+}

@@ -204,8 +204,12 @@ std::vector<platform::Screen> HeadlessScreens::screens() const {
 }
 
 void HeadlessScreens::setScreens(std::vector<platform::Screen> screens) {
-  std::lock_guard lock(mutex_);
-  screens_ = std::move(screens);
+  {
+    std::lock_guard lock(mutex_);
+    if (screens_ == screens) return;
+    screens_ = std::move(screens);
+  }
+  screensDidChange();
 }
 
 HeadlessPlatform::HeadlessPlatform(double start)

@@ -173,6 +173,8 @@ class HeadlessScreens final : public platform::Screens {
   // One 1440 × 900 screen with a 25-point menu bar by default.
   HeadlessScreens();
   std::vector<platform::Screen> screens() const override;
+  // Tells the observers (on the calling thread, which plays the main thread)
+  // when the screens differ from the previous ones.
   void setScreens(std::vector<platform::Screen> screens);
 
  private:

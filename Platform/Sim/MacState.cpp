@@ -340,6 +340,36 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
   return items;
 }
 
+void Mac::addScreen(const Frame& frame) {
+  constexpr double menuBar = 25;
+  screens.push_back(Screen{frame, Frame{frame.x, frame.y, frame.w, std::max(0.0, frame.h - menuBar)}});
+  if (desktops.size() < screens.size()) desktops.push_back(desktops.empty() ? Desktop{} : desktops.front());
+}
+
+bool Mac::removeScreen(std::size_t index) {
+  if (screens.size() < 2 || index >= screens.size()) return false;
+  screens.erase(screens.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < desktops.size()) desktops.erase(desktops.begin() + static_cast<std::ptrdiff_t>(index));
+  const double dx = screens.front().frame.x, dy = screens.front().frame.y;
+  for (auto& screen : screens)
+    for (Frame* f : {&screen.frame, &screen.visibleFrame}) {
+      f->x -= dx;
+      f->y -= dy;
+    }
+  return true;
+}
+
+bool Mac::moveScreen(std::size_t index, double x, double y) {
+  if (index == 0 || index >= screens.size()) return false;
+  Screen& screen = screens[index];
+  const double dx = x - screen.frame.x, dy = y - screen.frame.y;
+  for (Frame* f : {&screen.frame, &screen.visibleFrame}) {
+    f->x += dx;
+    f->y += dy;
+  }
+  return true;
+}
+
 IconPosition Mac::iconPosition(const std::string& desktopFolder, const std::string& name) const {
   if (auto stored = finder.icons.find(name); stored != finder.icons.end() && !sortsIcons()) return onScreen(stored->second);
   for (const auto& item : desktopItems(desktopFolder))
@@ -739,8 +769,18 @@ Mac MacState::read() const {
 
 void MacState::write(const Mac& mac) const {
   ensureRoot(root_);
+  platform::FileSystem files;
   FileLock lock(lockPath(), LOCK_EX);
-  if (auto error = platform::FileSystem().atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+  std::optional<std::vector<Screen>> before;
+  if (auto text = files.read(statePath())) {
+    try {
+      before = parseState(*text, statePath()).screens;
+    } catch (const MacStateError&) {
+      // a broken state is replaced whole; nobody can have seen its screens
+    }
+  }
+  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+  if (before && *before != mac.screens) append({{"event", "screens"}});
 }
 
 void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
@@ -749,13 +789,19 @@ void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
   FileLock lock(lockPath(), LOCK_EX);
   auto text = files.read(statePath());
   Mac mac = caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
+  const std::vector<Screen> before = mac.screens;
   fn(mac);
   if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+  if (before != mac.screens) append({{"event", "screens"}});
 }
 
 void MacState::post(const json& event) const {
   ensureRoot(root_);
   FileLock lock(lockPath(), LOCK_EX);
+  append(event);
+}
+
+void MacState::append(const json& event) const {
   std::ofstream out(inboxPath(), std::ios::app | std::ios::binary);
   out << event.dump() << '\n';
   out.flush();

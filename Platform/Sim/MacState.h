@@ -421,6 +421,18 @@ struct Mac {
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
 
+  // --- Screens ---
+  // Plugs in a screen at `frame` (below a 25-point menu bar of its own) with a
+  // desktop showing the main desktop's picture.
+  void addScreen(const Frame& frame);
+  // Unplugs screen `index` (0: the main one) with its desktop; the next screen
+  // becomes the main one when the main one goes, and the arrangement is
+  // re-based on it. False for the last screen or an unknown index.
+  bool removeScreen(std::size_t index);
+  // Puts a screen other than the main one (which is the arrangement's origin)
+  // at x, y. False for the main screen or an unknown index.
+  bool moveScreen(std::size_t index, double x, double y);
+
   // --- Finder and desktop ---
   // The desktop folder of the user running this process: $HOME/Desktop.
   static std::string defaultDesktopFolder();
@@ -550,6 +562,8 @@ class MacState {
 
   // The inbox: one JSON object per line, appended under the lock, for a running
   // app's sim backend to pick up ({"event": "wake"}, {"event": "key", ...}).
+  // A change or write that alters the screens posts {"event": "screens"} itself,
+  // whoever made it, as the window server tells every app.
   void post(const nlohmann::json& event) const;
   // The events after byte `offset` of the inbox; moves `offset` past the last
   // complete line. Unreadable lines are skipped.
@@ -557,6 +571,8 @@ class MacState {
 
  private:
   void changeWith(const std::function<void(Mac&)>& fn) const;
+  // Appends to the inbox; the caller holds the exclusive lock.
+  void append(const nlohmann::json& event) const;
   std::string root_;
 };
 

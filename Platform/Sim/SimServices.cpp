@@ -103,6 +103,15 @@ void SimWorkspace::deliverWake() {
 
 // --- Screens ---
 
+SimScreens::SimScreens(const MacState& state, Inbox& inbox) : state_(state), inbox_(inbox) {
+  // The observers are handed over, not this object, which may be gone by the time they run.
+  subscription_ = inbox_.subscribe("screens", [this](const nlohmann::json&) {
+    for (auto& observer : didChangeObservers()) onMain(observer);
+  });
+}
+
+SimScreens::~SimScreens() { inbox_.unsubscribe(subscription_); }
+
 std::vector<platform::Screen> SimScreens::screens() const {
   platform::requireMainThread("Screens");
   std::vector<platform::Screen> result;
@@ -162,7 +171,7 @@ SimServices::SimServices(const std::string& root)
     : state(std::filesystem::absolute(root).lexically_normal().string()),
       inbox(state),
       workspace(state, inbox),
-      screens(state),
+      screens(state, inbox),
       fileSystem(state),
       notifications(state),
       wifi(state),

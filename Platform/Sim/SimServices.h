@@ -50,13 +50,18 @@ class SimWorkspace final : public platform::Workspace {
   platform::HandlerRegistry<std::function<void()>> observers_;
 };
 
+// The screens of mac.json. A change of them (the inbox's "screens" event,
+// which every change of the state posts) reaches the observers on the main queue.
 class SimScreens final : public platform::Screens {
  public:
-  explicit SimScreens(const MacState& state) : state_(state) {}
+  SimScreens(const MacState& state, Inbox& inbox);
+  ~SimScreens() override;
   std::vector<platform::Screen> screens() const override;
 
  private:
   MacState state_;
+  Inbox& inbox_;
+  Inbox::Token subscription_;
 };
 
 // Real files; the hidden flag is the simulated Mac's (files.hidden of mac.json).

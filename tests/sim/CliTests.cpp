@@ -123,6 +123,41 @@ TEST_F(CliTest, ChangeCommands) {
   }
 }
 
+TEST_F(CliTest, ScreensArePluggedMovedAndUnplugged) {
+  demo();  // 1440 x 900 at the origin, 1920 x 1080 to its right
+  using Frames = std::vector<sim::Frame>;
+  auto frames = [](const Mac& m) {
+    Frames result;
+    for (const auto& screen : m.screens) result.push_back(screen.frame);
+    return result;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    Frames frames;
+  };
+  const Case steps[] = {
+      {{"screens", "add", "-1280", "0", "1280", "800"}, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}, {-1280, 0, 1280, 800}}},
+      {{"screens", "move", "2", "0", "900"}, {{0, 0, 1440, 900}, {0, 900, 1920, 1080}, {-1280, 0, 1280, 800}}},
+      {{"screens", "remove", "3"}, {{0, 0, 1440, 900}, {0, 900, 1920, 1080}}},
+      // Without the main screen the next one is the main one, at the origin.
+      {{"screens", "remove", "1"}, {{0, 0, 1920, 1080}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::PrintToString(step.args));
+    Outcome outcome = sim(step.args);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    Mac m = mac();
+    EXPECT_EQ(frames(m), step.frames);
+    EXPECT_EQ(m.desktops.size(), m.screens.size());
+  }
+  // A plugged-in screen has a menu bar of its own and shows the main desktop's picture.
+  ASSERT_EQ(sim({"screens", "add", "1920", "0", "1440", "900"}).code, 0);
+  Mac m = mac();
+  EXPECT_EQ(m.screens[1].visibleFrame, (sim::Frame{1920, 0, 1440, 875}));
+  EXPECT_EQ(m.desktops[1].picture, m.desktops[0].picture);
+  EXPECT_EQ(sim({"screens"}).out, "1: 0,0 1920x1080 (main)\n2: 1920,0 1440x900\n");
+}
+
 TEST_F(CliTest, QuitOfAnAppThatIgnoresItNeedsForce) {
   demo();
   ASSERT_EQ(sim({"fault", "ignore-quit", "com.apple.Safari", "on"}).code, 0);
@@ -142,6 +177,8 @@ TEST_F(CliTest, RefusedChangesLeaveTheStateAlone) {
       {"tab", "TextEdit", "x"},  {"hide", "missing.txt"},   {"cable", "plug", "en0"},
       {"wallpaper", "3", "/p"},  {"volume", "loud"},        {"fault", "gremlins"},
       {"appearance", "purple"},  {"frobnicate"},            {"icon", "Notes.txt", "1"},
+      {"screens", "remove", "3"}, {"screens", "move", "1", "10", "0"}, {"screens", "add", "0", "0", "0", "900"},
+      {"screens", "spin"},
   };
   for (const auto& args : refused) {
     Outcome outcome = sim(args);
@@ -149,6 +186,15 @@ TEST_F(CliTest, RefusedChangesLeaveTheStateAlone) {
     EXPECT_FALSE(outcome.err.empty());
   }
   EXPECT_EQ(mac(), before);
+}
+
+TEST_F(CliTest, TheLastScreenStaysPluggedIn) {
+  demo();
+  ASSERT_EQ(sim({"screens", "remove", "2"}).code, 0);
+  Outcome outcome = sim({"screens", "remove", "1"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("last screen"));
+  EXPECT_EQ(mac().screens.size(), 1u);
 }
 
 TEST_F(CliTest, SendAppendsEventsToTheInbox) {

@@ -157,6 +157,35 @@ TEST_F(SimServicesTest, ScreensComeFromTheMac) {
   EXPECT_EQ(screens[1].frame, (platform::Rect{1440, 0, 1920, 1080}));
 }
 
+TEST_F(SimServicesTest, AChangeOfTheScreensReachesTheObserversOnTheMainQueue) {
+  std::atomic<int> changes{0};
+  bool onMain = false;
+  auto token = services.screens.addDidChangeObserver([&] {
+    onMain = platform::Dispatch::shared().isMainThread();
+    ++changes;
+  });
+  box.state.change([](Mac& mac) { mac.system.volume.output = 10; });  // not the screens
+  box.state.change([](Mac& mac) { mac.removeScreen(1); });
+  ASSERT_TRUE(platform.runUntil([&] { return changes.load() == 1; }, 10));
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(services.screens.screens().size(), 1u);
+
+  // A whole new state counts when its screens differ.
+  Mac fresh = sim::demoMac(box.root);
+  box.state.write(fresh);
+  ASSERT_TRUE(platform.runUntil([&] { return changes.load() == 2; }, 10));
+  box.state.write(fresh);
+  services.screens.removeObserver(token);
+  box.state.change([](Mac& mac) { mac.moveScreen(1, 0, 900); });
+  services.inbox.poll();
+  platform.runPending();
+  EXPECT_EQ(changes.load(), 2);
+  std::uint64_t offset = 0;
+  int posted = 0;
+  for (const auto& event : box.state.eventsSince(offset)) posted += event["event"] == "screens";
+  EXPECT_EQ(posted, 3);  // the unchanged write posted nothing
+}
+
 TEST_F(SimServicesTest, TheHiddenFlagLivesInTheMacAndTheFinderSeesIt) {
   std::string path = box.touch("Desktop/Plan.txt");
   platform::FileSystem& files = platform::FileSystem::shared();

@@ -26,6 +26,10 @@ class ControllerFixture : public ::testing::Test {
     double launchDelay;
     bool iconsOnly;
   };
+  struct UndoCall {
+    bool includeWallpaper, includeApps, hideOthers, quitOthers;
+    double launchDelay;
+  };
 
   ControllerFixture() {
     Localization::current = Localization::Lang::en;
@@ -68,6 +72,17 @@ class ControllerFixture : public ::testing::Test {
       wifiCalls_.push_back({settings, wifiOffByApp});
       return nextOutcome;
     };
+    app->pipeline.captureUndo = [this](const Profiles::UndoRequest& request) {
+      std::lock_guard lock(mutex_);
+      captures_.push_back(request);
+      return nextCapture;
+    };
+    app->pipeline.undo = [this](bool wallpaper, bool apps, bool hide, bool quit, double delay,
+                                const std::vector<Displays::Frame>&) {
+      std::lock_guard lock(mutex_);
+      undos_.push_back({wallpaper, apps, hide, quit, delay});
+      return nextUndo;
+    };
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>& exclusions,
                                 const Profiles::SaveOptions&, bool overwrite, const std::vector<Displays::Frame>&) {
       std::unique_lock lock(mutex_);
@@ -102,6 +117,14 @@ class ControllerFixture : public ::testing::Test {
   std::vector<RestoreCall> restores() {
     std::lock_guard lock(mutex_);
     return restores_;
+  }
+  std::vector<Profiles::UndoRequest> captures() {
+    std::lock_guard lock(mutex_);
+    return captures_;
+  }
+  std::vector<UndoCall> undos() {
+    std::lock_guard lock(mutex_);
+    return undos_;
   }
   std::vector<std::pair<JSON, bool>> wifiCalls() {
     std::lock_guard lock(mutex_);
@@ -159,6 +182,8 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<AppDelegate> app;
 
   Profiles::RestoreResult nextRestore{3, 0, std::nullopt, std::nullopt};
+  Profiles::UndoCapture nextCapture{true, {}, std::nullopt};
+  Profiles::RestoreResult nextUndo{3, 0, std::nullopt, std::nullopt};
   WiFiSwitch::Outcome nextOutcome = WiFiSwitch::Outcome::unchanged;
   Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}};
   std::optional<std::string> nextEditError;
@@ -170,6 +195,8 @@ class ControllerFixture : public ::testing::Test {
   platform::Semaphore released_;
   platform::Semaphore savesReleased_;
   std::vector<RestoreCall> restores_;
+  std::vector<Profiles::UndoRequest> captures_;
+  std::vector<UndoCall> undos_;
   std::vector<std::pair<JSON, bool>> wifiCalls_;
   std::vector<std::pair<std::string, bool>> saves_;
   std::vector<std::pair<std::string, std::string>> edits_;

@@ -59,6 +59,9 @@ const char* const usage =
     "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
     "  wallpaper N PATH               set the picture of desktop N\n"
+    "  screens                        list the screens (1: the main one)\n"
+    "  screens add X Y W H            plug in a screen at X Y (points, origin at the bottom left of screen 1)\n"
+    "  screens remove N               unplug screen N      screens move N X Y   move screen N (not 1)\n"
     "  fault drift POINTS [--moves N] [ITEM ...]   the Finder puts icons POINTS off\n"
     "  fault refuse-moves on|off      fault wifi-power on|off (on: power changes fail)\n"
     "  fault ignore-quit BUNDLE-ID on|off          fault deny-scripting APP on|off\n"
@@ -380,7 +383,44 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
   return 0;
 }
 
+// A 1-based screen number as the user gives it.
+std::size_t screenIndex(const Mac& mac, const std::string& text) {
+  int number = toInt(text);
+  if (number < 1 || number > static_cast<int>(mac.screens.size())) throw Failure("no such screen: " + text);
+  return static_cast<std::size_t>(number - 1);
+}
+
+int screens(const MacState& state, const Args& args) {
+  if (args.empty()) {
+    Mac mac = state.read();
+    for (std::size_t i = 0; i < mac.screens.size(); ++i) {
+      const sim::Frame& f = mac.screens[i].frame;
+      std::cout << i + 1 << ": " << f.x << "," << f.y << " " << f.w << "x" << f.h << (i == 0 ? " (main)" : "") << "\n";
+    }
+    return 0;
+  }
+  state.change([&](Mac& mac) {
+    if (args[0] == "add") {
+      need(args, 5);
+      double w = toDouble(args[3]), h = toDouble(args[4]);
+      if (w <= 0 || h <= 0) throw UsageError("a screen needs a width and a height");
+      mac.addScreen(sim::Frame{toDouble(args[1]), toDouble(args[2]), w, h});
+    } else if (args[0] == "remove") {
+      need(args, 2);
+      if (!mac.removeScreen(screenIndex(mac, args[1]))) throw Failure("the last screen cannot be unplugged");
+    } else if (args[0] == "move") {
+      need(args, 4);
+      if (!mac.moveScreen(screenIndex(mac, args[1]), toDouble(args[2]), toDouble(args[3])))
+        throw Failure("screen 1 is the origin of the arrangement: move the others");
+    } else {
+      throw UsageError("screens [add X Y W H | remove N | move N X Y]");
+    }
+  });
+  return 0;
+}
+
 int dispatch(const MacState& state, const std::string& command, const Args& args) {
+  if (command == "screens") return screens(state, args);
 #ifdef KIVORA_SIM_VIEW
   if (command == "view") return sim::view::viewCommand(state.root(), desktopFolder(state), args);
   if (command == "picture") return sim::view::pictureCommand(state.root(), desktopFolder(state), args);
