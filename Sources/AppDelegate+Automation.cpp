@@ -176,6 +176,20 @@ void AppDelegate::startAutoSwitch() {
   autoSwitchTick();
 }
 
+void AppDelegate::requireLocationPermission() {
+  auto& permission = WiFi::permission();
+  permission.requestIfNeeded();
+  if (isLocationDenialExplained || !permission.isRefused()) return;
+  isLocationDenialExplained = true;
+  Notifier::notify(text("WLAN-Name nicht verfügbar", "Wi-Fi name unavailable"),
+                   text("Ohne Ortungsdienste nennt macOS den WLAN-Namen nicht, WLAN-Regeln und -Profile greifen daher "
+                        "nicht. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & Sicherheit › "
+                        "Ortungsdienste“.",
+                        "Without Location Services macOS does not reveal the Wi-Fi name, so Wi-Fi rules and profiles "
+                        "cannot match. Allow “Kivora” under “System Settings › Privacy & Security › Location "
+                        "Services”."));
+}
+
 bool AppDelegate::timeInRange(const std::string& range, int nowMinutes) {
   auto window = timeWindow(range);
   if (!window) return false;
@@ -230,6 +244,7 @@ void AppDelegate::autoSwitchTick() {
     return b.mode == NetworkMode::ethernet || b.mode == NetworkMode::both;
   });
   if (rules.empty() && !needsWiFi && !needsCable) return;
+  if (needsWiFi) requireLocationPermission();
 
   std::time_t now = static_cast<std::time_t>(platform::Clock::shared().now());
   std::tm local{};
@@ -425,8 +440,7 @@ void AppDelegate::onToggleHotkeys(const MenuItem&) {
           nullptr};
       int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
       if (answer == platform::Alerts::firstButton)
-        platform::Workspace::shared().openURL(
-            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+        platform::Workspace::shared().openURL(Apps::accessibilitySettingsURL());
     }
   }
   buildMenu();

@@ -488,6 +488,12 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
             en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
           }
+          if (result.windowsUnreadable) {
+            de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
+                  "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
+            en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+                  "Accessibility” and save the profile again.";
+          }
           de += causes;
           en += causes;
           std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");

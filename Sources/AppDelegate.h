@@ -72,6 +72,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<platform::Timer> wifiFailoverTimer;
   bool isWiFiFailoverCheckRunning = false;
   int wifiFailoverMissedChecks = 0;
+  // The user was told once that Wi-Fi rules cannot match without the location permission.
+  bool isLocationDenialExplained = false;
   bool isTerminating = false;
   // The switch the stored snapshot can undo; absent without one.
   std::optional<Profiles::UndoInfo> undoableSwitch;
@@ -231,6 +233,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Auto switch (AppDelegate+Automation.cpp).
   void startAutoSwitch();
   void autoSwitchTick();
+  // Rules or profiles need the Wi-Fi name: asks for the location permission
+  // while undecided and explains a refusal once.
+  void requireLocationPermission();
   static bool timeInRange(const std::string& range, int nowMinutes);
   static std::optional<std::string> timeRuleTarget(const std::vector<JSON>& rules, int nowMinutes);
   static std::optional<std::string> networkTarget(const std::optional<std::string>& ssid, bool ethernetConnected,

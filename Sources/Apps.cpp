@@ -1,9 +1,11 @@
 #include "Apps.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "Platform/Clock.h"
+#include "Platform/Events.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
@@ -19,6 +21,10 @@ constexpr double windowScriptTimeout = 5;
 constexpr double finderScriptTimeout = 5;
 // Gives freshly started applications time to open their windows.
 constexpr double windowSettleDelay = 3;
+// Beyond that, started applications that are slow to draw are waited for
+// this long at most, looking once a second.
+constexpr double windowWaitLimit = 10;
+constexpr double windowLookInterval = 1;
 
 // Three Apple events per process, whatever its number of windows: positions
 // and sizes are read as whole lists.
@@ -36,6 +42,29 @@ const std::string& windowListingScript() {
       "                set s to item i of windowSizes",
       "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
       "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+      "            end repeat",
+      "        end try",
+      "    end repeat",
+      "    return output",
+      "end tell",
+  });
+  return script;
+}
+
+// One line per window: pid, then the title ("" when it has none). Two Apple
+// events per process: the titles are read as one list.
+const std::string& windowTitlesScript() {
+  static const std::string script = Text::joinedLines({
+      "tell application \"System Events\"",
+      "    set output to \"\"",
+      "    repeat with proc in (every process whose background only is false)",
+      "        try",
+      "            set procID to unix id of proc",
+      "            set windowNames to name of every window of proc",
+      "            repeat with i from 1 to length of windowNames",
+      "                set t to item i of windowNames",
+      "                if t is missing value then set t to \"\"",
+      "                set output to output & procID & \"||\" & t & linefeed",
       "            end repeat",
       "        end try",
       "    end repeat",
@@ -146,6 +175,56 @@ bool openApp(const AppInfo& app, const Shell::CancelCheck& shouldCancel) {
 
 bool cancelled(const Shell::CancelCheck& shouldCancel) { return shouldCancel && shouldCancel(); }
 
+// The process of a profile's application among the running ones.
+std::optional<std::int32_t> runningPID(const AppInfo& app, const std::vector<AppInfo>& running) {
+  for (const auto& candidate : running) {
+    bool same = app.bundleID && !app.bundleID->empty() ? candidate.bundleID == app.bundleID : candidate.name == app.name;
+    if (same) return candidate.pid;
+  }
+  return std::nullopt;
+}
+
+// After the settle delay, an application started by this restore may not have
+// drawn its windows yet: look again once a second until each shows as many as
+// were saved, or shows some and no more than at the last look, or the bound
+// is reached. Returns the last look's titles.
+TitlesByPID waitForWindows(const std::vector<AppInfo>& apps, const std::set<std::string>& started,
+                           const Shell::CancelCheck& shouldCancel) {
+  auto& clock = platform::Clock::shared();
+  const double start = clock.now();
+  std::map<std::size_t, std::size_t> lastCounts;
+  for (;;) {
+    TitlesByPID shown = getWindowTitlesByPID();
+    if (!windowsAccessible()) return shown;  // nothing would ever show up
+    const auto running = getRunning();
+    bool ready = true;
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+      if (apps[i].windows.empty() || !started.count(apps[i].name)) continue;
+      auto pid = runningPID(apps[i], running);
+      if (!pid) continue;
+      auto it = shown.find(*pid);
+      std::size_t count = it == shown.end() ? 0 : it->second.size();
+      auto last = lastCounts.find(i);
+      bool settled = count >= apps[i].windows.size() || (count > 0 && last != lastCounts.end() && last->second == count);
+      lastCounts[i] = count;
+      ready = ready && settled;
+    }
+    if (ready || clock.now() - start >= windowWaitLimit) return shown;
+    if (!sleepInSlices(windowLookInterval, shouldCancel)) return shown;
+  }
+}
+
+void placeWindows(const std::vector<AppInfo>& apps, const TitlesByPID& shown, const Shell::CancelCheck& shouldCancel) {
+  const auto running = getRunning();
+  for (const auto& app : apps) {
+    if (cancelled(shouldCancel)) return;
+    std::vector<int> targets;
+    if (auto pid = runningPID(app, running); pid && shown.count(*pid))
+      targets = matchWindows(app.windowTitles, shown.at(*pid));
+    if (auto script = windowRestoreScript(app, targets)) Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
+  }
+}
+
 }  // namespace
 
 const std::set<std::string>& appBlacklistBundles() {
@@ -176,12 +255,23 @@ std::vector<AppInfo> capture(const std::set<std::string>& exclusions) {
 
   WindowsByPID windows = getWindowsByPID();
   if (windows.empty()) return apps;
+  const TitlesByPID titles = getWindowTitlesByPID();
   for (auto& app : apps) {
     if (!app.pid) continue;
     auto it = windows.find(*app.pid);
     if (it != windows.end()) app.windows = it->second;
+    // Titles count only when both listings saw the same windows.
+    auto named = titles.find(*app.pid);
+    if (named != titles.end() && named->second.size() == app.windows.size()) app.windowTitles = named->second;
   }
   return apps;
+}
+
+bool windowsAccessible() { return platform::Accessibility::shared().isProcessTrusted(false); }
+
+const std::string& accessibilitySettingsURL() {
+  static const std::string url = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+  return url;
 }
 
 std::optional<WindowsByPID> readWindowsByPID() {
@@ -191,6 +281,49 @@ std::optional<WindowsByPID> readWindowsByPID() {
 }
 
 WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID{}); }
+
+TitlesByPID getWindowTitlesByPID() {
+  auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);
+  if (!output) return {};
+  return parseTitleLines(*output);
+}
+
+TitlesByPID parseTitleLines(const std::string& output) {
+  TitlesByPID result;
+  for (const auto& line : Text::nonEmptyLines(output)) {
+    auto separator = line.find("||");
+    if (separator == std::string::npos) continue;
+    auto pid = Text::decimalInteger<std::int32_t>(Text::trimmedSpacesAndTabs(line.substr(0, separator)));
+    if (pid) result[*pid].push_back(line.substr(separator + 2));
+  }
+  return result;
+}
+
+std::vector<int> matchWindows(const std::vector<std::string>& savedTitles, const std::vector<std::string>& shownTitles) {
+  const std::size_t count = savedTitles.size();
+  std::vector<int> targets(count, 0);
+  std::vector<bool> taken(shownTitles.size(), false);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (savedTitles[i].empty()) continue;
+    for (std::size_t j = 0; j < shownTitles.size(); ++j) {
+      if (!taken[j] && shownTitles[j] == savedTitles[i]) {
+        targets[i] = static_cast<int>(j + 1);
+        taken[j] = true;
+        break;
+      }
+    }
+  }
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (targets[i]) continue;
+    while (next < taken.size() && taken[next]) ++next;
+    if (next < taken.size()) {
+      taken[next] = true;
+      targets[i] = static_cast<int>(next + 1);
+    }
+  }
+  return targets;
+}
 
 WindowsByPID parseWindowLines(const std::string& output) {
   WindowsByPID result;
@@ -206,6 +339,7 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   for (const auto& app : getRunning()) runningNames.insert(app.name);
 
   std::vector<std::string> namesToShow;
+  std::set<std::string> startedNames;
   int started = 0;
   for (const auto& app : apps) {
     if (cancelled(shouldCancel)) return started;
@@ -213,6 +347,7 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
     if (alreadyRunning) namesToShow.push_back(app.name);
     if (openApp(app, shouldCancel) && !alreadyRunning) {
       ++started;
+      startedNames.insert(app.name);
       if (!sleepInSlices(staggerDelay, shouldCancel)) return started;
     }
   }
@@ -222,19 +357,18 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
   if (anyWindows) {
     if (!sleepInSlices(windowSettleDelay, shouldCancel)) return started;
-    restoreWindows(apps, shouldCancel);
+    placeWindows(apps, waitForWindows(apps, startedNames, shouldCancel), shouldCancel);
   }
   return started;
 }
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel) {
-  for (const auto& app : apps) {
-    if (cancelled(shouldCancel)) return;
-    if (auto script = windowRestoreScript(app)) Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
-  }
+  bool anyWindows = false;
+  for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
+  placeWindows(apps, anyWindows ? getWindowTitlesByPID() : TitlesByPID{}, shouldCancel);
 }
 
-std::optional<std::string> windowRestoreScript(const AppInfo& app) {
+std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::vector<int>& targets) {
   if (app.windows.empty()) return std::nullopt;
   std::string process;
   if (app.bundleID && !app.bundleID->empty())
@@ -251,7 +385,9 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app) {
   std::vector<std::string> lines{"tell application \"System Events\"", "  tell " + process};
   for (std::size_t i = 0; i < app.windows.size(); ++i) {
     const auto& window = app.windows[i];
-    std::string number = std::to_string(i + 1);
+    const int target = i < targets.size() ? targets[i] : static_cast<int>(i + 1);
+    if (target < 1) continue;
+    std::string number = std::to_string(target);
     lines.push_back("    try");
     lines.push_back("      set position of window " + number + " to {" + value(window, "x") + ", " +
                     value(window, "y") + "}");

@@ -21,11 +21,14 @@ struct AppInfo {
   std::string path;                 // the application bundle
   std::vector<IntDict> windows;     // "x", "y", "w", "h": top-left corner and size
   std::optional<std::int32_t> pid;  // running applications only; never stored
+  std::vector<std::string> windowTitles = {};  // one per window, or none when they could not be read
   bool operator==(const AppInfo&) const = default;
 };
 
 // Process identifier -> its windows, in the order System Events listed them.
 using WindowsByPID = std::map<std::int32_t, std::vector<IntDict>>;
+// Process identifier -> its windows' titles, in the same order.
+using TitlesByPID = std::map<std::int32_t, std::vector<std::string>>;
 
 // Never listed, hidden or quit.
 const std::set<std::string>& appBlacklistBundles();
@@ -38,6 +41,13 @@ std::vector<AppInfo> getRunning();
 // getRunning minus the excluded names, with their windows.
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
 
+// Whether System Events may read and move other applications' windows: it
+// needs this app's accessibility permission, and without it the scripts'
+// window steps fail inside their try blocks.
+bool windowsAccessible();
+// The System Settings pane where the user grants that permission.
+const std::string& accessibilitySettingsURL();
+
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
 // As getWindowsByPID, but absent when the script fails.
@@ -46,15 +56,27 @@ std::optional<WindowsByPID> readWindowsByPID();
 // Lines "pid||x||y||w||h"; unreadable lines are skipped.
 WindowsByPID parseWindowLines(const std::string& output);
 
+// Runs the window-title script; empty when it fails.
+TitlesByPID getWindowTitlesByPID();
+// Lines "pid||title" (the title may hold "||"); unreadable lines are skipped.
+TitlesByPID parseTitleLines(const std::string& output);
+
+// For each saved window, the number (from 1) of the shown window it goes to:
+// first the shown window of the same title, then the shown windows left over
+// in their order; 0 (not placed) for a saved window beyond them. Without
+// saved titles that is the saved order.
+std::vector<int> matchWindows(const std::vector<std::string>& savedTitles, const std::vector<std::string>& shownTitles);
+
 // Opens the applications that do not run, shows those that do, then places
 // their windows; returns how many were started.
 int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel = {});
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel = {});
 
-// The System Events script that places `app`'s windows; none without windows
-// or without a bundle identifier or name to find the process by.
-std::optional<std::string> windowRestoreScript(const AppInfo& app);
+// The System Events script that places `app`'s windows, the i-th saved one on
+// window `targets[i]` (by default window i; 0 leaves it out); none without
+// windows or without a bundle identifier or name to find the process by.
+std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::vector<int>& targets = {});
 
 // Returns how many applications it asked System Events to hide.
 int hideOthers(const std::vector<AppInfo>& keep);

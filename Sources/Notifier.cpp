@@ -20,6 +20,13 @@ const char* const productName = "Kivora";
 std::atomic<int> lastAnswer{-1};
 enum Answer { refused = 0, granted = 1, failed = 2 };
 
+// A result that no notification will carry is shown at the status item instead.
+void showAtStatusItem(const std::string& title, const std::string& message) {
+  platform::Dispatch::shared().main().async([title, message] {
+    if (auto* bar = platform::StatusBar::installed()) bar->showMessage(title, message);
+  });
+}
+
 }  // namespace
 
 void NotificationPresenter::show(const std::string& title, const std::string& message) {
@@ -30,9 +37,13 @@ void NotificationPresenter::show(const std::string& title, const std::string& me
         lastAnswer = error ? failed : granted ? Answer::granted : refused;
         if (error) {
           Notifier::showViaAppleScript(title, message);
+          showAtStatusItem(title, message);
           return;
         }
-        if (!granted) return;
+        if (!granted) {
+          showAtStatusItem(title, message);
+          return;
+        }
         notifications.add(platform::randomUUID(), productName, title, message);
       });
 }
@@ -57,13 +68,15 @@ NotificationPresenter& presenter() {
 }
 
 void notify(const std::string& title, const std::string& message) {
-  if (canUseUserNotifications())
-    presenter().show(title, message);
-  else
+  bool viaScript = !canUseUserNotifications();
+  if (viaScript)
     showViaAppleScript(title, message);
+  else
+    presenter().show(title, message);
   // Where no notification reaches the desktop, the status item says it, so no result goes unseen.
+  // The scripting host never tells whether it was allowed to show one.
   auto* notifications = platform::UserNotifications::installed();
-  if (notifications && !notifications->showsNotifications())
+  if (viaScript || (notifications && !notifications->showsNotifications()))
     if (auto* bar = platform::StatusBar::installed()) bar->showMessage(title, message);
 }
 

@@ -12,6 +12,8 @@
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/Dispatch.h"
+#include "Platform/Events.h"
+#include "Platform/Workspace.h"
 #include "Profiles.h"
 #include "SystemState.h"
 #include "Text.h"
@@ -437,14 +439,42 @@ void ProfileSetupWindow::onCreate() {
     return;
   }
 
+  if (saveOptions().withApps && !platform::Accessibility::shared().isProcessTrusted(true)) {
+    askForWindowsPermission(*valid);
+    return;
+  }
+  submit(*valid);
+}
+
+void ProfileSetupWindow::askForWindowsPermission(const std::string& name) {
+  platform::Alert alert{
+      text("Berechtigung erforderlich", "Permission required"),
+      text("Damit die Fenster der Apps gesichert werden können, benötigt „Kivora“ die Bedienungshilfen-Berechtigung."
+           "\n\nÖffne „Systemeinstellungen › Datenschutz & Sicherheit › Bedienungshilfen“, aktiviere dort „Kivora“ "
+           "und versuche es dann erneut.",
+           "To save the apps' windows, “Kivora” needs the Accessibility permission.\n\nOpen “System Settings › "
+           "Privacy & Security › Accessibility”, enable “Kivora” there, then try again."),
+      {text("Systemeinstellungen öffnen", "Open System Settings"), text("Ohne Fenster sichern", "Save without windows")},
+      nullptr};
+  auto answered = [weak = weak_from_this(), name](int answer) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (answer == platform::Alerts::firstButton) platform::Workspace::shared().openURL(Apps::accessibilitySettingsURL());
+    else self->submit(name);
+  };
+  if (window) platform::Alerts::shared().beginSheet(alert, *window, answered);
+  else answered(platform::Alerts::shared().runModal(alert));
+}
+
+void ProfileSetupWindow::submit(const std::string& name) {
   Profiles::SaveOptions options = saveOptions();
   // Closing may let the controller drop this dialog.
   auto keepAlive = weak_from_this().lock();
   if (window) window->close();
   auto controller = app.lock();
   if (!controller) return;
-  if (editName) controller->doApplyEdit(*editName, *valid, options);
-  else controller->doSaveWithOptions(*valid, options, false);
+  if (editName) controller->doApplyEdit(*editName, name, options);
+  else controller->doSaveWithOptions(name, options, false);
 }
 
 Profiles::SaveOptions ProfileSetupWindow::saveOptions() const {

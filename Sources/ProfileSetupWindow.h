@@ -90,4 +90,9 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
  private:
   // The validation failure's alert, attached to the window while there is one.
   void showError(const std::string& message, const std::string& information);
+  // Without the accessibility permission the windows cannot be read: offers
+  // the settings pane (the dialog stays open) or saving without them.
+  void askForWindowsPermission(const std::string& name);
+  // Closes the dialog and hands the options to the controller.
+  void submit(const std::string& name);
 };

@@ -45,6 +45,7 @@ JSON appObject(const Apps::AppInfo& app) {
   JSON windows = JSON::array();
   for (const auto& window : app.windows) windows.push_back(frameObject(window));
   record["windows"] = std::move(windows);
+  if (!app.windowTitles.empty()) record["window_titles"] = app.windowTitles;
   return record;
 }
 
@@ -63,6 +64,10 @@ std::vector<Apps::AppInfo> parseApps(const JSON* value) {
     app.bundleID = string(JSONNumber::member(element, "bundle_id"));
     app.path = string(JSONNumber::member(element, "path")).value_or("");
     app.windows = JSONNumber::intDicts(JSONNumber::member(element, "windows"), JSONNumber::frameKeys());
+    // Titles that no longer line up with the readable windows are of no use.
+    if (auto titles = stringArray(JSONNumber::member(element, "window_titles"));
+        titles && titles->size() == app.windows.size())
+      app.windowTitles = *titles;
     apps.push_back(std::move(app));
   }
   return apps;

@@ -29,6 +29,15 @@ std::string browserWarning(const std::vector<std::string>& failures) {
                             "Browser could not be quit or started with the saved tabs (" + names + ").");
 }
 
+std::string windowsWarning() {
+  return Localization::text("Fenster wurden nicht platziert: „Kivora“ fehlt die Bedienungshilfen-Berechtigung.",
+                            "Windows were not placed: “Kivora” lacks the Accessibility permission.");
+}
+
+bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
+  return std::any_of(apps.begin(), apps.end(), [](const Apps::AppInfo& app) { return !app.windows.empty(); });
+}
+
 std::string displayWarning() {
   return Localization::text("Bildschirm-Anordnung weicht ab \u2013 Symbolpositionen passen evtl. nicht.",
                             "Display arrangement differs \u2013 icon positions may not match.");
@@ -145,6 +154,14 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     restoreVisibility(hidden);
   }
 
+  // Under a sorting arrangement the Finder keeps its own places, so a view
+  // that ends the sort goes first and the icons placed after it stick.
+  const JSON* storedState = JSONNumber::member(document, "system_state");
+  const JSON* desktopView = storedState && storedState->is_object() ? JSONNumber::member(*storedState, "desktop_view")
+                                                                    : nullptr;
+  const bool viewFirst = !iconsOnly && plan.positions && desktopView;
+  if (viewFirst) SystemState::restore(JSON{{"desktop_view", *desktopView}});
+
   RestoreResult result;
   if (plan.positions) {
     SwitchLog::step("icons");
@@ -163,6 +180,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     SwitchLog::step("apps");
     SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
     Apps::launch(generalApps, launchDelay, shouldCancel);
+    if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
   }
 
   if (!iconsOnly) {
@@ -171,8 +189,11 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     // Quitting wins over hiding.
     if (quitOthers) Apps::quitOthers(keep);
     else if (hideOthers) Apps::hideOthers(keep);
-    if (const JSON* state = JSONNumber::member(document, "system_state"); state && state->is_object())
-      SystemState::restore(*state);
+    if (storedState && storedState->is_object()) {
+      JSON rest = *storedState;
+      if (viewFirst) rest.erase("desktop_view");
+      SystemState::restore(rest);
+    }
   }
 
   const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());

@@ -169,7 +169,8 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   } catch (const WriteError& error) {
     return failure(error.what());
   }
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts)};
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
+          !apps.empty() && !Apps::windowsAccessible()};
 }
 
 }  // namespace Profiles

@@ -155,6 +155,8 @@ struct SaveResult {
   // Parts of an overwritten profile kept as stored because their capture
   // failed, named for the user ("icon positions", "hidden items", "wallpaper").
   std::vector<std::string> keptParts;
+  // Applications were saved, but their windows could not be read (no accessibility permission).
+  bool windowsUnreadable = false;
 };
 
 // Blocking: captures what `options` asks for and writes the profile. Without

@@ -38,6 +38,12 @@ void LocationPermission::requestIfNeeded() {
     manager->requestWhenInUseAuthorization();
 }
 
+bool LocationPermission::isRefused() {
+  auto status = manager ? manager->authorizationStatus()
+                        : platform::Location::shared().makeManager()->authorizationStatus();
+  return status == platform::LocationAuthorization::denied || status == platform::LocationAuthorization::restricted;
+}
+
 namespace WiFi {
 
 LocationPermission& permission() {

@@ -14,6 +14,8 @@ class LocationPermission {
   // Main thread. Outside an application bundle, or without a usage
   // description in the bundle, the platform would refuse, so nothing is asked.
   void requestIfNeeded();
+  // The user or a policy refused it: network names stay hidden.
+  bool isRefused();
 
   // Absent until the first request, then kept so the dialog can stay up.
   std::shared_ptr<platform::LocationManager> manager;

@@ -347,6 +347,12 @@ TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
   EXPECT_EQ(notifications().back().second,
             "3 icons saved Could not be read: icon positions, wallpaper; the previously saved values were kept.");
 
+  nextSave = {3, std::nullopt, std::nullopt, {}, {}, true};
+  app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), true);
+  EXPECT_EQ(notifications().back().second,
+            "3 icons saved Windows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+            "Accessibility” and save the profile again.");
+
   nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
   EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));

@@ -157,18 +157,45 @@ TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
 TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
   platform.workspace.setRunning(
       {running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20), running("Xcode", "x", 30)});
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"10||Inbox\n10||Re: a || b\n20||Lonely", 0});
   runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775\n10||5||5||100||100", 0});
 
   auto apps = Apps::capture({"Xcode"});
 
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].windows, (std::vector<IntDict>{frame(0, 25, 1280, 775), frame(5, 5, 100, 100)}));
+  EXPECT_EQ(apps[0].windowTitles, (std::vector<std::string>{"Inbox", "Re: a || b"}));
   EXPECT_TRUE(apps[1].windows.empty());
+  EXPECT_TRUE(apps[1].windowTitles.empty()) << "titles of windows the frame listing did not see are dropped";
   auto runs = runner.runs();
-  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].script(), windowListingScript);
   EXPECT_EQ(runs[0].timeout, 30);
+  EXPECT_EQ(runs[1].timeout, 30);
+}
+
+TEST(AppsWindowMatching, SavedWindowsGoToTheShownWindowOfTheirTitleThenToTheRest) {
+  using Titles = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Titles saved, shown;
+    std::vector<int> targets;
+  };
+  const Case cases[] = {
+      {"same order", {"A", "B"}, {"A", "B"}, {1, 2}},
+      {"a start window in front", {"A", "B"}, {"Welcome", "B", "A"}, {3, 2}},
+      {"one title gone", {"A", "B"}, {"Open", "B"}, {1, 2}},
+      {"duplicate titles in turn", {"Untitled", "Untitled"}, {"Untitled", "Other", "Untitled"}, {1, 3}},
+      {"no saved titles", {"", ""}, {"X", "Y"}, {1, 2}},
+      {"fewer shown windows", {"A", "B", "C"}, {"C"}, {0, 0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apps::matchWindows(c.saved, c.shown), c.targets) << c.what;
+}
+
+TEST(AppsWindowMatching, TitleLinesKeepEverythingAfterTheFirstSeparator) {
+  auto titles = Apps::parseTitleLines("7||A||B\n 7 ||\nx||C\nno separator\n8||D");
+  EXPECT_EQ(titles, (Apps::TitlesByPID{{7, {"A||B", ""}}, {8, {"D"}}}));
 }
 
 TEST_F(AppsTest, CaptureSurvivesAFailingScript) {
@@ -345,12 +372,63 @@ TEST_F(AppsTest, LaunchPlacesWindowsAfterThreeSeconds) {
                 {"Maps", "com.apple.Maps", "", {frame(5, 6, 7, 8)}, std::nullopt}},
                0, {});
 
+  // The titles are read once; nothing was started, so nothing is waited for.
   auto scripts = runner.scripts();
-  ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_NE(scripts[0].find("com.apple.mail"), std::string::npos);
-  EXPECT_NE(scripts[1].find("com.apple.Maps"), std::string::npos);
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_NE(scripts[0].find("set windowNames to name of every window"), std::string::npos);
+  EXPECT_NE(scripts[1].find("com.apple.mail"), std::string::npos);
+  EXPECT_NE(scripts[2].find("com.apple.Maps"), std::string::npos);
   expectWaited(scriptTimes[0] - start, 3.0);
+  EXPECT_EQ(scriptTimes[2], scriptTimes[0]);
   EXPECT_EQ(runner.runs().back().timeout, 5);
+}
+
+TEST_F(AppsTest, AnAppSlowToDrawIsWaitedForAndItsWindowsMatchedByTitle) {
+  // Mail starts when opened but draws its two windows, behind a start window, only after 6 s.
+  double start = platform.clock.now();
+  runner.on(RecordingRunner::program("/usr/bin/open"), [&](const RecordingRunner::Run&) {
+    platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+    return Shell::Result{"", 0};
+  });
+  std::vector<double> looks;
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), [&](const RecordingRunner::Run&) {
+    looks.push_back(platform.clock.now() - start);
+    bool drawn = platform.clock.now() - start >= 6;
+    return Shell::Result{drawn ? "10||Welcome\n10||Drafts\n10||Inbox" : "", 0};
+  });
+  std::vector<std::string> placed;
+  runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run& run) {
+    placed.push_back(run.script());
+    return Shell::Result{"", 0};
+  });
+
+  Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, std::nullopt, {"Inbox", "Drafts"}}},
+               0, {});
+
+  ASSERT_EQ(looks.size(), 4u);
+  expectWaited(looks.back(), 6.0, 4);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_NE(placed[0].find("set position of window 3 to {1, 2}"), std::string::npos) << placed[0];
+  EXPECT_NE(placed[0].find("set position of window 2 to {5, 6}"), std::string::npos) << placed[0];
+}
+
+TEST_F(AppsTest, TheWaitForWindowsEndsAtItsBound) {
+  double start = platform.clock.now();
+  runner.on(RecordingRunner::program("/usr/bin/open"), [&](const RecordingRunner::Run&) {
+    platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+    return Shell::Result{"", 0};
+  });
+  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"", 0});
+  std::vector<double> placed;
+  runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
+    placed.push_back(platform.clock.now() - start);
+    return Shell::Result{"", 0};
+  });
+
+  Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt}}, 0, {});
+
+  ASSERT_EQ(placed.size(), 1u);
+  expectWaited(placed[0], 13.0, 12);
 }
 
 // --- Hiding and quitting the others ------------------------------------------------

@@ -99,7 +99,8 @@ TEST_F(NotifierTest, GrantedNotificationShowsProductNameTitleAndMessage) {
   EXPECT_TRUE(runner.runs().empty());
 }
 
-TEST_F(NotifierTest, DeniedNotificationIsDroppedSilently) {
+TEST_F(NotifierTest, ADeniedNotificationIsShownAtTheStatusItemInstead) {
+  auto item = mac.statusBar.statusItem(platform::StatusBar::variableLength);
   useAppBundle();
   mac.notifications.granted = false;
   Notifier::notify("Titel", "Nachricht");
@@ -107,6 +108,8 @@ TEST_F(NotifierTest, DeniedNotificationIsDroppedSilently) {
   EXPECT_TRUE(mac.notifications.delivered().empty());
   EXPECT_TRUE(runner.runs().empty());
   EXPECT_TRUE(mac.log.lines().empty());
+  using Message = std::pair<std::string, std::string>;
+  EXPECT_EQ(mac.statusBar.messages, (std::vector<Message>{{"Titel", "Nachricht"}}));
 }
 
 TEST_F(NotifierTest, AuthorisationErrorFallsBackToTheScriptingHost) {
@@ -145,10 +148,13 @@ TEST_F(NotifierTest, WithoutANotificationServiceTheStatusItemShowsTheText) {
     mac.statusBar.messages.clear();
     mac.notifications.shows = true;
     Notifier::notify("Profile 'Home'", "3 icons restored");
-    EXPECT_TRUE(mac.statusBar.messages.empty());
+    using Message = std::pair<std::string, std::string>;
+    // The scripting host never says whether it may show notifications, so its results go to the status item too.
+    if (bundle) EXPECT_TRUE(mac.statusBar.messages.empty());
+    else EXPECT_EQ(mac.statusBar.messages, (std::vector<Message>{{"Profile 'Home'", "3 icons restored"}}));
+    mac.statusBar.messages.clear();
     mac.notifications.shows = false;
     Notifier::notify("Profile 'Home' saved", "12 icons saved");
-    using Message = std::pair<std::string, std::string>;
     EXPECT_EQ(mac.statusBar.messages, (std::vector<Message>{{"Profile 'Home' saved", "12 icons saved"}}));
   }
   mac.settle();

@@ -290,6 +290,42 @@ TEST_F(SetupDialogTest, CreateHandsTheCollectedOptionsToTheSave) {
   EXPECT_TRUE(all[0].options.switchWiFi);
 }
 
+TEST_F(SetupDialogTest, SavingAppsWithoutAccessibilityAsksForItFirst) {
+  mac.accessibility.trusted = false;
+  setRunning({"Mail"});
+  open();
+  dialog->nameField->setStringValue("Focus");
+  // Open System Settings: nothing is saved, the dialog stays for another try.
+  mac.alerts.answerNext(platform::Alerts::firstButton);
+  confirm();
+  ASSERT_EQ(mac.alerts.shown.size(), 1u);
+  EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Permission required");
+  EXPECT_TRUE(mac.alerts.shown[0].asSheet);
+  EXPECT_EQ(mac.accessibility.prompts, 1) << "the system's own prompt is offered too";
+  EXPECT_EQ(mac.workspace.openedURLs(),
+            std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
+  EXPECT_TRUE(handed().empty());
+  ASSERT_NE(dialog->window, nullptr);
+
+  // Save without windows: the user chose it knowingly.
+  mac.alerts.answerNext(platform::Alerts::firstButton + 1);
+  confirm();
+  ASSERT_EQ(handed().size(), 1u);
+  EXPECT_EQ(dialog->window, nullptr);
+
+  // Granted, or apps not captured at all: no question.
+  for (bool trusted : {true, false}) {
+    mac.alerts.shown.clear();
+    mac.accessibility.trusted = trusted;
+    open();
+    dialog->nameField->setStringValue(trusted ? "Granted" : "No apps");
+    if (!trusted) option("capture_apps").performClick();
+    confirm();
+    EXPECT_TRUE(mac.alerts.shown.empty());
+  }
+  EXPECT_EQ(handed().size(), 3u);
+}
+
 TEST_F(SetupDialogTest, WiFiBindingKeepsTheTrimmedSSID) {
   withWiFiAndCable();
   open();

@@ -63,7 +63,7 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(result.success, 1);
   // Read, then put back in the restore's order: Safari with its tabs, TextEdit as an ordinary app.
   EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "windowList", "tabs", "systemRead", "browser", "windows",
-                                  "visibility", "positions", "wallpaper", "launch", "windows", "system"}));
+                                  "visibility", "positions", "wallpaper", "launch", "windowList", "windows", "system"}));
   bool tabsReopened = false;
   for (const auto& open : mac.opens())
     tabsReopened |= std::find(open.begin(), open.end(), "https://b.example/") != open.end();

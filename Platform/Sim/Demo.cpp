@@ -147,6 +147,16 @@ Mac demoMac(const std::string& root) {
   RunningApp& textEdit = mac.launch(*mac.installedByBundleID("com.apple.TextEdit"));
   textEdit.windows = {window("Notes.txt", 220, 140, 700, 500)};
 
+  // Apps take a moment to draw their first window, as on a real Mac; set after
+  // the launches above so the demo starts with its windows drawn.
+  const std::pair<const char*, double> launchTimes[] = {
+      {"com.apple.Safari", 1.5},      {"com.google.Chrome", 2},  {"com.microsoft.edgemac", 2},
+      {"com.apple.TextEdit", 1},      {"com.apple.Notes", 1.5},  {"com.apple.iCal", 2},
+      {"com.apple.Terminal", 1}};
+  for (auto& installedApp : mac.installed)
+    for (const auto& [bundleID, seconds] : launchTimes)
+      if (installedApp.bundleID == bundleID) installedApp.launchTime = seconds;
+
   mac.finder.desktopView = DesktopView{64, "narr"};
   mac.system = System{};
   mac.dock = Dock{};

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +28,12 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Frame, x, y, w, h)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
+                                                otherSpace)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows, launchTime,
+                                                startWindows, reopensWindows, savedWindows)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows,
+                                                readyAt, pendingWindows)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
@@ -38,13 +43,14 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(System, dark, volume, brightness
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Dock, orientation, tilesize, autohide, magnification)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Shortcut, name, action)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFiInterface, name, power, ssid)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFi, interfaces, knownNetworks, location, locationRequests)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFi, interfaces, knownNetworks, location, locationRequests,
+                                                locationAsking)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NetworkService, name, hardwarePort, device, type, address, enabled, link)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
                                                 wifiPowerFails, slowTools, eventLatency)
@@ -52,9 +58,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ScriptEvents, script, appleEvent
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts, recentScripts)
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
-  X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
-  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(urlSchemes) \
-      X(faults) X(statistics)
+  X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
+  X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications)            \
+  X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -186,6 +192,7 @@ const InstalledApp* Mac::installedByNameOrPath(const std::string& nameOrPath) co
 
 RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>& urls) {
   RunningApp* process = app.bundleID.empty() ? runningByName(app.name) : runningByBundleID(app.bundleID);
+  const bool browserWithURLs = isBrowser(app.bundleID) && !urls.empty();
   if (!process) {
     RunningApp fresh;
     fresh.name = app.name;
@@ -193,28 +200,35 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
     fresh.path = app.path;
     fresh.pid = nextPid++;
     fresh.policy = app.policy;
-    fresh.windows = app.windows;
-    if (fresh.windows.empty() && app.policy == "regular" && !(isBrowser(app.bundleID) && !urls.empty()))
-      fresh.windows.push_back(defaultWindow(app.name));
-    running.push_back(std::move(fresh));
-    process = &running.back();
-    if (isBrowser(app.bundleID) && !urls.empty()) {
+    std::vector<Window> windows = app.reopensWindows && !app.savedWindows.empty() ? app.savedWindows : app.windows;
+    if (windows.empty() && app.policy == "regular" && !browserWithURLs) windows.push_back(defaultWindow(app.name));
+    if (browserWithURLs) {
       // A browser started with addresses shows them in a window of their own.
-      Window window = process->windows.empty() ? defaultWindow(urls.front()) : process->windows.front();
+      Window window = windows.empty() ? defaultWindow(urls.front()) : windows.front();
       window.tabs.clear();
       window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
       for (const auto& url : urls) window.tabs.push_back(Tab{url, url});
       window.activeTab = 1;
       window.title = urls.front();
-      process->windows.assign(1, window);
+      windows.assign(1, window);
     }
-  } else if (isBrowser(app.bundleID) && !urls.empty()) {
-    if (process->windows.empty()) {
+    windows.insert(windows.begin(), app.startWindows.begin(), app.startWindows.end());
+    if (app.launchTime > 0) {
+      fresh.readyAt = now.seconds + app.launchTime;
+      fresh.pendingWindows = std::move(windows);
+    } else {
+      fresh.windows = std::move(windows);
+    }
+    running.push_back(std::move(fresh));
+    process = &running.back();
+  } else if (browserWithURLs) {
+    std::vector<Window>& windows = process->eventualWindows();
+    if (windows.empty()) {
       Window window = defaultWindow(urls.front());
       window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
-      process->windows.push_back(window);
+      windows.push_back(window);
     }
-    Window& front = process->windows.front();
+    Window& front = windows.front();
     for (const auto& url : urls) front.tabs.push_back(Tab{url, url});
     front.activeTab = static_cast<int>(front.tabs.size());
   }
@@ -223,11 +237,42 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
   return *process;
 }
 
+void Mac::catchUp() {
+  for (RunningApp& app : running)
+    if (app.launching() && app.readyAt <= now.seconds) finishLaunch(app);
+}
+
+void Mac::finishLaunch(RunningApp& app) {
+  if (!app.launching()) return;
+  // What it draws comes in front of anything made while it started.
+  app.windows.insert(app.windows.begin(), app.pendingWindows.begin(), app.pendingWindows.end());
+  app.pendingWindows.clear();
+  app.readyAt = 0;
+}
+
+void Mac::removeProcess(std::int32_t pid) {
+  RunningApp* process = runningByPid(pid);
+  if (!process) return;
+  auto installedApp = std::find_if(installed.begin(), installed.end(), [&](const InstalledApp& a) {
+    return process->bundleID.empty() ? a.name == process->name : a.bundleID == process->bundleID;
+  });
+  if (installedApp != installed.end() && installedApp->reopensWindows) {
+    // Start windows and panels are not part of what it reopens.
+    std::vector<Window> kept;
+    for (const Window& window : process->eventualWindows())
+      if (std::none_of(installedApp->startWindows.begin(), installedApp->startWindows.end(),
+                       [&](const Window& start) { return start.title == window.title; }))
+        kept.push_back(window);
+    installedApp->savedWindows = std::move(kept);
+  }
+  running.erase(running.begin() + (process - running.data()));
+  if (frontmost == pid) frontmost = 0;
+}
+
 bool Mac::quit(std::int32_t pid) {
   RunningApp* process = runningByPid(pid);
   if (!process || ignoresQuit(process->bundleID)) return false;
-  running.erase(running.begin() + (process - running.data()));
-  if (frontmost == pid) frontmost = 0;
+  removeProcess(pid);
   return true;
 }
 
@@ -245,8 +290,7 @@ void Mac::kill(std::int32_t pid) {
       reloadDockPreferences();
     return;
   }
-  running.erase(running.begin() + (process - running.data()));
-  if (frontmost == pid) frontmost = 0;
+  removeProcess(pid);
 }
 
 void Mac::openURL(const std::string& url) {
@@ -300,9 +344,15 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
   // hiding one item leaves the others where they are, as on a real desktop.
   for (size_t rank = 0; rank < items.size(); ++rank) {
     auto stored = finder.icons.find(items[rank].name);
-    items[rank].position = stored != finder.icons.end() ? stored->second : defaultIconPosition(static_cast<int>(rank));
+    items[rank].position =
+        stored != finder.icons.end() ? onScreen(stored->second) : defaultIconPosition(static_cast<int>(rank));
   }
   if (!finder.showsAllFiles) std::erase_if(items, [](const DesktopItem& item) { return item.hidden; });
+  if (sortsIcons()) {
+    // Sorted: the shown icons fill the grid in order, whatever was stored.
+    const int spacing = gridSpacing();
+    for (size_t rank = 0; rank < items.size(); ++rank) items[rank].position = sortedSlot(static_cast<int>(rank), spacing);
+  }
   return items;
 }
 
@@ -337,14 +387,16 @@ bool Mac::moveScreen(std::size_t index, double x, double y) {
 }
 
 IconPosition Mac::iconPosition(const std::string& desktopFolder, const std::string& name) const {
-  if (auto stored = finder.icons.find(name); stored != finder.icons.end()) return stored->second;
+  if (auto stored = finder.icons.find(name); stored != finder.icons.end() && !sortsIcons()) return onScreen(stored->second);
   for (const auto& item : desktopItems(desktopFolder))
     if (item.name == name) return item.position;
   return defaultIconPosition(0);
 }
 
-IconPosition Mac::defaultIconPosition(int rank) const {
-  constexpr int spacing = 100, margin = 60;
+IconPosition Mac::defaultIconPosition(int rank) const { return sortedSlot(rank, 100); }
+
+IconPosition Mac::sortedSlot(int rank, int spacing) const {
+  constexpr int margin = 60;
   int width = screens.empty() ? 1440 : static_cast<int>(screens.front().frame.w);
   int height = screens.empty() ? 900 : static_cast<int>(screens.front().frame.h);
   int rows = std::max(1, (height - margin) / spacing);
@@ -359,8 +411,58 @@ bool Mac::moveIcon(const std::string& name, int x, int y) {
     y += drift.points;
     if (drift.remaining > 0) --drift.remaining;
   }
-  finder.icons[name] = IconPosition{x, y};
+  putIcon(name, x, y);
   return true;
+}
+
+void Mac::putIcon(const std::string& name, int x, int y) {
+  if (sortsIcons()) return;  // the Finder keeps its sorted places
+  IconPosition at = onScreen(IconPosition{x, y});
+  if (finder.desktopView.arrangement == "grda") at = onScreen(snappedToGrid(at));
+  finder.icons[name] = at;
+}
+
+bool Mac::sortsIcons() const {
+  const std::string& arrangement = finder.desktopView.arrangement;
+  return arrangement != "narr" && arrangement != "grda";
+}
+
+int Mac::gridSpacing() const { return finder.desktopView.iconSize + 36; }
+
+IconPosition Mac::snappedToGrid(IconPosition at) const {
+  const int spacing = gridSpacing();
+  auto snap = [&](int value) {
+    const double cells = std::round((value - spacing / 2.0) / spacing);
+    return static_cast<int>(cells * spacing + spacing / 2);
+  };
+  return IconPosition{snap(at.x), snap(at.y)};
+}
+
+IconPosition Mac::onScreen(IconPosition at) const {
+  if (screens.empty()) return at;
+  const double mainHeight = screens.front().frame.h;
+  for (const Screen& screen : screens) {
+    // Finder positions count from the main screen's top left, downwards.
+    const double left = screen.frame.x, top = mainHeight - (screen.frame.y + screen.frame.h);
+    if (at.x >= left && at.x < left + screen.frame.w && at.y >= top && at.y < top + screen.frame.h) return at;
+  }
+  const Frame& main = screens.front().frame;
+  return IconPosition{std::clamp(at.x, 0, std::max(0, static_cast<int>(main.w) - 1)),
+                      std::clamp(at.y, 0, std::max(0, static_cast<int>(main.h) - 1))};
+}
+
+void Mac::setDesktopView(const std::string& desktopFolder, const DesktopView& view) {
+  // Where the icons are shown now, before the view changes.
+  std::vector<DesktopItem> shown = desktopItems(desktopFolder);
+  const bool wasSorted = sortsIcons();
+  finder.desktopView = view;
+  if (sortsIcons()) return;
+  for (const DesktopItem& item : shown) {
+    if (!wasSorted && view.arrangement != "grda") break;
+    IconPosition at = item.position;
+    if (view.arrangement == "grda") at = onScreen(snappedToGrid(at));
+    finder.icons[item.name] = at;
+  }
 }
 
 bool Mac::isHidden(const std::string& path) const { return contains(files.hidden, path); }
@@ -503,6 +605,21 @@ bool Mac::cableConnected() const {
   });
 }
 
+bool Mac::atLeastMacOS(int major, int minor) const {
+  int have[2] = {0, 0};
+  std::size_t part = 0;
+  for (char c : macOS) {
+    if (c == '.') {
+      if (++part == 2) break;
+    } else if (c >= '0' && c <= '9') {
+      have[part] = have[part] * 10 + (c - '0');
+    } else {
+      break;
+    }
+  }
+  return have[0] != major ? have[0] > major : have[1] >= minor;
+}
+
 bool Mac::locationAllowed() const {
   return wifi.location == "authorizedAlways" || wifi.location == "authorizedWhenInUse";
 }
@@ -510,7 +627,13 @@ bool Mac::locationAllowed() const {
 // --- Standard additions, shortcuts, tools ---
 
 void Mac::deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body) {
-  notifications.push_back(Notification{title, subtitle, body});
+  std::string banner = body;
+  if (banner.size() > bannerLength) {
+    std::size_t cut = bannerLength;
+    while (cut > 0 && (static_cast<unsigned char>(banner[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    banner = banner.substr(0, cut) + "…";
+  }
+  notifications.push_back(Notification{title, subtitle, body, banner});
 }
 
 const Shortcut* Mac::shortcut(const std::string& name) const {
@@ -623,13 +746,41 @@ std::string MacState::inboxPath() const { return root_ + "/inbox.jsonl"; }
 
 bool MacState::exists() const { return platform::FileSystem().fileExists(statePath()); }
 
+std::string MacState::clockPath() const { return root_ + "/clock"; }
+
+double MacState::now() const {
+  if (auto text = platform::FileSystem().read(clockPath())) {
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    if (ec == std::errc() && end != text->data()) return seconds;
+  }
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void MacState::setClock(double seconds) const {
+  ensureRoot(root_);
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);  // exact round trip
+  if (auto error = platform::FileSystem().atomicWrite(clockPath(), std::string(buffer, end) + "\n"))
+    throw MacStateError(*error);
+}
+
+namespace {
+
+Mac caughtUp(Mac mac, double now) {
+  mac.now.seconds = now;
+  mac.catchUp();
+  return mac;
+}
+
+}  // namespace
+
 Mac MacState::read() const {
   platform::FileSystem files;
   if (!files.isDirectory(root_)) return Mac{};
   FileLock lock(lockPath(), LOCK_SH);
   auto text = files.read(statePath());
-  if (!text) return Mac{};
-  return parseState(*text, statePath());
+  return caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
 }
 
 void MacState::write(const Mac& mac) const {
@@ -653,7 +804,7 @@ void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
   platform::FileSystem files;
   FileLock lock(lockPath(), LOCK_EX);
   auto text = files.read(statePath());
-  Mac mac = text ? parseState(*text, statePath()) : Mac{};
+  Mac mac = caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
   const std::vector<Screen> before = mac.screens;
   fn(mac);
   if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);

@@ -18,12 +18,15 @@
 // shown in the structs below):
 //
 // {
+//   "macOS":     "26.0", the system version (network names hidden from tools from 15.0 and 15.6)
 //   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
 //   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
-//   "installed": [{"name", "bundleID", "path", "policy", "windows": [...]}], windows opened at launch
+//   "installed": [{"name", "bundleID", "path", "policy", "windows": [...], "launchTime",
+//                  "startWindows": [...], "reopensWindows", "savedWindows": [...]}],
 //   "running":   [{"name", "bundleID", "path", "pid", "policy", "hidden",
 //                  "windows": [{"title", "x", "y", "w", "h", "visible", "mode", "tabs": [{"url", "title"}],
-//                               "activeTab", "target"}]}],
+//                               "activeTab", "target", "otherSpace"}],
+//                  "readyAt", "pendingWindows": [...]}],
 //   "frontmost": pid of the active application (0: none),
 //   "nextPid":   the next process identifier handed out,
 //   "finder":    {"icons": {"<desktop item name>": {"x", "y"}}, "showsAllFiles", "desktopView":
@@ -34,11 +37,11 @@
 //   "shortcuts": [{"name", "action"}],
 //   "defaults":  {"<domain>": {"<key>": <JSON value>}},
 //   "wifi":      {"interfaces": [{"name", "power", "ssid"}], "knownNetworks": [...],
-//                 "location", "locationRequests"},
+//                 "location", "locationRequests", "locationAsking"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
 //   "accessibility": {"trusted", "prompts"},
-//   "notifications": [{"title", "subtitle", "body"}],
+//   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
@@ -49,6 +52,17 @@
 // }
 //
 // Meanings that the members' names do not carry:
+// - Time: the sim's clock is the wall clock, or the number of seconds in the
+//   root's "clock" file while there is one (SimClock writes it, so the sim
+//   keeps an app's virtual time). Every read and change first lets what is due
+//   happen (Mac::catchUp).
+// - Launching: an installed app draws nothing for "launchTime" seconds after
+//   it started; until "readyAt" its windows wait in "pendingWindows". It then
+//   shows its "startWindows" (a start window, an open panel) in front of the
+//   windows it opens: the "savedWindows" it had when it last quit if it
+//   "reopensWindows", else "windows". An Apple event sent to the app itself
+//   waits for the launch to finish; System Events lists what is drawn.
+// - "otherSpace": the window is on another Space; System Events does not list it.
 // - Window stacking follows from the lists: a process's first window is its front
 //   one (System Events' window 1), the frontmost app's windows are in front of all
 //   others, and behind them an app started later lies in front of one started earlier.
@@ -67,7 +81,11 @@
 //   read from the preference domains "com.apple.finder" (AppleShowAllFiles) and
 //   "com.apple.dock" when those processes restart (killall).
 // - "desktopView.arrangement" is the Finder's four-character code ("narr", "grda",
-//   "nama", "mdta", "cdta", "siza", "kina", "laba").
+//   "nama", "mdta", "cdta", "siza", "kina", "laba"). Under a Sort By arrangement
+//   (all but "narr" and "grda") every shown icon sits at the slot of its rank by
+//   name (the sim sorts every kind by name) and stored positions are not used.
+//   Icons stay within the screens: a stored position outside all of them is
+//   shown on the main screen (a removed screen's icons move there).
 // - "defaults" values keep their preference types as JSON types: booleans, integers,
 //   floating-point numbers, strings, arrays and objects.
 // - "shortcuts[].action" is what running the shortcut does: "dnd-on", "dnd-off" or
@@ -81,7 +99,8 @@
 //   network names from the app: the interface's SSID and the remembered networks'
 //   names are absent (the tools still print them). "locationRequests" counts the
 //   permission dialogs the app raised; only a request while "notDetermined" raises
-//   one, and the user answers it with kivora-sim.
+//   one, and only while no dialog is up ("locationAsking"); the user answers it
+//   with kivora-sim.
 // - "accessibility.trusted": the app is trusted for accessibility; only then does
 //   its global key monitor receive the key presses sent through the inbox.
 //   "prompts" counts the system prompts offered (a trust check with the prompt
@@ -151,6 +170,7 @@ struct Window {
   std::vector<Tab> tabs;   // browsers only
   int activeTab = 0;       // 1-based; 0 when there are no tabs
   std::string target;      // Finder windows: the folder shown
+  bool otherSpace = false; // on another Space: System Events does not list it
   bool operator==(const Window&) const = default;
 };
 
@@ -160,6 +180,10 @@ struct InstalledApp {
   std::string path;  // the bundle's path, "/Applications/Safari.app"
   std::string policy = "regular";
   std::vector<Window> windows;  // opened at launch (browsers get their tabs on top)
+  double launchTime = 0;            // seconds from start to the first window
+  std::vector<Window> startWindows; // shown in front at launch: a start window, an open panel
+  bool reopensWindows = false;      // opens savedWindows instead of windows
+  std::vector<Window> savedWindows; // the windows at the last quit
   bool operator==(const InstalledApp&) const = default;
 };
 
@@ -171,6 +195,11 @@ struct RunningApp {
   std::string policy = "regular";
   bool hidden = false;
   std::vector<Window> windows;
+  double readyAt = 0;                  // sim time of the first windows; 0 once drawn
+  std::vector<Window> pendingWindows;  // shown at readyAt
+  bool launching() const { return readyAt > 0; }
+  // The windows it has or, while launching, will show.
+  std::vector<Window>& eventualWindows() { return launching() ? pendingWindows : windows; }
   bool operator==(const RunningApp&) const = default;
 };
 
@@ -239,6 +268,7 @@ struct WiFi {
   std::vector<std::string> knownNetworks;
   std::string location = "authorizedWhenInUse";
   int locationRequests = 0;
+  bool locationAsking = false;  // the permission dialog is up, waiting for the user
   bool operator==(const WiFi&) const = default;
 };
 
@@ -282,6 +312,7 @@ struct Notification {
   std::string title;
   std::string subtitle;
   std::string body;
+  std::string banner = {};  // what the banner shows of the body: long bodies are cut
   bool operator==(const Notification&) const = default;
 };
 
@@ -326,9 +357,16 @@ struct DesktopItem {
   IconPosition position;  // stored, or the default place
 };
 
+// When a Mac value was read, in sim seconds; not part of the state.
+struct Moment {
+  double seconds = 0;
+  bool operator==(const Moment&) const { return true; }
+};
+
 // The whole machine, as a value. The helpers below are the rules the outside
 // programs and the services share; they never touch files except where noted.
 struct Mac {
+  std::string macOS = "26.0";
   std::vector<Screen> screens;
   std::vector<Desktop> desktops;
   std::vector<InstalledApp> installed;
@@ -346,12 +384,21 @@ struct Mac {
   Launchd launchd;
   Accessibility accessibility;
   std::vector<Notification> notifications;
+  // Notifications from scripts (osascript's display notification) have a
+  // permission of their own; without it nothing shows and the script still succeeds.
+  bool scriptNotificationsAllowed = false;
   std::vector<std::string> opened;
   std::map<std::string, std::string> urlSchemes;  // lower-case scheme -> bundle id
   Faults faults;
+  Moment now;
   Statistics statistics;
 
   bool operator==(const Mac&) const = default;
+
+  // Lets what is due by `now` happen: launching apps draw their windows.
+  void catchUp();
+  // An Apple event to a launching app waits until it is ready.
+  void finishLaunch(RunningApp& app);
 
   // --- Applications ---
   static bool isBrowser(const std::string& bundleID);  // Safari, Chrome, Edge
@@ -374,6 +421,8 @@ struct Mac {
   // Ends the process whatever it wants (killall). Finder and Dock come back at
   // once with a new pid and re-read their preferences.
   void kill(std::int32_t pid);
+  // The process ends: an app that reopens its windows remembers them.
+  void removeProcess(std::int32_t pid);
   // Hands a URL or file path to its default handler: web addresses open in the
   // default browser (Safari); everything is recorded in `opened`.
   void openURL(const std::string& url);
@@ -407,9 +456,26 @@ struct Mac {
   // from the top right of the main screen, by the item's rank by name among all
   // the desktop's entries (placed and hidden ones included).
   IconPosition defaultIconPosition(int rank) const;
+  // The slot of that rank in a column grid of that spacing from the top right.
+  IconPosition sortedSlot(int rank, int spacing) const;
   // Moves an icon as the Finder does, with the drift fault applied; false when
-  // the Finder refuses the move (fault).
+  // the Finder refuses the move (fault). Under a Sort By arrangement the icon
+  // keeps its sorted place (the move is accepted and does nothing); with snap
+  // to grid it lands on the nearest grid point; it never leaves the screens.
   bool moveIcon(const std::string& name, int x, int y);
+  // Where an icon put at (x, y) ends up under the arrangement, without faults.
+  void putIcon(const std::string& name, int x, int y);
+  // A Sort By arrangement (by name, kind, date, size, tag): places are the Finder's.
+  bool sortsIcons() const;
+  // The spacing of the Finder's grid for the icon size.
+  int gridSpacing() const;
+  IconPosition snappedToGrid(IconPosition at) const;
+  // Inside one of the screens, else pulled onto the main screen.
+  IconPosition onScreen(IconPosition at) const;
+  // A new icon size or arrangement, as the Finder applies it: sorting lays the
+  // icons out anew, snap to grid moves each onto the grid, and leaving a sort
+  // keeps the icons where the sort had put them.
+  void setDesktopView(const std::string& desktopFolder, const DesktopView& view);
   bool isHidden(const std::string& path) const;
   void setHidden(const std::string& path, bool hidden);
   // The Finder and Dock re-read their preferences (what a restart does).
@@ -439,9 +505,17 @@ struct Mac {
   bool cableConnected() const;
   // The app may see network names (wifi.location is an authorised state).
   bool locationAllowed() const;
+  // The system is `major.minor` or newer.
+  bool atLeastMacOS(int major, int minor) const;
+  // From 15.0 networksetup never names the joined network; from 15.6
+  // ipconfig's summary shows it as <redacted>.
+  bool networksetupHidesNetwork() const { return atLeastMacOS(15, 0); }
+  bool ipconfigHidesNetwork() const { return atLeastMacOS(15, 6); }
 
   // --- Standard additions, shortcuts, tools ---
   void deliverNotification(const std::string& title, const std::string& subtitle, const std::string& body);
+  // A banner shows this many characters of a body, then an ellipsis.
+  static constexpr std::size_t bannerLength = 110;
   const Shortcut* shortcut(const std::string& name) const;
   // Runs a shortcut's action; false when there is no shortcut of that name.
   bool runShortcut(const std::string& name);
@@ -474,6 +548,10 @@ class MacState {
   std::string inboxPath() const;  // root/inbox.jsonl
 
   bool exists() const;
+  // The sim's time: the root's clock file while there is one, else the wall clock.
+  double now() const;
+  std::string clockPath() const;  // root/clock
+  void setClock(double seconds) const;
   // A snapshot (under a shared lock). A missing file reads as a blank Mac
   // (`Mac{}`); a broken one throws MacStateError.
   Mac read() const;

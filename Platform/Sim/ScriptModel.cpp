@@ -152,6 +152,15 @@ std::shared_ptr<Ref> makeRef(Ref::Kind kind, const std::string& app, int index =
 
 ObjectPtr reference(Ref::Kind kind, const std::string& app, int index = 0) { return makeRef(kind, app, index); }
 
+// Windows of other processes are user-interface elements: reading or moving
+// them needs the accessibility permission of the app that runs osascript.
+void requireAssistiveAccess(const Mac& mac) {
+  if (!mac.accessibility.trusted) {
+    throw applicationError(systemEventsName, ErrorNumber::noAssistiveAccess,
+                           "osascript is not allowed assistive access.");
+  }
+}
+
 ScriptError cantGetObject(const Ref& ref, int number = ErrorNumber::cantGet) {
   const std::string suffix = number == ErrorNumber::invalidIndex ? " Invalid index." : "";
   return applicationError(ref.app, number, "Can’t get " + ref.describe() + "." + suffix);
@@ -252,18 +261,39 @@ RunningApp& ScriptModel::process(const Ref& ref) {
 // A browser that is not running starts when a script talks to it.
 RunningApp& ScriptModel::browserProcess(const std::string& application) {
   const std::string bundleID = bundleIDOf(application);
-  if (RunningApp* running = mac_.runningByBundleID(bundleID)) return *running;
-  if (const InstalledApp* installed = mac_.installedByBundleID(bundleID)) return mac_.launch(*installed);
+  if (RunningApp* running = mac_.runningByBundleID(bundleID)) {
+    mac_.finishLaunch(*running);
+    return *running;
+  }
+  if (const InstalledApp* installed = mac_.installedByBundleID(bundleID)) {
+    RunningApp& started = mac_.launch(*installed);
+    mac_.finishLaunch(started);
+    return started;
+  }
   throw ScriptError(ErrorNumber::notRunning, application + " got an error: Application isn’t running.");
+}
+
+// What System Events lists of a process: the drawn windows on this Space,
+// none while the application is hidden.
+std::vector<Window*> ScriptModel::listedWindows(RunningApp& app) {
+  std::vector<Window*> listed;
+  if (app.hidden) return listed;
+  for (Window& window : app.windows)
+    if (!window.otherSpace) listed.push_back(&window);
+  return listed;
 }
 
 Window& ScriptModel::window(const Ref& ref) {
   std::vector<Window>* windows = nullptr;
+  if (ref.kind == Ref::Kind::processWindow) {
+    const std::vector<Window*> listed = listedWindows(process(ref));
+    if (ref.index < 1 || ref.index > static_cast<int>(listed.size())) {
+      throw cantGetObject(ref, ErrorNumber::invalidIndex);
+    }
+    return *listed[static_cast<std::size_t>(ref.index - 1)];
+  }
   if (ref.kind == Ref::Kind::finderWindow) {
     if (RunningApp* finder = mac_.runningByBundleID(finderBundleID)) windows = &finder->windows;
-  } else if (ref.kind == Ref::Kind::processWindow) {
-    RunningApp& owner = process(ref);
-    if (!owner.hidden) windows = &owner.windows;
   } else {
     windows = &browserProcess(ref.app).windows;
   }
@@ -316,7 +346,9 @@ Value ScriptModel::finderProperty(const ObjectPtr& object, const Ref& ref, const
       if (name == "desktop position" || name == "position") {
         const auto stored = mac_.finder.icons.find(item.name);
         // The listing's default place stays right: a script moves icons only to stored places.
-        const IconPosition at = stored != mac_.finder.icons.end() ? stored->second : item.position;
+        const IconPosition at = mac_.sortsIcons()                       ? item.position
+                                : stored != mac_.finder.icons.end() ? mac_.onScreen(stored->second)
+                                                                     : item.position;
         return point(at.x, at.y);
       }
       break;
@@ -354,6 +386,7 @@ Value ScriptModel::systemEventsProperty(const ObjectPtr& object, const Ref& ref,
       break;
     }
     case Ref::Kind::processWindow: {
+      requireAssistiveAccess(mac_);
       const Window& shown = window(ref);
       if (name == "position") return point(shown.x, shown.y);
       if (name == "size") return point(shown.w, shown.h);
@@ -418,11 +451,17 @@ bool ScriptModel::setFinderProperty(const Ref& ref, const std::string& name, con
   switch (ref.kind) {
     case Ref::Kind::iconViewOptions:
       if (name == "icon size" && value.isNumber()) {
-        mac_.finder.desktopView.iconSize = static_cast<int>(std::clamp<std::int64_t>(applescript::asInteger(value), 16, 512));
+        DesktopView view = mac_.finder.desktopView;
+        view.iconSize = static_cast<int>(std::clamp<std::int64_t>(applescript::asInteger(value), 16, 512));
+        mac_.setDesktopView(desktopFolder_, view);
+        desktopItems_.reset();
         return true;
       }
       if (name == "arrangement" && value.is(Value::Kind::constant) && isArrangementCode(value.constant().code)) {
-        mac_.finder.desktopView.arrangement = value.constant().code;
+        DesktopView view = mac_.finder.desktopView;
+        view.arrangement = value.constant().code;
+        mac_.setDesktopView(desktopFolder_, view);
+        desktopItems_.reset();
         return true;
       }
       return false;
@@ -466,6 +505,7 @@ bool ScriptModel::setSystemEventsProperty(const Ref& ref, const std::string& nam
     }
     case Ref::Kind::processWindow: {
       if (name != "position" && name != "size") return false;
+      requireAssistiveAccess(mac_);
       Window& shown = window(ref);
       const auto pair = integers(value, 2);
       if (!pair) return false;
@@ -549,9 +589,9 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
       return found;
     }
     if (ref.kind == Ref::Kind::process && elementClass == "window") {
-      const RunningApp& app = process(ref);
+      requireAssistiveAccess(mac_);
       // A hidden application's windows are off screen and not listed.
-      numbered(Ref::Kind::processWindow, app.hidden ? 0 : app.windows.size());
+      numbered(Ref::Kind::processWindow, listedWindows(process(ref)).size());
       return found;
     }
   } else {
@@ -606,6 +646,7 @@ std::optional<Value> ScriptModel::standardAddition(const CommandCall& call) {
     return value ? applescript::asText(*value) : std::string();
   };
   if (call.name == "display notification") {
+    if (!mac_.scriptNotificationsAllowed) return Value();  // nothing shows, and no error
     mac_.deliverNotification(text("with title"), text("subtitle"),
                              call.direct ? applescript::asText(*call.direct) : std::string());
     return Value();

@@ -48,6 +48,7 @@ class ScriptModel final : public applescript::ObjectModel {
   const DesktopItem& desktopItem(const Ref& ref);
   RunningApp& process(const Ref& ref);
   Window& window(const Ref& ref);
+  static std::vector<Window*> listedWindows(RunningApp& app);
   Tab& tab(const Ref& ref);
   RunningApp& browserProcess(const std::string& application);
 

@@ -54,6 +54,9 @@ class SimLocationManager final : public platform::LocationManager {
   void requestWhenInUseAuthorization() override {
     changeOrFail(state_, [](Mac& mac) {
       if (locationAuthorization(mac.wifi.location) != platform::LocationAuthorization::notDetermined) return false;
+      // A request while the dialog is up raises no second one.
+      if (mac.wifi.locationAsking) return false;
+      mac.wifi.locationAsking = true;
       ++mac.wifi.locationRequests;
       return true;
     });

@@ -36,7 +36,7 @@ NetworkService& cablePort(Mac& mac, const std::string& device) {
   throw ActionError(device.empty() ? "this Mac has no Ethernet port" : device + " is not an Ethernet port");
 }
 
-void placeIcon(Mac& mac, const std::string& name, int x, int y) { mac.finder.icons[name] = IconPosition{x, y}; }
+void placeIcon(Mac& mac, const std::string& name, int x, int y) { mac.putIcon(name, x, y); }
 
 namespace {
 

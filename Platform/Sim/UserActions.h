@@ -32,7 +32,8 @@ WiFiInterface& firstWiFi(Mac& mac);
 // The Ethernet port named by `device`, or the first one that is not a phone's.
 NetworkService& cablePort(Mac& mac, const std::string& device = "");
 
-// A dragged icon lands where it is dropped (the Finder's own coordinates).
+// A dragged icon lands where it is dropped (the Finder's own coordinates), as
+// the Finder's arrangement and the screens let it.
 void placeIcon(Mac& mac, const std::string& name, int x, int y);
 // `index` counts from 0, front to back as System Events lists the windows.
 Window& window(Mac& mac, std::int32_t pid, std::size_t index);

@@ -66,6 +66,7 @@ class KivoraProgramTest : public simtest::SimAppTest {
 };
 
 TEST_F(KivoraProgramTest, RestoresOnTheGlobalShortcutAndAfterWakeThenStops) {
+  sim({"notifications", "on"});  // the person allowed notifications from scripts
   saveProfile();
   const Mac saved = mac();
   const auto savedIcons = icons(saved, box.desktop);

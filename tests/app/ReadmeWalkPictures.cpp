@@ -45,6 +45,8 @@ TEST_F(ReadmeWalk, TheMacBeforeTheChangeAfterItAndAfterTheRestore) {
             R"({"language": "en", "hotkeys_enabled": true, "restore_on_login": false, "app_launch_delay": 0})");
   const QImage before = picture("mac-before.png");
 
+  sim({"notifications", "on"});  // the person allowed notifications from scripts
+
   // Step 2 of the walk.
   sim({"icon", "Notes.txt", "400", "300"});
   sim({"quit", "TextEdit"});

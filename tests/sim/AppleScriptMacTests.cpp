@@ -106,8 +106,9 @@ TEST_F(AppleScriptMac, DesktopPositionsListEveryShownItemByName) {
   mac.setHidden(file("secret.txt"), true);
   mac.finder.icons = {{"A.pdf", {120, 240}}, {"b.txt", {300, -20}}};
   const sim::IconPosition projects = mac.iconPosition(box.desktop, "Projects");
+  // b.txt was stored above the screens; the Finder shows it on the main one.
   EXPECT_EQ(output(golden::desktopPositions), "positions\nA.pdf||120||240\nProjects||" + std::to_string(projects.x) + "||" +
-                                                  std::to_string(projects.y) + "\nb.txt||300||-20\n\n");
+                                                  std::to_string(projects.y) + "\nb.txt||300||0\n\n");
 
   mac.finder.showsAllFiles = true;
   EXPECT_THAT(output(golden::desktopPositions), HasSubstr("\nsecret.txt||"));
@@ -119,7 +120,7 @@ TEST_F(AppleScriptMac, PlacingIconsMovesTheNamedItemsAndCountsTheMissing) {
   const std::string script = golden::placeIcons({{"A.pdf", 10, 20}, {"b.txt", -5, 7}, {"Gone.txt", 1, 1}});
   EXPECT_EQ(output(script), "2|1\n");
   EXPECT_EQ(mac.finder.icons.at("A.pdf"), (sim::IconPosition{10, 20}));
-  EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{-5, 7}));
+  EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{0, 7})) << "icons stay on the screens";
   EXPECT_FALSE(mac.finder.icons.contains("Gone.txt"));
 
   // Names compare as AppleScript's `is` does: case aside.
@@ -216,6 +217,20 @@ TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {
   mac.running.push_back(process("Odd \"Name\" \\ App", "", 400, {window(0, 0, 10, 10)}));
   EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "90, 100\n");
   EXPECT_EQ(mac.running.back().windows[0], window(70, 80, 90, 100));
+}
+
+TEST_F(AppleScriptMac, WindowsOnAnotherSpaceOrNotYetDrawnAreNotListed) {
+  mac.running[3].windows[0].otherSpace = true;
+  EXPECT_EQ(output("tell application \"System Events\" to return size of window 1 of process \"TextEdit\""),
+            "700, 500\n");
+  // A browser still starting up: System Events sees nothing yet, the browser's
+  // own scripting waits until it has started.
+  mac.running[6].pendingWindows = mac.running[6].windows;
+  mac.running[6].windows.clear();
+  mac.running[6].readyAt = 1e12;
+  EXPECT_EQ(output("tell application \"System Events\" to return count of windows of process \"Google Chrome\""),
+            "0\n");
+  EXPECT_EQ(output("tell application \"Google Chrome\" to return count of windows"), "2\n");
 }
 
 TEST_F(AppleScriptMac, WindowsOfAProcessThatIsGoneFailInsideTheirTryBlocks) {
@@ -323,9 +338,11 @@ TEST_F(AppleScriptMac, DesktopViewIsSet) {
 }
 
 TEST_F(AppleScriptMac, NotificationsCarryTitleSubtitleAndBody) {
+  mac.scriptNotificationsAllowed = true;
   EXPECT_EQ(output(golden::notification("Fehler \\ Error", "Profile \"Work\"\nrestored")), "");
   ASSERT_EQ(mac.notifications.size(), 1u);
-  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored"}));
+  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored",
+                                                    "Profile \"Work\" restored"}));
 }
 
 // --- permissions -----------------------------------------------------------
@@ -343,6 +360,22 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
   EXPECT_EQ(mac.running[3].windows[0].x, 0);
   // Scripts that address no denied application still run.
   EXPECT_EQ(output(golden::browserTabs("Google Chrome")), "https://news.example/\n\n");
+}
+
+TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
+  mac.accessibility.trusted = false;
+  const Outcome direct = run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
+  EXPECT_EQ(direct.exitCode, 1);
+  EXPECT_THAT(direct.errorOutput,
+              HasSubstr("System Events got an error: osascript is not allowed assistive access. (-1719)"));
+  EXPECT_EQ(run("tell application \"System Events\" to return count of windows of process \"TextEdit\"").exitCode, 1);
+  // The app's scripts catch it per process: the listing comes back empty and nothing moves.
+  EXPECT_EQ(output(golden::windowListing), "\n");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(mac.running[3].windows[0].x, 0);
+  // Processes themselves need no such permission.
+  EXPECT_EQ(output(golden::setVisible({"TextEdit"}, false)), "false\n");
+  EXPECT_TRUE(mac.running[3].hidden);
 }
 
 TEST_F(AppleScriptMac, UnknownApplicationsAndTermsAreRefused) {

@@ -31,6 +31,7 @@ class Osascript : public testing::Test {
     finder.bundleID = "com.apple.finder";
     finder.pid = 100;
     mac.running.push_back(finder);
+    mac.scriptNotificationsAllowed = true;
     box.state.write(mac);
   }
 
@@ -168,7 +169,23 @@ TEST_F(Osascript, NotificationsWithQuotesAndBackslashesAreDelivered) {
   EXPECT_EQ(outcome.out, "");
   const sim::Mac mac = box.state.read();
   ASSERT_EQ(mac.notifications.size(), 1u);
-  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "C:\\ \"title\"", "line one line \"two\" \\ 🎉"}));
+  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "C:\\ \"title\"", "line one line \"two\" \\ 🎉",
+                                                    "line one line \"two\" \\ 🎉"}));
+}
+
+TEST_F(Osascript, NotificationsNeedTheirOwnPermissionAndLongBodiesAreCutInTheBanner) {
+  const std::string longBody = std::string(108, 'x') + "äöü and the rest";
+  ASSERT_EQ(script(golden::notification("Profile 'Work'", longBody)).code, 0);
+  const sim::Mac shown = box.state.read();
+  ASSERT_EQ(shown.notifications.size(), 1u);
+  EXPECT_EQ(shown.notifications[0].body, longBody);
+  EXPECT_EQ(shown.notifications[0].banner, std::string(108, 'x') + "ä…");
+
+  box.state.change([](sim::Mac& m) { m.scriptNotificationsAllowed = false; });
+  const Outcome refused = script(golden::notification("Profile 'Work'", "3 icons restored"));
+  EXPECT_EQ(refused.code, 0) << "osascript says nothing about it";
+  EXPECT_EQ(refused.err, "");
+  EXPECT_EQ(box.state.read().notifications.size(), 1u);
 }
 
 // A stand-in notify-send that writes its arguments, one a line, where the test looks.

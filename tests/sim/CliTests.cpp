@@ -38,7 +38,7 @@ TEST_F(CliTest, DemoLinksEveryProgramToTheTools) {
     EXPECT_EQ(::access(path.c_str(), X_OK), 0);
   }
   // The links answer for the demo Mac.
-  EXPECT_EQ(box.tool("networksetup", {"-getairportnetwork", "en0"}).out, "Current Wi-Fi Network: Home\n");
+  EXPECT_EQ(box.tool("networksetup", {"-getairportpower", "en0"}).out, "Wi-Fi Power (en0): On\n");
 }
 
 TEST_F(CliTest, DemoCreatesTheMacAndTheDesktopInTheGivenHome) {
@@ -74,8 +74,13 @@ TEST_F(CliTest, ChangeCommands) {
     std::function<bool(const Mac&)> holds;
   };
   const Case cases[] = {
+      {{"icon", "Notes.txt", "100", "20"},
+       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 20}; }},
+      // Icons stay on the screens.
       {{"icon", "Notes.txt", "100", "-20"},
-       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, -20}; }},
+       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 0}; }},
+      {{"desktop-view", "80", "nama"},
+       [](const Mac& m) { return m.finder.desktopView == sim::DesktopView{80, "nama"}; }},
       {{"hide", "Clip.mov"}, [&](const Mac& m) { return m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"unhide", "Clip.mov"}, [&](const Mac& m) { return !m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"launch", "Notes"}, [](const Mac& m) { return m.runningByName("Notes") != nullptr; }},

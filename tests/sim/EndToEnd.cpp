@@ -17,8 +17,20 @@ constexpr double pipelineLimit = 120;
 
 }  // namespace
 
-SimulatedMac::SimulatedMac(const std::string& homeName)
+namespace {
+
+platform::Clock* chosenClock(Time time, platform::SystemClock& real, std::optional<sim::SimClock>& simClock,
+                             headless::HeadlessPlatform& platform, const std::string& root) {
+  if (time == Time::real) return &real;
+  simClock.emplace(platform.clock, root);
+  return &*simClock;
+}
+
+}  // namespace
+
+SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
     : box(homeName),
+      clockService(chosenClock(time, clock, simClock, platform, box.root)),
       language_(Localization::current.load()),
       restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);

@@ -1,9 +1,11 @@
 #pragma once
 
 // The app's real pipelines against the simulated Mac: every script and tool
-// runs as a child process through the real sim programs, on the real clock,
-// so the app's own waits (icon retries, browser waits, launch stagger) take
-// real time here. Profiles stay small for that reason.
+// runs as a child process through the real sim programs, by default on the
+// real clock, so the app's own waits (icon retries, browser waits, launch
+// stagger) take real time here. Profiles stay small for that reason. On
+// virtual time the app's waits cost nothing and the Mac follows the app's
+// clock (sim::SimClock): for the Mac's own delays, such as slow app starts.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "LicenseText.h"
 #include "Platform/Clock.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
 #include "Profiles.h"
 #include "sim/SimTestSupport.h"
@@ -25,9 +28,11 @@ namespace simtest {
 // The demo Mac with its files in a sandbox, the outside programs linked, the
 // sim services installed over a headless platform whose clock is the real one.
 // Texts are English while it lives.
+enum class Time { real, virtualTime };
+
 class SimulatedMac {
  public:
-  explicit SimulatedMac(const std::string& homeName = "home");
+  explicit SimulatedMac(const std::string& homeName = "home", Time time = Time::real);
   ~SimulatedMac();
   SimulatedMac(const SimulatedMac&) = delete;
   SimulatedMac& operator=(const SimulatedMac&) = delete;
@@ -46,7 +51,8 @@ class SimulatedMac {
   SimSandbox box;
   headless::HeadlessPlatform platform;
   platform::SystemClock clock;
-  platform::ScopedService<platform::Clock> realTime{&clock};
+  std::optional<sim::SimClock> simClock;  // on virtual time only
+  platform::ScopedService<platform::Clock> clockService;
   sim::SimServices services{box.root};
 
  private:
@@ -58,7 +64,13 @@ class SimulatedMac {
 
 class EndToEndTest : public testing::Test, public SimulatedMac {
  protected:
-  explicit EndToEndTest(const std::string& homeName = "home") : SimulatedMac(homeName) {}
+  explicit EndToEndTest(const std::string& homeName = "home", Time time = Time::real) : SimulatedMac(homeName, time) {}
+};
+
+// The same on virtual time.
+class VirtualTimeEndToEndTest : public EndToEndTest {
+ protected:
+  VirtualTimeEndToEndTest() : EndToEndTest("home", Time::virtualTime) {}
 };
 
 // Every capture flag on, no explicit application choice, these system-state keys.

@@ -204,6 +204,49 @@ TEST(MacRulesTest, PlacingOrHidingOneIconLeavesTheOthersWhereTheyAre) {
   EXPECT_EQ(after[1].position, before[2].position);
 }
 
+TEST(MacRulesTest, TheFindersArrangementDecidesWhereIconsGo) {
+  SimSandbox box;
+  for (const char* name : {"A.pdf", "B.txt"}) box.touch(std::string("Desktop/") + name);
+  Mac mac = sim::demoMac(box.root);  // a 1440 x 900 main screen, a 1920 x 1080 one to its right
+  auto at = [&](const char* name) { return mac.iconPosition(box.desktop, name); };
+  using P = sim::IconPosition;
+  struct Case {
+    const char* what;
+    sim::DesktopView view;
+    P to, expected;
+  };
+  const Case cases[] = {
+      {"not arranged: where it was put", {64, "narr"}, {130, 170}, {130, 170}},
+      {"on the second screen", {64, "narr"}, {1500, 100}, {1500, 100}},
+      {"off every screen: onto the main one", {64, "narr"}, {5000, -40}, {1439, 0}},
+      {"snap to grid: the nearest point for 64 points", {64, "grda"}, {130, 170}, {150, 150}},
+      {"snap to grid for 80 points", {80, "grda"}, {130, 170}, {174, 174}},
+      {"sorted by name: the sorted place", {64, "nama"}, {130, 170}, mac.sortedSlot(0, 100)},
+  };
+  for (const auto& c : cases) {
+    mac.setDesktopView(box.desktop, {64, "narr"});
+    mac.setDesktopView(box.desktop, c.view);
+    EXPECT_TRUE(mac.moveIcon("A.pdf", c.to.x, c.to.y));
+    EXPECT_EQ(at("A.pdf"), c.expected) << c.what;
+  }
+
+  // Leaving the sort keeps the sorted places; snapping moves every icon onto the grid.
+  mac.setDesktopView(box.desktop, {64, "narr"});
+  EXPECT_EQ(at("A.pdf"), mac.sortedSlot(0, 100));
+  EXPECT_EQ(at("B.txt"), mac.sortedSlot(1, 100));
+  mac.moveIcon("B.txt", 333, 333);
+  mac.setDesktopView(box.desktop, {64, "grda"});
+  EXPECT_EQ(at("B.txt"), (P{350, 350}));
+  mac.setDesktopView(box.desktop, {80, "grda"});  // a new size snaps to its grid
+  EXPECT_EQ(at("B.txt"), (P{406, 406}));
+
+  // A screen that goes away takes no icon with it.
+  mac.setDesktopView(box.desktop, {64, "narr"});
+  mac.moveIcon("A.pdf", 2000, 500);
+  mac.screens.resize(1);
+  EXPECT_EQ(at("A.pdf"), (P{1439, 500}));
+}
+
 TEST(MacRulesTest, FinderDriftAndRefusal) {
   Mac mac;
   mac.faults.finderDrift = {1, {"Docs"}, 2};
@@ -227,6 +270,8 @@ TEST(MacRulesTest, BrowserLaunchOpensTabsAndRunningBrowserGainsThem) {
   Mac mac = sim::demoMac("/r");
   const sim::InstalledApp chrome = *mac.installedByBundleID("com.google.Chrome");
   sim::RunningApp& started = mac.launch(chrome, {"https://a.example/", "https://b.example/"});
+  EXPECT_TRUE(started.launching()) << "the demo's Chrome takes a while to draw";
+  mac.finishLaunch(started);
   ASSERT_EQ(started.windows.size(), 1u);
   EXPECT_EQ(started.windows[0].mode, "normal");
   ASSERT_EQ(started.windows[0].tabs.size(), 2u);
@@ -241,6 +286,44 @@ TEST(MacRulesTest, BrowserLaunchOpensTabsAndRunningBrowserGainsThem) {
   EXPECT_EQ(again->windows[0].activeTab, 3);
   // Safari's windows have no mode.
   EXPECT_EQ(mac.runningByBundleID("com.apple.Safari")->windows[0].mode, "");
+}
+
+TEST(MacRulesTest, AppsDrawAfterTheirLaunchTimeWithTheStartWindowInFrontAndMayReopenTheirWindows) {
+  Mac mac = sim::demoMac("/r");
+  sim::InstalledApp& notes = const_cast<sim::InstalledApp&>(*mac.installedByBundleID("com.apple.Notes"));
+  sim::Window panel;
+  panel.title = "Open";
+  notes.startWindows = {panel};
+  notes.launchTime = 4;
+  mac.now.seconds = 100;
+  const std::int32_t pid = mac.launch(notes).pid;
+  mac.now.seconds = 103.9;
+  mac.catchUp();
+  EXPECT_TRUE(mac.runningByPid(pid)->windows.empty());
+  mac.now.seconds = 104;
+  mac.catchUp();
+  auto titles = [&] {
+    std::vector<std::string> shown;
+    for (const auto& window : mac.runningByPid(pid)->windows) shown.push_back(window.title);
+    return shown;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Open", "Notes"}));
+
+  // Without reopening, the next launch shows the same fresh windows; with it,
+  // the windows it had at the quit (not the panel) come back behind the panel.
+  mac.runningByPid(pid)->windows[1].title = "Shopping";
+  ASSERT_TRUE(mac.quit(pid));
+  EXPECT_TRUE(mac.installedByBundleID("com.apple.Notes")->savedWindows.empty());
+  notes.reopensWindows = true;
+  std::int32_t again = mac.launch(notes).pid;
+  mac.finishLaunch(*mac.runningByPid(again));
+  mac.runningByPid(again)->windows[1].title = "Shopping";
+  mac.kill(again);
+  again = mac.launch(notes).pid;
+  mac.finishLaunch(*mac.runningByPid(again));
+  std::vector<std::string> shown;
+  for (const auto& window : mac.runningByPid(again)->windows) shown.push_back(window.title);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Open", "Shopping"}));
 }
 
 TEST(MacRulesTest, QuitRespectsTheIgnoreFaultAndKillDoesNot) {

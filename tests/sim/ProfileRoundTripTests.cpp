@@ -34,8 +34,10 @@ class ProfileRoundTrip : public simtest::EndToEndTest {
     });
   }
 
+  // As the user sets it in the Finder: snap to grid moves the icons onto the
+  // grid, sorting by name takes them over until the view changes again.
   void setDesktopView(int iconSize, const std::string& arrangement) {
-    box.state.change([&](sim::Mac& mac) { mac.finder.desktopView = sim::DesktopView{iconSize, arrangement}; });
+    cli({"desktop-view", std::to_string(iconSize), arrangement});
   }
 };
 

@@ -169,7 +169,7 @@ TEST_F(SimServicesTest, NotificationsAreGrantedAndRecorded) {
   EXPECT_TRUE(granted);
   center.add("id-1", "Kivora", "Profil \"Büro\"", "12 Icons platziert");
   EXPECT_EQ(box.state.read().notifications,
-            (std::vector<sim::Notification>{{"Kivora", "Profil \"Büro\"", "12 Icons platziert"}}));
+            (std::vector<sim::Notification>{{"Kivora", "Profil \"Büro\"", "12 Icons platziert", "12 Icons platziert"}}));
 }
 
 TEST_F(SimServicesTest, ScreensComeFromTheMac) {

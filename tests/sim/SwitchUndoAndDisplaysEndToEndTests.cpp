@@ -53,11 +53,19 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
     platform.settle();
   }
   sim::IconPosition icon(const std::string& name) { return mac().iconPosition(box.desktop, name); }
+  // The Mac once the apps a switch reopened have drawn their windows, a moment after it is done.
+  sim::Mac drawn() {
+    change([](sim::Mac& m) {
+      for (auto& started : m.running) m.finishLaunch(started);
+    });
+    return mac();
+  }
 
   std::shared_ptr<AppDelegate> app;
 };
 
 TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
+  sim({"notifications", "on"});  // the person allowed notifications from scripts
   const sim::Mac before = mac();
   // The other profile: icons elsewhere, another picture, Notes instead of TextEdit, other tabs.
   sim({"icon", "Notes.txt", "500", "300"});
@@ -74,7 +82,7 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
 
   ASSERT_TRUE(click({"▶︎ Work"}));
   finish();
-  sim::Mac switched = mac();
+  sim::Mac switched = drawn();
   ASSERT_EQ(icon("Notes.txt"), (sim::IconPosition{500, 300}));
   ASSERT_EQ(regularAppNames(switched), (std::vector<std::string>{"Finder", "Notes", "Safari"}));
   ASSERT_EQ(tabURLs(simtest::running(switched, "Safari")), std::vector<std::string>{"https://work.example/"});
@@ -82,7 +90,7 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
 
   ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
   finish();
-  sim::Mac undone = mac();
+  sim::Mac undone = drawn();
   EXPECT_EQ(desktopSummary(undone, box.desktop), desktopSummary(before, box.desktop));
   EXPECT_EQ(pictures(undone), pictures(before));
   EXPECT_EQ(regularAppNames(undone), regularAppNames(before));

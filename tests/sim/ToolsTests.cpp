@@ -141,9 +141,15 @@ TEST_F(ToolsTest, OpenByBundleIDStartsABrowserWithTheAddressesAsTabs) {
   Outcome outcome =
       run("open", {"-b", "com.google.Chrome", "https://a.example/x?q=1", "file:///tmp/page.html"});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
+  // open returns before the browser has drawn anything; on the sim's clock it
+  // shows its window once its launch time has passed.
+  EXPECT_TRUE(mac().runningByBundleID("com.google.Chrome")->windows.empty());
+  EXPECT_TRUE(mac().runningByBundleID("com.google.Chrome")->launching());
+  box.state.setClock(mac().runningByBundleID("com.google.Chrome")->readyAt);
   Mac after = mac();
   const sim::RunningApp* chrome = after.runningByBundleID("com.google.Chrome");
   ASSERT_NE(chrome, nullptr);
+  EXPECT_FALSE(chrome->launching());
   ASSERT_EQ(chrome->windows.size(), 1u);
   ASSERT_EQ(chrome->windows[0].tabs.size(), 2u);
   EXPECT_EQ(chrome->windows[0].tabs[0].url, "https://a.example/x?q=1");
@@ -267,8 +273,31 @@ TEST_F(ToolsTest, NetworksetupListsHardwarePortsInBlocks) {
   EXPECT_THAT(outcome.out, HasSubstr("VLAN Configurations\n"));
 }
 
-TEST_F(ToolsTest, NetworksetupTellsTheJoinedNetwork) {
+TEST_F(ToolsTest, CurrentMacOSHidesTheJoinedNetworkFromTheToolsButNotTheRememberedOnes) {
   box.state.change([](Mac& m) { m.joinNetwork("en0", "Home:Guest"); });
+  struct Case {
+    const char* macOS;
+    bool networksetupNames, ipconfigNames;
+  };
+  const Case cases[] = {{"14.7", true, true}, {"15.0", false, true}, {"15.5", false, true},
+                        {"15.6", false, false}, {"26.0", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macOS);
+    box.state.change([&](Mac& m) { m.macOS = c.macOS; });
+    EXPECT_EQ(run("networksetup", {"-getairportnetwork", "en0"}).out,
+              c.networksetupNames ? "Current Wi-Fi Network: Home:Guest\n"
+                                  : "You are not associated with an AirPort network.\n");
+    EXPECT_THAT(run("ipconfig", {"getsummary", "en0"}).out,
+                HasSubstr(c.ipconfigNames ? "\n  SSID : Home:Guest\n" : "\n  SSID : <redacted>\n"));
+    EXPECT_THAT(run("networksetup", {"-listpreferredwirelessnetworks", "en0"}).out, HasSubstr("\tHome:Guest\n"));
+  }
+}
+
+TEST_F(ToolsTest, NetworksetupTellsTheJoinedNetwork) {
+  box.state.change([](Mac& m) {
+    m.macOS = "14.7";
+    m.joinNetwork("en0", "Home:Guest");
+  });
   EXPECT_EQ(run("networksetup", {"-getairportnetwork", "en0"}).out, "Current Wi-Fi Network: Home:Guest\n");
 
   box.state.change([](Mac& m) { m.wifi.interfaces[0].ssid.clear(); });
@@ -305,6 +334,7 @@ TEST_F(ToolsTest, NetworksetupListsPreferredNetworksTabIndented) {
 }
 
 TEST_F(ToolsTest, IpconfigSummaryCarriesTheSSIDOnlyWhileJoined) {
+  box.state.change([](Mac& m) { m.macOS = "15.5"; });
   Outcome joined = run("ipconfig", {"getsummary", "en0"});
   EXPECT_EQ(joined.code, 0);
   EXPECT_THAT(joined.out, HasSubstr("\n  SSID : Home\n"));
@@ -440,9 +470,9 @@ TEST_F(ToolsTest, ABrokenStateIsAnErrorOfEveryTool) {
 TEST_F(ToolsTest, ASlowToolSleepsBeforeItAnswers) {
   box.state.change([](Mac& m) { m.faults.slowTools["networksetup"] = 0.4; });
   auto start = std::chrono::steady_clock::now();
-  Outcome outcome = run("networksetup", {"-getairportnetwork", "en0"});
+  Outcome outcome = run("networksetup", {"-getairportpower", "en0"});
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(outcome.out, "Current Wi-Fi Network: Home\n");
+  EXPECT_EQ(outcome.out, "Wi-Fi Power (en0): On\n");
   EXPECT_GE(elapsed, 0.4);
 }
 

@@ -24,25 +24,28 @@ class WiFiEndToEndTest : public simtest::SimAppTest {
   bool powered() { return mac().wifi.interfaces.at(0).power; }
 };
 
-TEST_F(WiFiEndToEndTest, TheJoinedNetworkComesFromTheFrameworkElseFromTheTools) {
+TEST_F(WiFiEndToEndTest, TheJoinedNetworkComesFromTheFrameworkElseFromTheToolsOfAnOlderMac) {
   struct Case {
     const char* name;
+    std::string macOS;
     std::string location;
     bool tools;
     std::string ssid;
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"framework", "authorizedWhenInUse", false, "Home", "Home"},
-      {"networksetup without permission", "denied", true, "Home:Guest", "Home:Guest"},
-      {"ipconfig when the name says error", "notDetermined", true, "Error Lounge", "Error Lounge"},
-      {"nothing without permission or tools", "denied", false, "Home", std::nullopt},
+      {"framework", "26.0", "authorizedWhenInUse", false, "Home", "Home"},
+      {"networksetup on 14 without permission", "14.7", "denied", true, "Home:Guest", "Home:Guest"},
+      {"ipconfig on 15.5 where networksetup hides it", "15.5", "notDetermined", true, "Error Lounge", "Error Lounge"},
+      {"a current Mac hides it from both tools", "26.0", "denied", true, "Home", std::nullopt},
+      {"nothing without permission or tools", "14.7", "denied", false, "Home", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     box.linkTools();
     if (!c.tools) removeNetworkTools();
     change([&](Mac& m) {
+      m.macOS = c.macOS;
       m.wifi.location = c.location;
       m.joinNetwork("en0", c.ssid);
     });
@@ -51,6 +54,7 @@ TEST_F(WiFiEndToEndTest, TheJoinedNetworkComesFromTheFrameworkElseFromTheTools) 
 }
 
 TEST_F(WiFiEndToEndTest, NoNetworkWhileWiFiIsOffOrNotJoined) {
+  sim({"macos", "14.7"});
   sim({"wifi", "location", "off"});  // so that the tools are asked too
   sim({"wifi", "power", "off"});
   EXPECT_EQ(WiFi::currentSSID(), std::nullopt);

@@ -21,6 +21,7 @@ inline constexpr int cantCoerce = -1700;
 inline constexpr int doesNotUnderstand = -1708;
 inline constexpr int timedOut = -1712;
 inline constexpr int invalidIndex = -1719;
+inline constexpr int noAssistiveAccess = -1719;
 inline constexpr int cantGet = -1728;
 inline constexpr int notAuthorized = -1743;
 inline constexpr int userError = -2700;

@@ -42,14 +42,21 @@ const char* const usage =
     "  show events                    the Apple events of the last scripts osascript ran, oldest first\n"
     "  icon NAME X Y                  move a desktop icon\n"
     "  hide NAME | unhide NAME        set the hidden flag of a desktop item\n"
+    "  desktop-view SIZE ARRANGEMENT  the Finder's icon size and arrangement code (narr, grda, nama, ...)\n"
     "  launch APP                     start an app (name, bundle id or path)\n"
     "  quit APP [--force]             quit an app (--force also ends one that ignores quit)\n"
     "  window APP N X Y W H           move and size window N of a running app\n"
+    "  window APP N space other|here  put window N on another Space or on this one\n"
+    "  app APP launch-time SECONDS    how long the app takes from start to its first window\n"
+    "  app APP start-window TITLE|none   a window it shows in front at launch (start window, open panel)\n"
+    "  app APP reopen on|off          whether it reopens the windows it had when it quit\n"
     "  tab APP URL                    open a tab in a browser's front window\n"
     "  cable plug|pull [DEVICE]       plug or pull the network cable (default: the first Ethernet port)\n"
     "  wifi join SSID | leave | power on|off   (on the first Wi-Fi interface)\n"
     "  wifi location on|off|unasked   the app's location permission (unasked: not yet determined)\n"
     "  accessibility on|off           whether the app is trusted for accessibility\n"
+    "  notifications on|off           whether notifications from scripts (osascript) may show\n"
+    "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
     "  wallpaper N PATH               set the picture of desktop N\n"
     "  screens                        list the screens (1: the main one)\n"
@@ -258,6 +265,7 @@ int wifi(const MacState& state, const Args& args) {
     } else if (args[0] == "location") {
       need(args, 2);
       mac.wifi.location = args[1] == "unasked" ? "notDetermined" : onOff(args[1]) ? "authorizedWhenInUse" : "denied";
+      mac.wifi.locationAsking = false;  // the user's answer closes the dialog
     } else {
       throw UsageError("unknown wifi command: " + args[0]);
     }
@@ -272,6 +280,13 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     if (command == "icon") {
       need(args, 3);
       sim::user::placeIcon(mac, args[0], toInt(args[1]), toInt(args[2]));
+    } else if (command == "desktop-view") {
+      need(args, 2);
+      const std::string& code = args[1];
+      static const char* const codes[] = {"narr", "grda", "nama", "mdta", "cdta", "siza", "kina", "laba"};
+      if (std::find(std::begin(codes), std::end(codes), code) == std::end(codes))
+        throw UsageError("arrangement: narr, grda, nama, mdta, cdta, siza, kina or laba");
+      mac.setDesktopView(desktop, sim::DesktopView{std::clamp(toInt(args[0]), 16, 512), code});
     } else if (command == "hide" || command == "unhide") {
       need(args, 1);
       std::string path = desktop + "/" + args[0];
@@ -286,6 +301,36 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       bool force = args.size() == 2 && args[1] == "--force";
       if (!force) need(args, 1);
       sim::user::quitApp(mac, runningApp(mac, args[0]).pid, force);
+    } else if (command == "window" && args.size() == 4 && args[2] == "space") {
+      sim::RunningApp& app = runningApp(mac, args[0]);
+      int index = toInt(args[1]);
+      if (index < 1 || index > static_cast<int>(app.windows.size())) throw Failure("no such window");
+      if (args[3] != "other" && args[3] != "here") throw UsageError("window APP N space other|here");
+      app.windows[static_cast<size_t>(index - 1)].otherSpace = args[3] == "other";
+    } else if (command == "app") {
+      need(args, 3);
+      installedApp(mac, args[0]);
+      const sim::InstalledApp* found = mac.installedByBundleID(args[0]);
+      if (!found) found = mac.installedByNameOrPath(args[0]);
+      sim::InstalledApp& app = mac.installed[static_cast<size_t>(found - mac.installed.data())];
+      if (args[1] == "launch-time") {
+        app.launchTime = std::max(0.0, toDouble(args[2]));
+      } else if (args[1] == "start-window") {
+        app.startWindows.clear();
+        if (args[2] != "none") {
+          sim::Window start;
+          start.title = args[2];
+          start.x = 300;
+          start.y = 200;
+          start.w = 600;
+          start.h = 400;
+          app.startWindows.push_back(start);
+        }
+      } else if (args[1] == "reopen") {
+        app.reopensWindows = onOff(args[2]);
+      } else {
+        throw UsageError("app APP launch-time|start-window|reopen VALUE");
+      }
     } else if (command == "window") {
       need(args, 6);
       sim::RunningApp& app = runningApp(mac, args[0]);
@@ -315,6 +360,14 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     } else if (command == "dnd") {
       need(args, 1);
       mac.system.doNotDisturb = onOff(args[0]);
+    } else if (command == "notifications") {
+      need(args, 1);
+      mac.scriptNotificationsAllowed = onOff(args[0]);
+    } else if (command == "macos") {
+      need(args, 1);
+      if (args[0].empty() || args[0].find_first_not_of("0123456789.") != std::string::npos)
+        throw UsageError("not a version: " + args[0]);
+      mac.macOS = args[0];
     } else if (command == "accessibility") {
       need(args, 1);
       mac.accessibility.trusted = onOff(args[0]);

@@ -27,14 +27,15 @@ int summary(const Mac& mac, const std::string& device) {
   if (const WiFiInterface* wifi = mac.wifiInterface(device)) {
     std::string ssid = mac.joinedSSID(device);
     std::string text = "<dictionary> {\n";
-    if (!ssid.empty()) text += "  BSSID : " + bssidFor(ssid) + "\n";
+    const bool redacted = mac.ipconfigHidesNetwork();
+    if (!ssid.empty()) text += "  BSSID : " + (redacted ? std::string("<redacted>") : bssidFor(ssid)) + "\n";
     text += "  Hashed-BSSID : " + (ssid.empty() ? std::string("00:00:00:00:00:00") : bssidFor(ssid + "#")) + "\n";
     if (!ssid.empty()) text += ipv4Block("192.168.1.23");
     text += "  InterfaceType : WiFi\n";
     text += std::string("  LinkStatusActive : ") + (!ssid.empty() ? "TRUE" : "FALSE") + "\n";
     if (!ssid.empty()) {
       text += "  NetworkID : " + bssidFor(ssid + "/id") + "\n";
-      text += "  SSID : " + ssid + "\n";
+      text += "  SSID : " + (redacted ? std::string("<redacted>") : ssid) + "\n";
       text += "  Security : WPA2_PSK\n";
     }
     text += std::string("  PowerStatus : ") + (wifi->power ? "TRUE" : "FALSE") + "\n}\n";

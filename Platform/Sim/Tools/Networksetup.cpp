@@ -40,7 +40,7 @@ int airportNetwork(const Mac& mac, const std::string& device) {
     out("You are not associated with an AirPort network.\nWi-Fi power is currently off.\n");
     return 0;
   }
-  std::string ssid = mac.joinedSSID(device);
+  std::string ssid = mac.networksetupHidesNetwork() ? std::string() : mac.joinedSSID(device);
   out(ssid.empty() ? std::string("You are not associated with an AirPort network.\n")
                    : "Current Wi-Fi Network: " + ssid + "\n");
   return 0;
