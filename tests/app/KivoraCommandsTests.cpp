@@ -88,6 +88,7 @@ TEST_F(KivoraCommandsTest, ASecondStartLeavesAndACrashBlocksNothing) {
 
 TEST_F(KivoraCommandsTest, CommandsAndURLsDriveTheRunningApp) {
   writeConfig({{"language", "en"}, {"restore_on_login", false}, {"app_launch_delay", 0}});
+  sim({"notifications", "on"});  // the person allowed notifications from scripts
   Outcome notYet = kivora({"list"});
   EXPECT_EQ(notYet.code, 4);
   EXPECT_EQ(notYet.err, "Kivora is not running.\n");
