@@ -1,8 +1,11 @@
 #include "Platform/Dispatch.h"
 
 #include <deque>
+#include <exception>
 #include <thread>
 #include <vector>
+
+#include "Platform/Log.h"
 
 namespace platform {
 
@@ -14,11 +17,10 @@ std::chrono::steady_clock::duration toDuration(double seconds) {
 }
 }  // namespace
 
+// Notified under the lock: once the lock is free, a woken waiter may destroy the semaphore.
 void Semaphore::signal() {
-  {
-    std::lock_guard lock(mutex_);
-    ++count_;
-  }
+  std::lock_guard lock(mutex_);
+  ++count_;
   cv_.notify_one();
 }
 
@@ -41,10 +43,8 @@ void Group::enter() {
 }
 
 void Group::leave() {
-  {
-    std::lock_guard lock(mutex_);
-    --outstanding_;
-  }
+  std::lock_guard lock(mutex_);
+  --outstanding_;
   cv_.notify_all();
 }
 
@@ -56,6 +56,26 @@ bool Group::wait(double seconds) {
 void Group::wait() {
   std::unique_lock lock(mutex_);
   cv_.wait(lock, [&] { return outstanding_ <= 0; });
+}
+
+std::string describeCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+void runGuarded(const Work& work, const std::string& where) {
+  try {
+    work();
+  } catch (...) {
+    std::string line = "Kivora: " + where + ": " + describeCurrentException();
+    if (Log* log = Log::installed()) log->write(line);
+    else StderrLog().write(line);
+  }
 }
 
 // Workers are detached so that a process can exit while a worker is blocked
@@ -110,7 +130,7 @@ class ThreadedDispatch::Pool : public std::enable_shared_from_this<Pool> {
       Work work = std::move(work_.front());
       work_.pop_front();
       lock.unlock();
-      work();
+      runGuarded(work, "background work ended with an exception");
       work = nullptr;
       lock.lock();
       if (--pending_ == 0) drained_.notify_all();
@@ -175,7 +195,7 @@ class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueu
         work = std::move(items_.front());
         items_.pop_front();
       }
-      work();
+      runGuarded(work, label_ + " ended with an exception");
     }
   }
 

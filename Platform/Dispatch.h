@@ -53,6 +53,13 @@ class Dispatch : public Service<Dispatch> {
   virtual bool isMainThread() const = 0;
 };
 
+// Inside a catch block: what the caught exception says.
+std::string describeCurrentException();
+
+// Runs work; an exception it lets escape is written to the log with `where`
+// instead of ending the process.
+void runGuarded(const Work& work, const std::string& where);
+
 // A counting semaphore whose waits take real time (it waits for real threads
 // and child processes).
 class Semaphore {

@@ -86,6 +86,14 @@ std::optional<std::string> FileSystem::read(const std::string& path) const {
 
 namespace {
 
+// The umask can only be read by setting it, which would briefly change the mode
+// of files other threads create; so it is read once, before main and any thread.
+const mode_t processUmask = [] {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
 // Writes `data` to a fresh temporary file beside `path`; returns its name.
 std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
                                           std::string& error) {
@@ -113,9 +121,7 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
     left -= static_cast<size_t>(n);
   }
   // Files are created 0600 by mkstemp; give them the usual mode.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, 0666 & ~processUmask);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     error = FileSystem::describeErrno(errno, path);
     ::unlink(name.data());

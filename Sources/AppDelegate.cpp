@@ -13,6 +13,7 @@
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
@@ -188,6 +189,7 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   double launchDelay = config.get("app_launch_delay", 1.5);
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
+  if (switchWiFi) ++wifiSwitchGeneration;
 
   buildMenu();
 
@@ -195,13 +197,22 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive] {
     if (!weak.lock()) return;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
-    if (switchWiFi) {
-      auto document = Profiles::load(name);
-      const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
-      outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
+    Profiles::RestoreResult result;
+    // The completion must run whatever happens here: it releases the gate.
+    try {
+      if (switchWiFi) {
+        auto document = Profiles::load(name);
+        const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
+        outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
+      }
+      result = pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
+    } catch (...) {
+      std::string what = platform::describeCurrentException();
+      platform::Log::shared().write("Kivora: profile switch ended with an exception: " + what);
+      result = {};
+      result.error = text("Der Profilwechsel wurde unerwartet abgebrochen: " + what,
+                          "The profile switch stopped unexpectedly: " + what);
     }
-    Profiles::RestoreResult result =
-        pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name] {

@@ -67,6 +67,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<platform::Timer> wifiFailoverTimer;
   bool isWiFiFailoverCheckRunning = false;
   int wifiFailoverMissedChecks = 0;
+  // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
+  std::uint64_t wifiSwitchGeneration = 0;
   bool isTerminating = false;
 
   // The blocking work the controller hands to background queues. Tests
