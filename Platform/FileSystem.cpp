@@ -94,14 +94,18 @@ const mode_t processUmask = [] {
   return mask;
 }();
 
+}  // namespace
+
 // Writes `data` to a fresh temporary file beside `path`; returns its name.
-std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
-                                          std::string& error) {
+std::optional<std::string> FileSystem::writeTemporary(const std::string& path, const std::string& data,
+                                                      std::string& error) const {
   fs::path target(path);
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = -1;
+  if (int injected = failure(Call::open)) errno = injected;
+  else fd = mkstemp(name.data());
   if (fd < 0) {
     error = FileSystem::describeErrno(errno, path);
     return std::nullopt;
@@ -109,7 +113,9 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = -1;
+    if (int injected = failure(Call::write)) errno = injected;
+    else n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = FileSystem::describeErrno(errno, path);
@@ -122,7 +128,16 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   }
   // Files are created 0600 by mkstemp; give them the usual mode.
   fchmod(fd, 0666 & ~processUmask);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  int synced = -1;
+  if (int injected = failure(Call::fsync)) errno = injected;
+  else synced = ::fsync(fd);
+  if (synced != 0) {
+    error = FileSystem::describeErrno(errno, path);
+    ::close(fd);
+    ::unlink(name.data());
+    return std::nullopt;
+  }
+  if (::close(fd) != 0) {
     error = FileSystem::describeErrno(errno, path);
     ::unlink(name.data());
     return std::nullopt;
@@ -130,13 +145,14 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   return std::string(name.data());
 }
 
-}  // namespace
-
 FileError FileSystem::atomicWrite(const std::string& path, const std::string& data) const {
   std::string error;
   auto temporary = writeTemporary(path, data, error);
   if (!temporary) return error;
-  if (::rename(temporary->c_str(), path.c_str()) != 0) {
+  int renamed = -1;
+  if (int injected = failure(Call::rename)) errno = injected;
+  else renamed = ::rename(temporary->c_str(), path.c_str());
+  if (renamed != 0) {
     int e = errno;
     ::unlink(temporary->c_str());
     return describeErrno(e, path);
@@ -161,11 +177,13 @@ FileError FileSystem::createDirectories(const std::string& path) const {
 }
 
 FileError FileSystem::move(const std::string& from, const std::string& to) const {
+  if (int injected = failure(Call::rename)) return describeErrno(injected, from);
   if (::rename(from.c_str(), to.c_str()) != 0) return describeErrno(errno, from);
   return std::nullopt;
 }
 
 FileError FileSystem::moveNoReplace(const std::string& from, const std::string& to) const {
+  if (int injected = failure(Call::rename)) return describeErrno(injected, to);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return std::nullopt;
   int e = errno;

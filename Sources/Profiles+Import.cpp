@@ -119,12 +119,10 @@ std::optional<std::string> exportablePath(const std::string& name) {
 
 Notice exportProfile(const std::string& source, const std::string& destination, const std::string& name) {
   auto& fileSystem = platform::FileSystem::shared();
-  // Removing the destination first would delete the profile itself.
-  if (!isSameFile(source, destination)) {
-    if (fileSystem.fileExists(destination))
-      if (auto error = fileSystem.remove(destination)) return failure(*error);
+  // The copy replaces the destination atomically, so a failed copy keeps the
+  // earlier file; over the profile itself there is nothing to do.
+  if (!isSameFile(source, destination))
     if (auto error = fileSystem.copy(source, destination)) return failure(*error);
-  }
   return {Localization::text("Profil exportiert", "Profile exported"),
           Localization::text("'" + name + "' wurde gespeichert.", "'" + name + "' was saved.")};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,10 @@ namespace sim::applescript {
 // ScriptError with the range of the innermost expression that failed.
 class Evaluator {
  public:
-  Evaluator(ObjectModel& model, const std::string& source) : model_(model), source_(source) {}
+  // At most `stepLimit` statements and expressions are evaluated (0: no limit);
+  // past it the run ends with StepLimitReached, which no `try` block catches.
+  Evaluator(ObjectModel& model, const std::string& source, std::uint64_t stepLimit = 0)
+      : model_(model), source_(source), stepLimit_(stepLimit) {}
 
   // The script's result: what `return` gave, else the value of the last
   // statement that had one; NoValue when there is none.
@@ -47,6 +52,7 @@ class Evaluator {
   // The innermost tell target; throws the error of a target that could not be resolved.
   ObjectPtr target() const;
   void setVariable(const std::string& name, Value value);
+  void countStep();
 
   ObjectModel& model_;
   const std::string& source_;
@@ -56,6 +62,12 @@ class Evaluator {
   int ignoringResponses_ = 0;
   Value result_;
   Value returned_;
+  std::uint64_t stepLimit_;
+  std::uint64_t steps_ = 0;
+};
+
+struct StepLimitReached : std::runtime_error {
+  StepLimitReached() : std::runtime_error("The script ran too long.") {}
 };
 
 }  // namespace sim::applescript
