@@ -34,7 +34,7 @@ struct SavePanelOptions {
   std::vector<std::string> allowedExtensions;
 };
 
-// Modal alerts, sheets and file panels.
+// Modal alerts, sheets and file panels. Main thread only.
 class Alerts : public Service<Alerts> {
  public:
   static constexpr int firstButton = 1000;

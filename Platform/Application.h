@@ -12,7 +12,7 @@ namespace platform {
 class Window;
 
 // The application object: activation policy, activation, termination, the
-// character palette, and the list of windows on screen.
+// character palette, and the list of windows on screen. Main thread only.
 class Application : public Service<Application> {
  public:
   virtual ~Application() = default;

@@ -1,16 +1,14 @@
 #include "Platform/Bundle.h"
 
 #include <filesystem>
-#include <system_error>
+
+#include "Platform/OS.h"
 
 namespace platform {
 
 ExecutableBundle::ExecutableBundle(std::string executablePath)
     : executable_(std::move(executablePath)) {
-  if (executable_.empty()) {
-    std::error_code ec;
-    executable_ = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  }
+  if (executable_.empty()) executable_ = os::executablePath();
 }
 
 std::string ExecutableBundle::bundlePath() const {

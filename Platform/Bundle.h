@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// The main bundle: where the program lives and what it carries.
+// The main bundle: where the program lives and what it carries. Any thread.
 class Bundle : public Service<Bundle> {
  public:
   virtual ~Bundle() = default;

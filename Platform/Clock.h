@@ -6,7 +6,7 @@ namespace platform {
 
 // The wall clock and sleeping. Adapters take every wait of their own (pauses
 // between retries, waiting for an application to quit) from here, so the
-// headless backend can make them cost no real time.
+// headless backend can make them cost no real time. Any thread.
 class Clock : public Service<Clock> {
  public:
   virtual ~Clock() = default;

@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <exception>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -10,12 +12,29 @@
 namespace platform {
 
 namespace {
+thread_local const char* runningQueueLabel = nullptr;
+
+// Names the queue for the length of one item, for the thread-rule checks' messages.
+class QueueLabelScope {
+ public:
+  // `label` must outlive the scope.
+  explicit QueueLabelScope(const char* label) : previous_(std::exchange(runningQueueLabel, label)) {}
+  ~QueueLabelScope() { runningQueueLabel = previous_; }
+  QueueLabelScope(const QueueLabelScope&) = delete;
+  QueueLabelScope& operator=(const QueueLabelScope&) = delete;
+
+ private:
+  const char* previous_;
+};
+
 std::chrono::steady_clock::duration toDuration(double seconds) {
   if (seconds < 0) seconds = 0;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));
 }
 }  // namespace
+
+const char* currentQueueLabel() { return runningQueueLabel; }
 
 // Notified under the lock: once the lock is free, a woken waiter may destroy the semaphore.
 void Semaphore::signal() {
@@ -149,13 +168,20 @@ class ThreadedDispatch::Pool : public std::enable_shared_from_this<Pool> {
 
 class ThreadedDispatch::GlobalQueue : public Queue {
  public:
-  GlobalQueue(std::shared_ptr<Pool> pool, std::string label)
-      : pool_(std::move(pool)), label_(std::move(label)) {}
-  void async(Work work) override { pool_->submit(std::move(work)); }
+  // `label` is a literal: work may outlive the queue.
+  GlobalQueue(std::shared_ptr<Pool> pool, const char* label)
+      : pool_(std::move(pool)), name_(label), label_(label) {}
+  void async(Work work) override {
+    pool_->submit([name = name_, work = std::move(work)] {
+      QueueLabelScope scope(name);
+      work();
+    });
+  }
   const std::string& label() const override { return label_; }
 
  private:
   std::shared_ptr<Pool> pool_;
+  const char* name_;
   std::string label_;
 };
 
@@ -195,6 +221,7 @@ class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueu
         work = std::move(items_.front());
         items_.pop_front();
       }
+      QueueLabelScope scope(label_.c_str());
       runGuarded(work, label_ + " ended with an exception");
     }
   }

@@ -34,7 +34,7 @@ class Timer {
 
 // The main queue, the global queues, serial queues, delayed work and timers.
 // The main queue and timers belong to the backend's run loop; the other
-// queues run on real threads in every backend.
+// queues run on real threads in every backend. Any thread.
 class Dispatch : public Service<Dispatch> {
  public:
   virtual ~Dispatch() = default;
@@ -59,6 +59,10 @@ std::string describeCurrentException();
 // Runs work; an exception it lets escape is written to the log with `where`
 // instead of ending the process.
 void runGuarded(const Work& work, const std::string& where);
+
+// The label of the queue whose work the calling thread is running; null on the
+// main thread and on threads outside any queue.
+const char* currentQueueLabel();
 
 // A counting semaphore whose waits take real time (it waits for real threads
 // and child processes).

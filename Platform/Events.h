@@ -24,7 +24,7 @@ struct KeyEvent {
   std::uint16_t keyCode = 0;
 };
 
-// System-wide key presses sent to other applications.
+// System-wide key presses sent to other applications. Main thread only.
 class Events : public Service<Events> {
  public:
   using MonitorToken = std::uint64_t;
@@ -34,7 +34,7 @@ class Events : public Service<Events> {
   virtual void removeMonitor(MonitorToken token) = 0;
 };
 
-// Whether the user has trusted the app for accessibility.
+// Whether the user has trusted the app for accessibility. Any thread.
 class Accessibility : public Service<Accessibility> {
  public:
   virtual ~Accessibility() = default;

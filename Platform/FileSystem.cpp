@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/OS.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -35,8 +37,7 @@ std::optional<FileInfo> FileSystem::info(const std::string& path) const {
   result.isDirectory = S_ISDIR(st.st_mode);
   result.isRegularFile = S_ISREG(st.st_mode);
   result.size = static_cast<std::int64_t>(st.st_size);
-  result.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                               st.st_mtim.tv_nsec;
+  result.modifiedNanoseconds = os::modifiedNanoseconds(st);
   result.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return result;
 }
@@ -169,6 +170,26 @@ FileError FileSystem::atomicWriteNoReplace(const std::string& path, const std::s
   return moved;
 }
 
+FileError FileSystem::append(const std::string& path, const std::string& data) const {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return describeErrno(errno, path);
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return describeErrno(e, path);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return describeErrno(errno, path);
+  return std::nullopt;
+}
+
 FileError FileSystem::createDirectories(const std::string& path) const {
   std::error_code ec;
   fs::create_directories(path, ec);
@@ -184,9 +205,8 @@ FileError FileSystem::move(const std::string& from, const std::string& to) const
 
 FileError FileSystem::moveNoReplace(const std::string& from, const std::string& to) const {
   if (int injected = failure(Call::rename)) return describeErrno(injected, to);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return std::nullopt;
-  int e = errno;
+  int e = os::renameNoReplace(from.c_str(), to.c_str());
+  if (e == 0) return std::nullopt;
   if (e == EINVAL || e == ENOSYS) {
     // No atomic no-replace rename on this file system: a hard link fails on an existing target.
     if (::link(from.c_str(), to.c_str()) == 0) {

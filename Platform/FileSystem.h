@@ -36,6 +36,7 @@ using FileError = std::optional<std::string>;
 // Files are real on every backend. What macOS keeps beside a file and Linux
 // has not (the hidden flag) is a virtual seam the backends fill in; file
 // identity is one too, so tests can stand in for a case-insensitive volume.
+// Any thread.
 class FileSystem : public Service<FileSystem> {
  public:
   virtual ~FileSystem() = default;
@@ -57,6 +58,10 @@ class FileSystem : public Service<FileSystem> {
   FileError atomicWrite(const std::string& path, const std::string& data) const;
   // As atomicWrite, but fails when `path` exists by the time of the rename.
   FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
+
+  // Adds `data` at the end of `path`, creating it; one write, so lines from
+  // several writers never interleave.
+  FileError append(const std::string& path, const std::string& data) const;
 
   FileError createDirectories(const std::string& path) const;
   // Virtual so that tests can make a chosen move fail.

@@ -24,7 +24,8 @@ class LocationManager {
   virtual void requestWhenInUseAuthorization() = 0;
 };
 
-// Creates location managers.
+// Creates location managers. Main thread only: a manager answers on the run
+// loop of the thread that made it.
 class Location : public Service<Location> {
  public:
   virtual ~Location() = default;

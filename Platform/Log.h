@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// The system log.
+// The system log. Any thread.
 class Log : public Service<Log> {
  public:
   virtual ~Log() = default;

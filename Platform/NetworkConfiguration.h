@@ -33,7 +33,7 @@ class DynamicStore {
   virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
 };
 
-// The system's network preferences and its dynamic store of live network state.
+// The system's network preferences and its dynamic store of live network state. Any thread.
 class NetworkConfiguration : public Service<NetworkConfiguration> {
  public:
   virtual ~NetworkConfiguration() = default;

@@ -1,17 +1,21 @@
 #include "Platform/ProcessInfo.h"
 
-#include <time.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "Platform/OS.h"
+
 namespace platform {
 
-double LinuxProcessInfo::systemUptime() const {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+std::string ProcessInfo::operatingSystemVersion() const {
+  utsname name{};
+  if (::uname(&name) != 0) return "unknown";
+  return std::string(name.sysname) + " " + name.release;
 }
+
+double LinuxProcessInfo::systemUptime() const { return os::awakeUptime(); }
 
 int LinuxProcessInfo::processIdentifier() const { return static_cast<int>(getpid()); }
 

@@ -7,16 +7,19 @@
 
 namespace platform {
 
+// This process: arguments, uptime, languages, identity. Any thread.
 class ProcessInfo : public Service<ProcessInfo> {
  public:
   virtual ~ProcessInfo() = default;
   virtual std::vector<std::string> arguments() const = 0;
-  // Seconds since the system booted.
+  // Seconds the system has been awake since it booted (time asleep does not count).
   virtual double systemUptime() const = 0;
   // The user's preferred languages, most preferred first, as BCP 47 tags ("de-CH", "en").
   virtual std::vector<std::string> preferredLanguages() const = 0;
   virtual int processIdentifier() const = 0;
   virtual unsigned userID() const = 0;
+  // The system's name and version, for reports ("Linux 6.1.0").
+  virtual std::string operatingSystemVersion() const;
 };
 
 // This process on Linux; the preferred languages come from the locale environment.

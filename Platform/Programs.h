@@ -9,7 +9,7 @@ namespace platform {
 enum class Program { osascript, defaults, killall, open, networksetup, ipconfig, launchctl, which };
 
 // Where the outside programs live: at their macOS paths on a Mac, under the
-// sim root on the simulated Mac.
+// sim root on the simulated Mac. Any thread.
 class Programs final : public Service<Programs> {
  public:
   explicit Programs(std::string root = {}) : root_(std::move(root)) {}

@@ -18,7 +18,7 @@ namespace platform {
 // The main run loop: work and timers ordered by due time on a Clock. With a
 // virtual clock nothing becomes due by waiting; time moves only by advance()
 // (and by sleeps of background threads). With a real clock run() waits for
-// the next due item.
+// the next due item. Runs on the main thread; work may be added from any thread.
 class RunLoop {
  public:
   RunLoop(Clock& clock, bool realTime);

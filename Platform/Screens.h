@@ -12,6 +12,7 @@ struct Screen {
   Rect visibleFrame;  // without the menu bar and the Dock
 };
 
+// Main thread only.
 class Screens : public Service<Screens> {
  public:
   virtual ~Screens() = default;

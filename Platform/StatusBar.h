@@ -51,7 +51,7 @@ struct Menu {
 
 class StatusItem;
 
-// The system status bar.
+// The system status bar, its items and their menus. Main thread only.
 class StatusBar : public Service<StatusBar> {
  public:
   static constexpr double variableLength = -1;

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The system's notification centre.
+// The system's notification centre. Any thread.
 class UserNotifications : public Service<UserNotifications> {
  public:
   enum Options { sound = 2, alert = 4 };

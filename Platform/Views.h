@@ -36,7 +36,8 @@ class Window;
 
 // The views are a plain object model: the app builds and changes them, tests
 // read and operate them, and a backend mirrors them on screen. Frames are in
-// points with the origin at the bottom left of the superview.
+// points with the origin at the bottom left of the superview. Views and windows
+// are used on the main thread only.
 class View : public std::enable_shared_from_this<View> {
  public:
   enum Autoresizing : unsigned { fixed = 0, widthSizable = 1u << 1, heightSizable = 1u << 4 };

@@ -29,7 +29,7 @@ class WiFiInterface {
   virtual std::optional<std::vector<WiFiNetworkProfile>> networkProfiles() const = 0;
 };
 
-// The shared client of the wireless framework.
+// The shared client of the wireless framework. Any thread.
 class WiFiClient : public Service<WiFiClient> {
  public:
   virtual ~WiFiClient() = default;

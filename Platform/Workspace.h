@@ -24,7 +24,8 @@ struct RunningApplication {
 };
 
 // The shared workspace: running applications, installed applications, opening
-// URLs, file-system change notes and the did-wake notification.
+// URLs, file-system change notes and the did-wake notification. Any thread,
+// but observers are added and removed on the main thread only.
 class Workspace : public Service<Workspace> {
  public:
   using ObserverToken = std::uint64_t;

@@ -11,6 +11,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Workspace.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 
 namespace {
 
@@ -122,6 +123,15 @@ void AppDelegate::showMITLicense() {
   platform::Alerts::shared().runModal(license);
 }
 
+// An import or export in the switch log: the error title marks a failure.
+void AppDelegate::logNotice(const std::string& kind, const std::string& profile, const std::string& file,
+                            const Profiles::Notice& notice) {
+  const bool failed = notice.title == text("Fehler", "Error");
+  SwitchLog::Record record{kind, "", profile, {}, {}, failed ? "failed" : "success", notice.message, {}, {}, {}};
+  record.paths.emplace_back("file", file);
+  SwitchLog::append(std::move(record));
+}
+
 void AppDelegate::onImportProfile(const platform::MenuItem&) {
   platform::OpenPanelOptions options;
   options.title = text("Profil importieren", "Import profile");
@@ -132,6 +142,7 @@ void AppDelegate::onImportProfile(const platform::MenuItem&) {
   auto path = inForeground([&] { return platform::Alerts::shared().runOpenPanel(options); });
   if (!path) return;
   Profiles::Notice notice = Profiles::importProfile(*path);
+  logNotice("import", "", *path, notice);
   Notifier::notify(notice.title, notice.message);
   buildMenu();
 }
@@ -149,6 +160,7 @@ void AppDelegate::onExportProfile(const platform::MenuItem& sender) {
     auto destination = platform::Alerts::shared().runSavePanel(options);
     if (!destination) return;
     Profiles::Notice notice = Profiles::exportProfile(*source, *destination, *name);
+    logNotice("export", *name, *destination, notice);
     Notifier::notify(notice.title, notice.message);
   });
 }

@@ -14,6 +14,7 @@
 #include "Platform/FileSystem.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "VisibilityWindow.h"
 
 using Localization::text;
@@ -282,6 +283,8 @@ void AppDelegate::buildMenu() {
   add(settings, MenuItem::separator());
   add(settings, submenuItem("🌐 " + text("Sprache", "Language"), language));
   add(settings, actionItem("⬆️ " + text("Nach Updates suchen …", "Check for updates …"), &AppDelegate::onCheckUpdate));
+  add(settings, actionItem("🩺 " + text("Diagnose kopieren …", "Copy diagnostics …"), &AppDelegate::onCopyDiagnostics));
+  add(settings, configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), "detailed_logging", false));
   add(settings, MenuItem::separator());
   add(settings, info("ℹ️ " + status));
 
@@ -416,6 +419,7 @@ void AppDelegate::onToggleConfig(const MenuItem& sender) {
     }
   }
   config.values[key] = !value;
+  if (key == "detailed_logging") SwitchLog::setDetailed(!value);
   if (!value) {
     if (key == "quit_other_apps") config.values["hide_other_apps"] = false;
     if (key == "hide_other_apps") config.values["quit_other_apps"] = false;

@@ -18,6 +18,7 @@
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "VisibilityWindow.h"
 
 using Localization::text;
@@ -43,10 +44,10 @@ bool RestoreActivityGate::isActive() const {
 AppDelegate::AppDelegate()
     : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
       pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                  double launchDelay, bool iconsOnly) {
+                  double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
                  // A started switch is never cancelled.
                  return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, [] { return false; });
+                                          iconsOnly, [] { return false; }, displayLayout);
                },
                Profiles::save, Profiles::applyEdit, WiFiSwitch::apply} {}
 
@@ -59,6 +60,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   Localization::current = Localization::fromSetting(config.get("language", "system"));
+  SwitchLog::setDetailed(config.get("detailed_logging", false));
   platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory);
 
   statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
@@ -174,6 +176,7 @@ void AppDelegate::widgetClosed() {
 bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
                             bool iconsOnly) {
   if (!restoreActivity->tryBegin()) {
+    SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
     if (notify)
       Notifier::notify(text("Profilwechsel läuft", "Profile switch in progress"),
                        text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
@@ -194,18 +197,22 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   buildMenu();
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
-                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive] {
+                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
+                       displayLayout = Displays::getLayout(), trigger] {
     if (!weak.lock()) return;
+    SwitchLog::Collector collector;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     Profiles::RestoreResult result;
     // The completion must run whatever happens here: it releases the gate.
     try {
       if (switchWiFi) {
+        collector.beginStep("wifi");
         auto document = Profiles::load(name);
         const JSON* settings = document ? JSONNumber::member(*document, "settings") : nullptr;
         outcome = pipeline.switchWiFi(settings && settings->is_object() ? *settings : JSON::object(), wifiOffByApp);
       }
-      result = pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly);
+      result = pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
+                                displayLayout);
     } catch (...) {
       std::string what = platform::describeCurrentException();
       platform::Log::shared().write("Kivora: profile switch ended with an exception: " + what);
@@ -213,14 +220,23 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
       result.error = text("Der Profilwechsel wurde unerwartet abgebrochen: " + what,
                           "The profile switch stopped unexpectedly: " + what);
     }
+    SwitchLog::Record record{"switch", triggerName(trigger), name, collector.steps(), collector.failures(),
+                             "success", std::nullopt, {}, {}, {}};
     auto self = weak.lock();
     if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name] {
+    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name,
+                                               record = std::move(record)]() mutable {
       self->restoreActivity->end();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
+      const std::string causes = causeLines(record.failures);
+      record.outcome = result.error ? "failed" : result.failed > 0 || result.warning || wifiWarning ? "partial"
+                                                                                                    : "success";
+      record.message = result.error ? result.error : result.warning;
+      record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
+      SwitchLog::append(std::move(record));
       if (result.error) {
         self->buildMenu();
-        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error);
+        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
         return;
       }
       if (markActive) self->activeProfile = name;
@@ -235,6 +251,10 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
         if (!warning) continue;
         de += "\n⚠️ " + *warning;
         en += "\n⚠️ " + *warning;
+      }
+      if (result.failed > 0 || result.warning || wifiWarning) {
+        de += causes;
+        en += causes;
       }
       if (notify) Notifier::notify(text("Profil '" + name + "'", "Profile '" + name + "'"), text(de, en));
     });
@@ -288,13 +308,21 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite] {
-        Profiles::SaveResult result = save(name, exclusions, options, overwrite);
-        platform::Dispatch::shared().main().async([weak, name, result] {
+      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
+       displayLayout = Displays::getLayout()] {
+        SwitchLog::Collector collector;
+        collector.beginStep("capture");
+        Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
+        SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
+                                 result.error ? "failed" : "success", result.error, {}, {}, {}};
+        record.steps.back().counts.emplace_back("icons_saved", result.count);
+        const std::string causes = causeLines(record.failures);
+        SwitchLog::append(std::move(record));
+        platform::Dispatch::shared().main().async([weak, name, result, causes] {
           auto self = weak.lock();
           if (!self) return;
           if (result.error) {
-            Notifier::notify(text("Fehler", "Error"), *result.error);
+            Notifier::notify(text("Fehler", "Error"), *result.error + causes);
             self->buildMenu();
             return;
           }
@@ -306,6 +334,8 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
             de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
             en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
           }
+          de += causes;
+          en += causes;
           Notifier::notify(text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved"), text(de, en));
           self->buildMenu();
         });
@@ -316,7 +346,12 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
                               const Profiles::SaveOptions& options) {
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
+        SwitchLog::Collector collector;
+        collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
+        SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
+                                 error ? "failed" : "success", error, {}, {}, {}};
+        SwitchLog::append(std::move(record));
         platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
           auto self = weak.lock();
           if (!self) return;

@@ -12,6 +12,7 @@
 #include "Config.h"
 #include "Network.h"
 #include "Profiles.h"
+#include "Shell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
 #include "Platform/StatusBar.h"
@@ -74,11 +75,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
   struct Pipeline {
+    // Both get the screens' arrangement read on the main thread before the work started.
     std::function<Profiles::RestoreResult(const std::string& name, bool includeWallpaper, bool includeApps,
-                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly)>
+                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly,
+                                          const std::vector<Displays::Frame>& displayLayout)>
         restore;
     std::function<Profiles::SaveResult(const std::string& name, const std::vector<std::string>& exclusions,
-                                       const Profiles::SaveOptions& options, bool overwrite)>
+                                       const Profiles::SaveOptions& options, bool overwrite,
+                                       const std::vector<Displays::Frame>& displayLayout)>
         save;
     std::function<std::optional<std::string>(const std::string& oldName, const std::string& newName,
                                              const Profiles::SaveOptions& options)>
@@ -129,7 +133,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onToggleConfig(const platform::MenuItem& sender);
   void onSetLaunchDelay(const platform::MenuItem& sender);
 
+  // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
+  static std::string triggerName(RestoreTrigger trigger);
+  // The notification's added sentences: the causes of the failures, once each.
+  static std::string causeLines(const std::vector<Shell::Failure>& failures);
+  void onCopyDiagnostics(const platform::MenuItem& sender);
+  // The report "Copy diagnostics …" puts on the clipboard. Reads files: call it off the main thread.
+  struct DiagnosticsInput {
+    std::vector<Displays::Frame> screens;
+    bool accessibility = false;
+    std::string location, notifications;
+    JSON config;
+  };
+  static std::string diagnosticsText(const DiagnosticsInput& input);
+  DiagnosticsInput diagnosticsInput() const;
+
   // Import and export.
+  static void logNotice(const std::string& kind, const std::string& profile, const std::string& file,
+                        const Profiles::Notice& notice);
   void onImportProfile(const platform::MenuItem& sender);
   void onExportProfile(const platform::MenuItem& sender);
 

@@ -1,6 +1,7 @@
 #include "Notifier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "Platform/Bundle.h"
@@ -14,6 +15,10 @@ namespace {
 
 const char* const productName = "Kivora";
 
+// The centre's last answer, for the diagnostics: unknown until it has answered.
+std::atomic<int> lastAnswer{-1};
+enum Answer { refused = 0, granted = 1, failed = 2 };
+
 }  // namespace
 
 void NotificationPresenter::show(const std::string& title, const std::string& message) {
@@ -21,6 +26,7 @@ void NotificationPresenter::show(const std::string& title, const std::string& me
   notifications.requestAuthorization(
       platform::UserNotifications::sound | platform::UserNotifications::alert,
       [&notifications, title, message](bool granted, std::optional<std::string> error) {
+        lastAnswer = error ? failed : granted ? Answer::granted : refused;
         if (error) {
           Notifier::showViaAppleScript(title, message);
           return;
@@ -54,6 +60,16 @@ void notify(const std::string& title, const std::string& message) {
     presenter().show(title, message);
   else
     showViaAppleScript(title, message);
+}
+
+std::string authorizationState() {
+  if (!canUseUserNotifications()) return "through the scripting host";
+  switch (lastAnswer.load()) {
+    case granted: return "allowed";
+    case refused: return "refused";
+    case failed: return "unavailable (shown through the scripting host)";
+    default: return "not asked yet";
+  }
 }
 
 bool canUseUserNotifications() {

@@ -27,6 +27,9 @@ namespace Notifier {
 // Does not block; called on the main thread.
 void notify(const std::string& title, const std::string& message);
 
+// What the centre last answered when asked for permission, in words, for the diagnostics.
+std::string authorizationState();
+
 // The notification centre serves only an application bundle with an identifier.
 bool canUseUserNotifications();
 

@@ -3,6 +3,7 @@
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "SystemState.h"
 #include "Wallpaper.h"
 
@@ -99,7 +100,8 @@ std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileA
 }
 
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
-                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel) {
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
+                      const std::vector<Displays::Frame>& displayLayout) {
   const auto loaded = load(name);
   if (!loaded) return {0, 0, notFoundMessage(name), std::nullopt};
   const JSON& document = *loaded;
@@ -122,6 +124,7 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
   std::vector<std::string> warnings;
   std::vector<Apps::AppInfo> generalApps;
   if (plan.browserTabs) {
+    SwitchLog::step("browser_tabs");
     auto windows = browserWindows(document, apps, tabs, selection);
     generalApps = appsForGeneralLaunch(apps, tabs);
     auto outcome = BrowserTabs::restore(tabs, windows, shouldCancel);
@@ -130,19 +133,33 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
     generalApps = appsForGeneralLaunch(apps, {});
   }
 
-  if (plan.hiddenItems) restoreVisibility(hidden);
+  if (plan.hiddenItems) {
+    SwitchLog::step("hidden_items");
+    restoreVisibility(hidden);
+  }
 
   RestoreResult result;
   if (plan.positions) {
+    SwitchLog::step("icons");
     auto counts = DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")), shouldCancel);
     result.success = counts.success;
     result.failed = counts.failed;
+    SwitchLog::count("placed", counts.success);
+    SwitchLog::count("failed", counts.failed);
   }
 
-  if (plan.wallpaper) restoreWallpaper(JSONNumber::member(document, "wallpaper"));
-  if (plan.apps && !generalApps.empty()) Apps::launch(generalApps, launchDelay, shouldCancel);
+  if (plan.wallpaper) {
+    SwitchLog::step("wallpaper");
+    restoreWallpaper(JSONNumber::member(document, "wallpaper"));
+  }
+  if (plan.apps && !generalApps.empty()) {
+    SwitchLog::step("apps");
+    SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
+    Apps::launch(generalApps, launchDelay, shouldCancel);
+  }
 
   if (!iconsOnly) {
+    SwitchLog::step("other_apps_and_system_state");
     const auto keep = appsToKeep(apps, tabs);
     // Quitting wins over hiding.
     if (quitOthers) Apps::quitOthers(keep);
@@ -152,7 +169,7 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
   }
 
   const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());
-  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, Displays::getLayout()))
+  if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, displayLayout))
     warnings.push_back(displayWarning());
 
   if (!warnings.empty()) result.warning = joined(warnings, "\n");

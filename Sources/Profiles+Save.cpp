@@ -84,7 +84,7 @@ JSON windowsObject(const BrowserTabs::WindowFramesMap& windows) {
 }
 
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
-                bool overwrite) {
+                bool overwrite, const std::vector<Displays::Frame>& displayLayout) {
   auto valid = validatedName(name);
   if (!valid) return failure(invalidNameMessage());
   const std::string target = *profilePath(*valid);
@@ -111,7 +111,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
     windows = BrowserTabs::captureWindowPositions(selection);
   }
 
-  const JSON layout = layoutArray(Displays::getLayout());
+  const JSON layout = layoutArray(displayLayout);
   const JSON systemState = SystemState::capture(options.systemStateKeys);
   const std::vector<Apps::AppInfo> apps =
       options.withApps ? Apps::capture(captureExclusions(options, appExclusions)) : std::vector<Apps::AppInfo>{};

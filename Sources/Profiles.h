@@ -14,6 +14,7 @@
 #include "DesktopIcons.h"
 #include "JSONNumber.h"
 #include "Network.h"
+#include "Wallpaper.h"
 
 // Profiles: one JSON document per profile in the profiles folder. Stateless
 // apart from the cache of the last listing; safe to call from any thread.
@@ -137,9 +138,10 @@ struct SaveResult {
 
 // Blocking: captures what `options` asks for and writes the profile. Without
 // `overwrite` an existing profile is never replaced, not even one that
-// appears while the capture runs.
+// appears while the capture runs. `displayLayout` is the screens' arrangement,
+// read on the main thread before the work started (the screens belong to it).
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
-                bool overwrite);
+                bool overwrite, const std::vector<Displays::Frame>& displayLayout);
 
 // "browser_tabs" and "browser_windows" as the document stores them.
 JSON tabsObject(const BrowserTabs::TabsMap& tabs);
@@ -188,9 +190,11 @@ std::vector<Apps::AppInfo> appsForGeneralLaunch(const std::vector<Apps::AppInfo>
 std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileApps,
                                       const BrowserTabs::TabsMap& browserTabs);
 
-// Blocking; runs on the restore queue.
+// Blocking; runs on the restore queue. `displayLayout` is the screens'
+// arrangement, read on the main thread before the switch started.
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
-                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel);
+                      bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
+                      const std::vector<Displays::Frame>& displayLayout);
 
 // ---- Import and export ----
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,12 +11,68 @@
 // no shell, a time limit and a cooperative cancel.
 namespace Shell {
 
+// What the child wrote to standard error is kept up to this many bytes (the last ones).
+inline constexpr std::size_t errorOutputLimit = 4096;
+
 struct Result {
   std::string output;  // standard output as UTF-8, trimmed; "" when not valid UTF-8
   // Exit status, or the signal number for a child ended by a signal; -1 when
   // stopped by the runner (time limit, cancel) or not started.
   std::int32_t code;
+  // Standard error as written (at most errorOutputLimit bytes, the end of it):
+  // the scripting host's error text with its error number.
+  std::string errorOutput = {};
+  // The runner stopped the child at its time limit.
+  bool timedOut = false;
   bool operator==(const Result&) const = default;
+};
+
+// Why a run failed, as far as the scripting host and the runner tell.
+enum class Cause {
+  none,
+  permissionRefused,     // -1743, -1744: not allowed to control the app
+  accessibilityMissing,  // -1719, -25211: no accessibility permission
+  timedOut,              // -1712, or the runner's own time limit
+  appNotRunning,         // -600
+  scriptError,           // any other failure of the scripting host
+  notStarted,            // the program could not be started
+};
+
+struct Failure {
+  Cause cause = Cause::none;
+  std::optional<int> errorNumber;  // the scripting host's, when it gave one
+  std::string application;         // the app the script addressed, when known
+  bool operator==(const Failure&) const = default;
+};
+
+// The error number at the end of a scripting host's error text: "... (-1743)".
+std::optional<int> errorNumber(const std::string& errorOutput);
+// The app a script run addressed: the one its error text names ("Not authorized
+// to send Apple events to Finder.", "Finder got an error: ..."), else the
+// script's first tell block's; "" when neither tells.
+std::string addressedApplication(const std::string& errorOutput, const std::string& script);
+// The cause of a run's failure; Cause::none for a run that ended with 0.
+// `script` is the AppleScript text, when the run was one, to name the app.
+Failure diagnose(const Result& result, const std::string& script = {});
+
+// Tells the observer of the calling thread, while one is set, of every run
+// made on that thread (also through the test seam). Restores the previous
+// observer when it goes away.
+class RunObservation {
+ public:
+  using Observer = std::function<void(const std::string& executable, const std::vector<std::string>& arguments,
+                                      const Result& result, double seconds)>;
+  explicit RunObservation(Observer observer);
+  ~RunObservation();
+  RunObservation(const RunObservation&) = delete;
+  // Tells this observer and the ones it was set over.
+  void notify(const std::string& executable, const std::vector<std::string>& arguments, const Result& result,
+              double seconds) const;
+  RunObservation& operator=(const RunObservation&) = delete;
+
+ private:
+  Observer observer_;
+  RunObservation* previous_;
 };
 
 using CancelCheck = std::function<bool()>;

@@ -21,6 +21,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Workspace.h"
+#include "SwitchLog.h"
 #include "Text.h"
 
 namespace UpdateManager {
@@ -550,6 +551,15 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
       release,
       [verified = release.sha256.has_value()](DownloadResult result) {
         platform::Dispatch::shared().main().async([verified, result = std::move(result)] {
+          SwitchLog::Record record{"update_download", "", "", {}, {}, "success", std::nullopt, {}, {}, {}};
+          if (const auto* path = std::get_if<std::string>(&result)) {
+            record.paths.emplace_back("file", *path);
+            if (!verified) record.message = "not verified, not opened";
+          } else {
+            record.outcome = "failed";
+            record.message = errorDescription(std::get<Error>(result));
+          }
+          SwitchLog::append(std::move(record));
           if (const auto* path = std::get_if<std::string>(&result); path && !verified) {
             // Nothing unchecked is mounted on the user's behalf.
             Notifier::notify(Localization::text("Update geladen", "Update downloaded"),
@@ -572,12 +582,29 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
       settings);
 }
 
+namespace {
+// The check in the switch log: the version found, or why there is none.
+void logCheck(const FetchResult& result, const Settings& settings) {
+  SwitchLog::Record record{"update_check", "", "", {}, {}, "success", std::nullopt, {}, {}, {}};
+  if (const auto* found = std::get_if<Release>(&result)) {
+    record.message = "latest " + found->version + ", installed " + std::string(installedVersion);
+  } else {
+    record.outcome = "failed";
+    record.message = errorDescription(std::get<Error>(result));
+  }
+  record.addresses.emplace_back("service", settings.apiBaseURL);
+  SwitchLog::append(std::move(record));
+}
+}  // namespace
+
 void checkForUpdates(const Settings& settings) {
   fetchLatest(
       settings.repository,
       [settings](FetchResult result) {
-        platform::Dispatch::shared().main().async(
-            [settings, result = std::move(result)] { showUpdateResult(result, settings); });
+        platform::Dispatch::shared().main().async([settings, result = std::move(result)] {
+          logCheck(result, settings);
+          showUpdateResult(result, settings);
+        });
       },
       settings);
 }

@@ -17,7 +17,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CXX="${FUZZ_CXX:-clang++}" cmake -S . -B "$build" -G Ninja "${launcher[@]}" \
-  -DKIVORA_FUZZ=ON -DKIVORA_WERROR=OFF -DKIVORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DKIVORA_FUZZ=ON -DKIVORA_WERROR=OFF -DKIVORA_BENCH=OFF -DKIVORA_TESTS=OFF -DKIVORA_QT=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -17,4 +17,5 @@ if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
   export XAUTHORITY="$HOME/.Xauthority"
 fi
 export KIVORA_SIM_ROOT="$sim_root"
+export KIVORA_HOME="$sim_home"
 export HOME="$sim_home"

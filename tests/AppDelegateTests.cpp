@@ -227,7 +227,8 @@ TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
   writeProfile("Work");
   launch();
   nextOutcome = Outcome::wifiOff;
-  app->pipeline.restore = [](const std::string&, bool, bool, bool, bool, double, bool) -> Profiles::RestoreResult {
+  app->pipeline.restore = [](const std::string&, bool, bool, bool, bool, double, bool,
+                             const std::vector<Displays::Frame>&) -> Profiles::RestoreResult {
     throw std::runtime_error("out of memory");
   };
   ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, true, true, false));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "AppSelectionWindow.h"
+#include "SwitchLog.h"
 #include "VisibilityWindow.h"
 #include "support/UIFixture.h"
 
@@ -279,9 +280,12 @@ class ImportExportTest : public DialogsTest {
     item.represented = name;
     return item;
   }
+  // Every file in the profile folder but the app's own log.
   std::vector<std::string> profileFiles() const {
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(Paths::profilesDir())) files.push_back(entry.path().filename());
+    if (!fs::exists(Paths::profilesDir())) return files;
+    for (const auto& entry : fs::directory_iterator(Paths::profilesDir()))
+      if (entry.path() != SwitchLog::logPath()) files.push_back(entry.path().filename());
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -331,7 +335,7 @@ TEST_F(ImportExportTest, FilesThatAreNoProfilesOrHaveNoUsableNameAreRefused) {
     app->onImportProfile(none);
     EXPECT_EQ(notices().back(), c.expected) << c.contents;
   }
-  EXPECT_FALSE(fs::exists(Paths::profilesDir()) && !fs::is_empty(Paths::profilesDir()));
+  EXPECT_TRUE(profileFiles().empty());
 }
 
 TEST_F(ImportExportTest, CancelledImportSaysNothing) {

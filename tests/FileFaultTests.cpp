@@ -82,8 +82,8 @@ TEST_F(FileFaults, EveryWriteKeepsTheEarlierFileAndReportsTheFailure) {
        },
        {Paths::configPath()}, everyCall},
       {"profile save over an existing one",
-       [&] { return Profiles::save("Work", {}, positions, true).error.value_or(""); }, {dir + "/Work.json"}, everyCall},
-      {"new profile", [&] { return Profiles::save("Home", {}, positions, false).error.value_or(""); },
+       [&] { return Profiles::save("Work", {}, positions, true, {}).error.value_or(""); }, {dir + "/Work.json"}, everyCall},
+      {"new profile", [&] { return Profiles::save("Home", {}, positions, false, {}).error.value_or(""); },
        {dir + "/Work.json"}, everyCall},
       {"edit", [&] { return Profiles::applyEdit("Work", "Work", positions).value_or(""); }, {dir + "/Work.json"},
        everyCall},
@@ -126,7 +126,7 @@ TEST_F(FileFaults, EveryWriteKeepsTheEarlierFileAndReportsTheFailure) {
     }
   }
   // Without a fault the same writes succeed, so the table tests the faults and not the fixture.
-  EXPECT_EQ(Profiles::save("Work", {}, positions, true).error, std::nullopt);
+  EXPECT_EQ(Profiles::save("Work", {}, positions, true, {}).error, std::nullopt);
 }
 
 }  // namespace

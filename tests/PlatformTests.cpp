@@ -11,6 +11,8 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/ProcessInfo.h"
+#include "Platform/Screens.h"
+#include "Platform/ThreadRule.h"
 
 using platform::Dispatch;
 using platform::QoS;
@@ -66,6 +68,32 @@ TEST(Dispatch, BackgroundWorkHandsResultsBackToTheMainQueue) {
   ASSERT_TRUE(mac.runUntil([&] { return done; }));
   EXPECT_TRUE(ranOnMain);
 }
+
+#ifndef NDEBUG
+// Reads the screens from `queue` and waits for it: the backend must stop the process there.
+void readScreensOn(const char* queueLabel) {
+  headless::HeadlessPlatform mac;
+  std::shared_ptr<platform::Queue> serial = Dispatch::shared().makeSerialQueue(queueLabel);
+  platform::Semaphore done;
+  serial->async([&] {
+    platform::Screens::shared().screens();
+    done.signal();
+  });
+  done.wait(10.0);
+}
+
+TEST(ThreadRule, AMainThreadServiceUsedFromAQueueStopsTheProcessNamingBoth) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(readScreensOn("com.kivora.restore"),
+               "Screens may only be used on the main thread; called on queue com.kivora.restore");
+}
+
+TEST(ThreadRule, TheMainThreadPasses) {
+  headless::HeadlessPlatform mac;
+  EXPECT_FALSE(platform::Screens::shared().screens().empty());
+  platform::requireMainThread("Screens");
+}
+#endif
 
 TEST(Dispatch, SerialQueueRunsItemsOneAtATimeInOrder) {
   headless::HeadlessPlatform mac;

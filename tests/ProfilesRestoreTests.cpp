@@ -87,7 +87,7 @@ class ProfilesRestore : public PipelineFixture {
 
   Profiles::RestoreResult restore(const std::string& name, const Call& call) {
     return Profiles::restore(name, call.includeWallpaper, call.includeApps, call.hideOthers, call.quitOthers, 0.5,
-                             call.iconsOnly, [] { return false; });
+                             call.iconsOnly, [] { return false; }, Displays::getLayout());
   }
   Profiles::RestoreResult restore(const std::string& name) { return restore(name, Call{}); }
 

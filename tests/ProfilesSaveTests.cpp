@@ -21,7 +21,7 @@ class ProfilesSave : public PipelineFixture {
  protected:
   Profiles::SaveResult save(const std::string& name, const SaveOptions& options, bool overwrite = false,
                             const Strings& exclusions = {}) {
-    return Profiles::save(name, exclusions, options, overwrite);
+    return Profiles::save(name, exclusions, options, overwrite, Displays::getLayout());
   }
 
   static SaveOptions positionsOnly() {
@@ -358,8 +358,9 @@ TEST_F(ProfilesSave, OfTwoSavesOfOneNewNameOnlyOneWrites) {
   });
 
   Profiles::SaveResult results[2];
-  std::thread first([&] { results[0] = save("Work", positionsOnly()); });
-  std::thread second([&] { results[1] = save("Work", positionsOnly()); });
+  const auto layout = Displays::getLayout();  // the screens belong to the main thread
+  std::thread first([&] { results[0] = Profiles::save("Work", {}, positionsOnly(), false, layout); });
+  std::thread second([&] { results[1] = Profiles::save("Work", {}, positionsOnly(), false, layout); });
   first.join();
   second.join();
 

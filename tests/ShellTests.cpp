@@ -117,7 +117,7 @@ TEST_P(ShellRun, DecodesTrimsAndReportsTheStatus) {
       {"overlong encoding", R"(printf '\300\257')", {"", 0}},
       {"encoded surrogate", R"(printf '\355\240\200')", {"", 0}},
       {"past U+10FFFF", R"(printf '\364\220\200\200')", {"", 0}},
-      {"standard error is not output", "echo error >&2; echo out", {"out", 0}},
+      {"standard error is not output", "echo error >&2; echo out", {"out", 0, "error\n"}},
       // A child ended by a signal reports the signal number, as the platform does.
       {"ended by SIGTERM", "echo before; kill -TERM $$", {"before", SIGTERM}},
       {"ended by SIGKILL", "kill -KILL $$", {"", SIGKILL}},
@@ -204,7 +204,7 @@ TEST(Shell, TimeLimitStopsTheChildAndKeepsItsCompleteOutput) {
   const Shell::Result result = sh("echo partial; exec /bin/sleep 30", 0.5, cancel.check());
   const double elapsed = watch.seconds();
   // The child died of SIGTERM, so its pipe closed and the output is complete.
-  EXPECT_EQ(result, (Shell::Result{"partial", -1}));
+  EXPECT_EQ(result, (Shell::Result{"partial", -1, "", true}));
   EXPECT_GE(elapsed, 0.5);
   EXPECT_LT(elapsed, 1.5);
   // At most one cancellation check per 0.1 s slice, each before the time limit's.
@@ -239,7 +239,7 @@ TEST(Shell, ZeroTimeLimitStillWaitsTheFirstSlice) {
 
   CountingCancel cancel;
   Stopwatch watch;
-  EXPECT_EQ(Shell::run("/bin/sleep", {"30"}, 0, cancel.check()), (Shell::Result{"", -1}));
+  EXPECT_EQ(Shell::run("/bin/sleep", {"30"}, 0, cancel.check()), (Shell::Result{"", -1, "", true}));
   EXPECT_GE(watch.seconds(), 0.1);
   EXPECT_LT(watch.seconds(), 1.5);
   // Cancellation comes before the time limit even when the limit has passed.

@@ -1,5 +1,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 
+#include "Platform/ThreadRule.h"
+
 namespace headless {
 
 double VirtualClock::now() const {
@@ -137,10 +139,14 @@ void HeadlessWorkspace::noteFileSystemChanged(const std::string& path) {
 }
 
 platform::Workspace::ObserverToken HeadlessWorkspace::addDidWakeObserver(std::function<void()> observer) {
+  platform::requireMainThread("Workspace notifications");
   return observers_.add(std::move(observer));
 }
 
-void HeadlessWorkspace::removeObserver(ObserverToken token) { observers_.remove(token); }
+void HeadlessWorkspace::removeObserver(ObserverToken token) {
+  platform::requireMainThread("Workspace notifications");
+  observers_.remove(token);
+}
 
 void HeadlessWorkspace::setRunning(std::vector<platform::RunningApplication> apps) {
   std::lock_guard lock(mutex_);
@@ -192,6 +198,7 @@ HeadlessScreens::HeadlessScreens()
     : screens_{{platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}}} {}
 
 std::vector<platform::Screen> HeadlessScreens::screens() const {
+  platform::requireMainThread("Screens");
   std::lock_guard lock(mutex_);
   return screens_;
 }
@@ -222,7 +229,8 @@ HeadlessPlatform::HeadlessPlatform(double start)
       accessibilityService_(&accessibility),
       wifiService_(&wifi),
       networkService_(&network),
-      locationService_(&location) {}
+      locationService_(&location),
+      pasteboardService_(&pasteboard) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

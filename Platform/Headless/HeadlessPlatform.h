@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Pasteboard.h"
 #include "Platform/Bundle.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
@@ -216,6 +217,7 @@ class HeadlessPlatform {
   HeadlessWiFiClient wifi;
   HeadlessNetworkConfiguration network;
   HeadlessLocation location;
+  platform::MemoryPasteboard pasteboard;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -236,6 +238,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::WiFiClient> wifiService_;
   platform::ScopedService<platform::NetworkConfiguration> networkService_;
   platform::ScopedService<platform::Location> locationService_;
+  platform::ScopedService<platform::Pasteboard> pasteboardService_;
 };
 
 }  // namespace headless

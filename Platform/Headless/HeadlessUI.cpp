@@ -2,24 +2,35 @@
 
 #include <algorithm>
 
+#include "Platform/ThreadRule.h"
+
 namespace headless {
 
 void HeadlessApplication::setActivationPolicy(platform::ActivationPolicy policy) {
+  platform::requireMainThread("Application");
   policy_ = policy;
   policyChanges.push_back(policy);
 }
 
-void HeadlessApplication::activate(bool) { ++activations; }
+void HeadlessApplication::activate(bool) {
+  platform::requireMainThread("Application");
+  ++activations;
+}
 
 void HeadlessApplication::terminate() {
+  platform::requireMainThread("Application");
   if (terminated) return;
   if (willTerminate_) willTerminate_();
   terminated = true;
 }
 
-void HeadlessApplication::windowDidShow(platform::Window& window) { windows_.push_back(&window); }
+void HeadlessApplication::windowDidShow(platform::Window& window) {
+  platform::requireMainThread("Application (windows)");
+  windows_.push_back(&window);
+}
 
 void HeadlessApplication::windowDidClose(platform::Window& window) {
+  platform::requireMainThread("Application (windows)");
   windows_.erase(std::remove(windows_.begin(), windows_.end(), &window), windows_.end());
 }
 
@@ -30,6 +41,7 @@ platform::Window* HeadlessApplication::window(const std::string& title) const {
 }
 
 std::shared_ptr<platform::StatusItem> HeadlessStatusBar::statusItem(double) {
+  platform::requireMainThread("StatusBar");
   items_.push_back(std::make_shared<platform::StatusItem>(*this));
   return items_.back();
 }
@@ -75,12 +87,14 @@ int HeadlessAlerts::nextAnswer() {
 }
 
 int HeadlessAlerts::runModal(const platform::Alert& alert) {
+  platform::requireMainThread("Alerts");
   shown.push_back({alert, false});
   if (beforeAnswer) beforeAnswer(alert);
   return nextAnswer();
 }
 
 void HeadlessAlerts::beginSheet(const platform::Alert& alert, platform::Window&, std::function<void(int)> completion) {
+  platform::requireMainThread("Alerts");
   shown.push_back({alert, true});
   if (beforeAnswer) beforeAnswer(alert);
   int answer = nextAnswer();
@@ -95,17 +109,20 @@ std::optional<std::string> HeadlessAlerts::nextPanelAnswer() {
 }
 
 std::optional<std::string> HeadlessAlerts::runOpenPanel(const platform::OpenPanelOptions& options) {
+  platform::requireMainThread("Alerts (open panel)");
   openPanels.push_back(options);
   return nextPanelAnswer();
 }
 
 std::optional<std::string> HeadlessAlerts::runSavePanel(const platform::SavePanelOptions& options) {
+  platform::requireMainThread("Alerts (save panel)");
   savePanels.push_back(options);
   return nextPanelAnswer();
 }
 
 std::optional<platform::Events::MonitorToken> HeadlessEvents::addGlobalKeyDownMonitor(
     std::function<void(const platform::KeyEvent&)> handler) {
+  platform::requireMainThread("Events (key monitor)");
   if (refusesMonitors) return std::nullopt;
   return monitors_.add(std::move(handler));
 }

@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtApplication.h"
 #include "Platform/Qt/QtDispatch.h"
 #include "Platform/Qt/QtEvents.h"
+#include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtStatusBar.h"
 #include "Platform/Service.h"
 #include "Platform/StatusBar.h"
@@ -51,6 +52,7 @@ class QtPlatform {
   QtAlerts alerts{application};
   QtEvents events{dispatch};
   QtAccessibility accessibility;
+  QtPasteboard pasteboard;
 
  private:
   platform::ScopedService<platform::Clock> clockService_{&clock};
@@ -60,6 +62,7 @@ class QtPlatform {
   platform::ScopedService<platform::Alerts> alertsService_{&alerts};
   platform::ScopedService<platform::Events> eventsService_{&events};
   platform::ScopedService<platform::Accessibility> accessibilityService_{&accessibility};
+  platform::ScopedService<platform::Pasteboard> pasteboardService_{&pasteboard};
 };
 
 }  // namespace qtbackend

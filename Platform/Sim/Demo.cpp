@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "Platform/FileSystem.h"
+#include "Platform/Sim/Png.h"
 #include "Platform/Sim/SimPrograms.h"
 
 namespace sim {
@@ -44,6 +49,64 @@ NetworkService service(const std::string& name, const std::string& device, const
   result.address = address;
   return result;
 }
+
+struct Colour {
+  double r, g, b;
+};
+
+Colour mix(Colour a, Colour b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// A ridge of hills: its height (a fraction of the picture, from the top) at x.
+struct Ridge {
+  double base, amplitude, frequency, phase;
+  Colour colour;
+  double height(double x) const {
+    return base + amplitude * std::sin(x * frequency + phase) + amplitude * 0.4 * std::sin(x * frequency * 2.7 + phase);
+  }
+};
+
+struct Landscape {
+  Colour skyTop, skyHorizon;
+  std::vector<Ridge> ridges;  // back to front
+};
+
+// A small landscape, so each desktop's picture is told apart at a glance.
+std::string landscapePNG(const Landscape& scene, int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::size_t at = 0;
+  for (int py = 0; py < height; ++py) {
+    for (int px = 0; px < width; ++px) {
+      const double x = static_cast<double>(px) / width, y = static_cast<double>(py) / height;
+      Colour c = mix(scene.skyTop, scene.skyHorizon, y / 0.7);
+      for (const Ridge& ridge : scene.ridges) {
+        const double top = ridge.height(x);
+        const Colour ground = mix(ridge.colour, Colour{ridge.colour.r * 0.7, ridge.colour.g * 0.7, ridge.colour.b * 0.7},
+                                  (y - top) * 3);
+        // The ridge's edge is blended over a pixel, so it stays smooth when scaled up.
+        c = mix(c, ground, (y - top) * height + 0.5);
+      }
+      rgb[at++] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0, 255.0));
+      rgb[at++] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0, 255.0));
+      rgb[at++] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0, 255.0));
+    }
+  }
+  return encodePNG(width, height, rgb);
+}
+
+const std::pair<const char*, Landscape> demoPictures[] = {
+    {"Sonoma.heic",
+     {{38, 92, 150}, {246, 190, 130},
+      {{0.52, 0.05, 5.0, 0.3, {92, 140, 120}}, {0.62, 0.06, 3.5, 2.0, {52, 112, 86}}, {0.78, 0.05, 2.2, 4.0, {30, 80, 60}}}}},
+    {"Ventura.heic",
+     {{20, 30, 90}, {250, 120, 60},
+      {{0.45, 0.10, 2.5, 1.0, {200, 70, 60}}, {0.60, 0.08, 4.0, 0.5, {150, 40, 70}}, {0.80, 0.06, 3.0, 3.0, {70, 20, 60}}}}},
+    {"Monterey.heic",
+     {{60, 20, 110}, {240, 140, 200},
+      {{0.50, 0.07, 3.0, 2.5, {120, 80, 170}}, {0.66, 0.06, 4.5, 1.2, {80, 50, 140}}, {0.82, 0.04, 2.0, 0.2, {40, 25, 90}}}}},
+};
 
 }  // namespace
 
@@ -104,15 +167,15 @@ std::optional<std::string> createDemoFiles(const std::string& root, const std::s
   std::string pictures = root + picturesFolder;
   for (const auto& folder : {pictures, desktopFolder, desktopFolder + "/Projects"})
     if (auto error = files.createDirectories(folder)) return error;
-  for (const char* picture : {"Sonoma.heic", "Ventura.heic", "Monterey.heic"}) {
-    std::string path = pictures + "/" + picture;
+  for (const auto& [name, landscape] : demoPictures) {
+    std::string path = pictures + "/" + name;
     if (!files.fileExists(path))
-      if (auto error = files.atomicWrite(path, std::string("picture ") + picture + "\n")) return error;
+      if (auto error = files.atomicWrite(path, landscapePNG(landscape, 640, 400))) return error;
   }
-  const std::pair<const char*, const char*> entries[] = {
+  const std::pair<const char*, std::string> entries[] = {
       {"Notes.txt", "Things to do\n"},
       {"Report 2025.pdf", "%PDF-1.4\n"},
-      {"Screenshot.png", "png\n"},
+      {"Screenshot.png", landscapePNG(demoPictures[2].second, 160, 100)},
   };
   for (const auto& [name, text] : entries) {
     std::string path = desktopFolder + "/" + name;

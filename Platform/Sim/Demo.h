@@ -15,6 +15,8 @@ Mac demoMac(const std::string& root);
 
 // Creates the demo's desktop pictures under the root and a few entries in
 // `desktopFolder` (existing files are left alone). Returns an error message on failure.
+// The pictures are small generated landscapes, one per desktop and a spare; they
+// keep the Mac's file names (.heic) but hold PNG data, which the view reads by content.
 std::optional<std::string> createDemoFiles(const std::string& root, const std::string& desktopFolder);
 
 // Links every outside program under `root` to the multi-call executable `tools`,

@@ -46,6 +46,9 @@
 // }
 //
 // Meanings that the members' names do not carry:
+// - Window stacking follows from the lists: a process's first window is its front
+//   one (System Events' window 1), the frontmost app's windows are in front of all
+//   others, and behind them an app started later lies in front of one started earlier.
 // - Browser windows are the windows of the browser's running process; "tabs" and
 //   "activeTab" (1-based) are set for them. "mode" is "normal" or "incognito"
 //   where the browser's scripting has that property, "" where it has none (Safari).

@@ -5,6 +5,7 @@
 #include "Platform/HandlerRegistry.h"
 
 #include "Platform/Sim/SimServiceSupport.h"
+#include "Platform/ThreadRule.h"
 
 namespace sim {
 
@@ -30,10 +31,14 @@ SimEvents::~SimEvents() { inbox_.unsubscribe(subscription_); }
 
 std::optional<platform::Events::MonitorToken> SimEvents::addGlobalKeyDownMonitor(
     std::function<void(const platform::KeyEvent&)> handler) {
+  platform::requireMainThread("Events (key monitor)");
   return monitors_->add(std::move(handler));
 }
 
-void SimEvents::removeMonitor(MonitorToken token) { monitors_->remove(token); }
+void SimEvents::removeMonitor(MonitorToken token) {
+  platform::requireMainThread("Events (key monitor)");
+  monitors_->remove(token);
+}
 
 void SimEvents::deliver(const nlohmann::json& event) {
   auto key = keyEventFrom(event);

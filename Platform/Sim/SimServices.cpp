@@ -5,6 +5,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/SimServiceSupport.h"
+#include "Platform/ThreadRule.h"
 
 namespace sim {
 
@@ -83,10 +84,14 @@ bool SimWorkspace::openURL(const std::string& url) {
 void SimWorkspace::noteFileSystemChanged(const std::string&) {}
 
 platform::Workspace::ObserverToken SimWorkspace::addDidWakeObserver(std::function<void()> observer) {
+  platform::requireMainThread("Workspace notifications");
   return observers_.add(std::move(observer));
 }
 
-void SimWorkspace::removeObserver(ObserverToken token) { observers_.remove(token); }
+void SimWorkspace::removeObserver(ObserverToken token) {
+  platform::requireMainThread("Workspace notifications");
+  observers_.remove(token);
+}
 
 void SimWorkspace::deliverWake() {
   for (auto& observer : observers_.handlers()) onMain(observer);
@@ -95,6 +100,7 @@ void SimWorkspace::deliverWake() {
 // --- Screens ---
 
 std::vector<platform::Screen> SimScreens::screens() const {
+  platform::requireMainThread("Screens");
   std::vector<platform::Screen> result;
   for (const auto& screen : snapshot(state_).screens) {
     auto rect = [](const Frame& f) { return platform::Rect{f.x, f.y, f.w, f.h}; };

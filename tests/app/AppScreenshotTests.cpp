@@ -55,10 +55,10 @@ class AppScreenshots : public testing::Test {
     // Two profiles of the demo Mac, the first one active.
     Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "Home", NetworkMode::wifi,
                                   false};
-    EXPECT_FALSE(Profiles::save("Home", {}, options, false).error);
+    EXPECT_FALSE(Profiles::save("Home", {}, options, false, Displays::getLayout()).error);
     options.emoji = "💼";
     options.wifiSSID = "Office";
-    EXPECT_FALSE(Profiles::save("Office", {}, options, false).error);
+    EXPECT_FALSE(Profiles::save("Office", {}, options, false, Displays::getLayout()).error);
     delegate->config.values["language"] = "en";
     delegate->config.values["hotkeys_enabled"] = true;
     delegate->config.values["restore_on_login"] = false;

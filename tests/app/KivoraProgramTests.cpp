@@ -38,7 +38,7 @@ class KivoraProgramTest : public simtest::SimAppTest {
   // The profile "Demo" of the demo Mac as it is now: icons, pictures and apps.
   void saveProfile() {
     Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "", "", NetworkMode::none, false};
-    Profiles::SaveResult saved = Profiles::save("Demo", {}, options, false);
+    Profiles::SaveResult saved = Profiles::save("Demo", {}, options, false, Displays::getLayout());
     ASSERT_FALSE(saved.error) << *saved.error;
     ASSERT_GT(saved.count, 0);
   }

@@ -178,6 +178,20 @@ TEST_F(CliTest, WithoutACommandItShowsUsage) {
   EXPECT_EQ(sim({"help"}).code, 0);
 }
 
+// Run by hand, kivora-sim acts for the home the scripts start the app with,
+// never for the person's own desktop.
+TEST_F(CliTest, WithoutKivoraHomeTheDesktopIsTheOneUnderTheRoot) {
+  Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"demo"}, {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root},
+                                                                   {"KIVORA_HOME", ""}});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(box.root + "/home/Desktop/Notes.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(box.desktop));
+  outcome = simtest::runProgram(KIVORA_SIM_CLI, {"hide", "Notes.txt"},
+                                {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root}, {"KIVORA_HOME", ""}});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_TRUE(mac().isHidden(box.root + "/home/Desktop/Notes.txt"));
+}
+
 TEST_F(CliTest, RootOptionWinsOverTheEnvironment) {
   std::string other = box.base + "/other";
   EXPECT_EQ(sim({"--root", other, "appearance", "dark"}).code, 0);

@@ -44,8 +44,9 @@ void SimulatedMac::await(platform::Queue& queue, const std::function<void()>& wo
 Profiles::SaveResult SimulatedMac::save(const std::string& name, const Profiles::SaveOptions& options,
                                         bool overwrite) {
   Profiles::SaveResult result;
+  const auto layout = Displays::getLayout();
   await(platform.dispatch.global(platform::QoS::defaultQoS),
-        [&] { result = Profiles::save(name, {}, options, overwrite); });
+        [&] { result = Profiles::save(name, {}, options, overwrite, layout); });
   return result;
 }
 
@@ -59,8 +60,10 @@ std::optional<std::string> SimulatedMac::edit(const std::string& oldName, const 
 
 Profiles::RestoreResult SimulatedMac::restore(const std::string& name, bool hideOthers, bool quitOthers) {
   Profiles::RestoreResult result;
+  const auto layout = Displays::getLayout();
   await(*restoreQueue_, [&] {
-    result = Profiles::restore(name, true, true, hideOthers, quitOthers, launchDelay, false, [] { return false; });
+    result = Profiles::restore(name, true, true, hideOthers, quitOthers, launchDelay, false, [] { return false; },
+                               layout);
   });
   return result;
 }

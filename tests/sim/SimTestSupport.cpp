@@ -146,7 +146,7 @@ Outcome SimSandbox::tool(const std::string& name, const std::vector<std::string>
 }
 
 Outcome SimSandbox::cli(const std::vector<std::string>& args) const {
-  return runProgram(KIVORA_SIM_CLI, args, {{"HOME", home}, {"KIVORA_SIM_ROOT", root}});
+  return runProgram(KIVORA_SIM_CLI, args, {{"HOME", home}, {"KIVORA_SIM_ROOT", root}, {"KIVORA_HOME", home}});
 }
 
 std::string SimSandbox::touch(const std::string& relative, const std::string& text) const {

@@ -44,7 +44,7 @@ class SimSandbox {
   // Runs the outside program `name` through its link under the root.
   Outcome tool(const std::string& name, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env = {}) const;
-  // Runs kivora-sim with the sandbox's root and home.
+  // Runs kivora-sim with the sandbox's root and home (as HOME and KIVORA_HOME).
   Outcome cli(const std::vector<std::string>& args) const;
   // Creates a file (and its folders) under home.
   std::string touch(const std::string& relative, const std::string& text = "") const;

@@ -54,7 +54,7 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<AppDelegate> makeController() {
     app = std::make_shared<AppDelegate>();
     app->pipeline.restore = [this](const std::string& name, bool wallpaper, bool apps, bool hide, bool quit,
-                                   double delay, bool iconsOnly) {
+                                   double delay, bool iconsOnly, const std::vector<Displays::Frame>&) {
       std::unique_lock lock(mutex_);
       restores_.push_back({name, wallpaper, apps, hide, quit, delay, iconsOnly});
       auto result = nextRestore;
@@ -69,7 +69,7 @@ class ControllerFixture : public ::testing::Test {
       return nextOutcome;
     };
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>& exclusions,
-                                const Profiles::SaveOptions&, bool overwrite) {
+                                const Profiles::SaveOptions&, bool overwrite, const std::vector<Displays::Frame>&) {
       std::lock_guard lock(mutex_);
       saves_.push_back({name, overwrite});
       lastExclusions_ = exclusions;

@@ -21,7 +21,7 @@ class UIFixture : public ControllerFixture {
     makeController();
     app->statusItem = mac.statusBar.statusItem(platform::StatusBar::variableLength);
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>&,
-                                const Profiles::SaveOptions& options, bool) {
+                                const Profiles::SaveOptions& options, bool, const std::vector<Displays::Frame>&) {
       std::lock_guard lock(handedLock_);
       handed_.push_back({"", name, options});
       return nextSave;

@@ -15,17 +15,25 @@
 #include "Platform/Sim/CLI/Show.h"
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/MacState.h"
+#include "Platform/Sim/UserActions.h"
+#ifdef KIVORA_SIM_VIEW
+#include "Platform/Sim/View/ViewCommands.h"
+#endif
 
 namespace {
 
 using sim::Mac;
 using sim::MacState;
+using sim::user::firstWiFi;
+using sim::user::installedApp;
+using sim::user::runningApp;
 using Args = std::vector<std::string>;
 
 const char* const usage =
     "usage: kivora-sim [--root DIR] <command> [arguments]\n"
     "\n"
-    "The sim root is DIR, else $KIVORA_SIM_ROOT, else ~/.kivora-sim. The desktop is $HOME/Desktop.\n"
+    "The sim root is DIR, else $KIVORA_SIM_ROOT, else ~/.kivora-sim. The desktop is the one of the home\n"
+    "the scripts start Kivora with: $KIVORA_HOME/Desktop, else ROOT/home/Desktop.\n"
     "\n"
     "  demo [--tools PATH]            create the demo Mac and link the outside programs\n"
     "  link [--tools PATH]            link the outside programs only\n"
@@ -46,7 +54,13 @@ const char* const usage =
     "  fault refuse-moves on|off      fault wifi-power on|off (on: power changes fail)\n"
     "  fault ignore-quit BUNDLE-ID on|off          fault deny-scripting APP on|off\n"
     "  fault slow TOOL SECONDS        fault clear\n"
-    "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n";
+    "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n"
+#ifdef KIVORA_SIM_VIEW
+    "  view                           a window that shows the Mac live; drag, click and right-click in it\n"
+    "  picture FILE.png [--screen N] [--scale F] [--clock TEXT] [--banner]\n"
+    "                                 draw the Mac (or screen N) into a PNG, without a display\n"
+#endif
+    ;
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -110,35 +124,12 @@ std::string toolsPath(Args& args) {
   return tools;
 }
 
-sim::RunningApp& runningApp(Mac& mac, const std::string& app) {
-  sim::RunningApp* found = mac.runningByBundleID(app);
-  if (!found) found = mac.runningByName(app);
-  if (!found) throw Failure(app + " is not running");
-  return *found;
-}
-
-const sim::InstalledApp& installedApp(const Mac& mac, const std::string& app) {
-  const sim::InstalledApp* found = mac.installedByBundleID(app);
-  if (!found) found = mac.installedByNameOrPath(app);
-  if (!found) throw Failure(app + " is not installed");
-  return *found;
-}
-
-sim::WiFiInterface& firstWiFi(Mac& mac) {
-  if (mac.wifi.interfaces.empty()) throw Failure("this Mac has no Wi-Fi interface");
-  return mac.wifi.interfaces.front();
-}
-
-sim::NetworkService& cablePort(Mac& mac, const std::string& device) {
-  for (auto& s : mac.network.services)
-    if (s.type == "Ethernet" && (device.empty() ? s.name.find("iPhone") == std::string::npos : s.device == device))
-      return s;
-  throw Failure(device.empty() ? "this Mac has no Ethernet port" : device + " is not an Ethernet port");
-}
+// The desktop of the home the scripts start the app with.
+std::string desktopFolder(const MacState& state) { return sim::user::home(state.root()) + "/Desktop"; }
 
 int demo(const MacState& state, Args args) {
   std::string tools = toolsPath(args);
-  std::string desktop = Mac::defaultDesktopFolder();
+  std::string desktop = desktopFolder(state);
   if (auto error = sim::createDemoFiles(state.root(), desktop)) throw Failure(*error);
   state.write(sim::demoMac(state.root()));
   if (auto error = sim::linkPrograms(state.root(), tools)) throw Failure(*error);
@@ -159,7 +150,9 @@ int show(const MacState& state, const Args& args) {
     return 0;
   }
   need(args, 0);
-  std::cout << sim::cli::describe(mac, Mac::defaultDesktopFolder());
+  std::cout << sim::cli::describe(mac, desktopFolder(state));
+  // The app's own record of what it did to this Mac, beside the state.
+  std::cout << sim::cli::appLog(sim::user::home(state.root()) + "/.harbend/_log.jsonl", 10);
   return 0;
 }
 
@@ -261,11 +254,11 @@ int wifi(const MacState& state, const Args& args) {
 
 // The commands that change one thing of the state.
 int changeCommand(const MacState& state, const std::string& command, const Args& args) {
-  std::string desktop = Mac::defaultDesktopFolder();
+  std::string desktop = desktopFolder(state);
   state.change([&](Mac& mac) {
     if (command == "icon") {
       need(args, 3);
-      mac.finder.icons[args[0]] = sim::IconPosition{toInt(args[1]), toInt(args[2])};
+      sim::user::placeIcon(mac, args[0], toInt(args[1]), toInt(args[2]));
     } else if (command == "hide" || command == "unhide") {
       need(args, 1);
       std::string path = desktop + "/" + args[0];
@@ -277,22 +270,16 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       sim::InstalledApp app = installedApp(mac, args[0]);
       mac.launch(app);
     } else if (command == "quit") {
-      if (args.size() == 2 && args[1] == "--force") {
-        mac.kill(runningApp(mac, args[0]).pid);
-      } else {
-        need(args, 1);
-        if (!mac.quit(runningApp(mac, args[0]).pid)) throw Failure(args[0] + " ignores the quit request");
-      }
+      bool force = args.size() == 2 && args[1] == "--force";
+      if (!force) need(args, 1);
+      sim::user::quitApp(mac, runningApp(mac, args[0]).pid, force);
     } else if (command == "window") {
       need(args, 6);
       sim::RunningApp& app = runningApp(mac, args[0]);
       int index = toInt(args[1]);
       if (index < 1 || index > static_cast<int>(app.windows.size())) throw Failure("no such window");
-      sim::Window& w = app.windows[static_cast<size_t>(index - 1)];
-      w.x = toInt(args[2]);
-      w.y = toInt(args[3]);
-      w.w = toInt(args[4]);
-      w.h = toInt(args[5]);
+      sim::user::setWindowFrame(mac, app.pid, static_cast<size_t>(index - 1), toInt(args[2]), toInt(args[3]),
+                                toInt(args[4]), toInt(args[5]));
     } else if (command == "tab") {
       need(args, 2);
       sim::InstalledApp app = installedApp(mac, args[0]);
@@ -301,7 +288,7 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     } else if (command == "cable") {
       if (args.empty() || args.size() > 2) throw UsageError("cable plug|pull [DEVICE]");
       if (args[0] != "plug" && args[0] != "pull") throw UsageError("cable plug|pull [DEVICE]");
-      cablePort(mac, args.size() == 2 ? args[1] : "").link = args[0] == "plug";
+      sim::user::setCable(mac, args[0] == "plug", args.size() == 2 ? args[1] : "");
     } else if (command == "appearance") {
       need(args, 1);
       if (args[0] != "dark" && args[0] != "light") throw UsageError("appearance dark|light");
@@ -331,6 +318,10 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
 }
 
 int dispatch(const MacState& state, const std::string& command, const Args& args) {
+#ifdef KIVORA_SIM_VIEW
+  if (command == "view") return sim::view::viewCommand(state.root(), desktopFolder(state), args);
+  if (command == "picture") return sim::view::pictureCommand(state.root(), desktopFolder(state), args);
+#endif
   if (command == "demo") return demo(state, args);
   if (command == "link") return link(state, args);
   if (command == "show") return show(state, args);

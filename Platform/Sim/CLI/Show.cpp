@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <deque>
+#include <fstream>
 #include <sstream>
 
 namespace sim::cli {
@@ -123,6 +125,22 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   if (f.wifiPowerFails) faults.push_back("Wi-Fi power fails");
   for (const auto& [tool, seconds] : f.slowTools) faults.push_back(tool + " sleeps " + number(seconds) + " s");
   out << "Faults\n  " << list(faults) << "\n";
+  return out.str();
+}
+
+std::string appLog(const std::string& path, std::size_t count) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::deque<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    lines.push_back(std::move(line));
+    if (lines.size() > count) lines.pop_front();
+  }
+  if (lines.empty()) return {};
+  std::ostringstream out;
+  out << "Kivora's log (" << path << ", last " << lines.size() << ")\n";
+  for (const auto& line : lines) out << "  " << line << "\n";
   return out.str();
 }
 

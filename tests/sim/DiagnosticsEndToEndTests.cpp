@@ -1,0 +1,39 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+
+#include "AppDelegate.h"
+#include "LicenseText.h"
+#include "SwitchLog.h"
+#include "sim/SimAppFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DiagnosticsOnTheDemoMac : public simtest::SimAppTest {};
+
+// The report of the demo Mac after one save and one restore, as the README shows it.
+TEST_F(DiagnosticsOnTheDemoMac, TheReportNamesTheMacAndWhatTheAppDid) {
+  Localization::current = Localization::Lang::en;
+  auto app = std::make_shared<AppDelegate>();
+  app->statusItem = platform.statusBar.statusItem(platform::StatusBar::variableLength);
+  Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "", NetworkMode::none, false};
+  app->doSaveWithOptions("Home", options, false);
+  platform.settle();
+  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::wake, false, false, true));
+  ASSERT_TRUE(platform.runUntil([&] { return !app->restoreActivity->isActive(); }, 60));
+  platform.settle();
+
+  const std::string report = AppDelegate::diagnosticsText(app->diagnosticsInput());
+  EXPECT_THAT(report, HasSubstr("Screens: 1440×900 at (0, 0) 1920×1080 at (1440, 0)"));
+  EXPECT_THAT(report, HasSubstr("Automation: Finder allowed;"));
+  EXPECT_THAT(report, HasSubstr("Home: "));
+  EXPECT_THAT(report, HasSubstr("readable"));
+  EXPECT_THAT(report, HasSubstr("\"kind\":\"save\""));
+  EXPECT_THAT(report, HasSubstr("\"trigger\":\"wake\""));
+  app->applicationWillTerminate();
+  Localization::current = Localization::Lang::de;
+}
+
+}  // namespace
