@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "UpdateManager.h"
 #include "support/LocalServer.h"
 #include "support/PipelineFixture.h"
+#include "support/UpdateDownload.h"
 
 namespace {
 
@@ -34,18 +34,8 @@ class FileFaults : public PipelineFixture {
   }
 
   std::string downloadFailure(const UpdateManager::Release& release, const UpdateManager::Settings& settings) {
-    std::mutex lock;
-    std::optional<UpdateManager::DownloadResult> result;
-    UpdateManager::downloadDMG(
-        release,
-        [&](UpdateManager::DownloadResult value) {
-          std::lock_guard guard(lock);
-          result = std::move(value);
-        },
-        settings);
-    platform.settle();
-    std::lock_guard guard(lock);
-    if (const auto* error = std::get_if<UpdateManager::Error>(&*result)) return UpdateManager::errorDescription(*error);
+    auto result = downloadAndWait(release, settings, platform);
+    if (const auto* error = std::get_if<UpdateManager::Error>(&result)) return UpdateManager::errorDescription(*error);
     return "";
   }
 };

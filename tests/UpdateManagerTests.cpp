@@ -17,6 +17,7 @@
 #include "support/LocalServer.h"
 #include "support/RecordingRunner.h"
 #include "support/TemporaryHome.h"
+#include "support/UpdateDownload.h"
 
 namespace {
 
@@ -258,20 +259,7 @@ class UpdateTest : public ::testing::Test {
     return *result;
   }
 
-  UpdateManager::DownloadResult download(const Release& release) {
-    std::optional<UpdateManager::DownloadResult> result;
-    std::mutex lock;
-    UpdateManager::downloadDMG(
-        release,
-        [&](UpdateManager::DownloadResult value) {
-          std::lock_guard guard(lock);
-          result = std::move(value);
-        },
-        settings);
-    mac.settle();
-    std::lock_guard guard(lock);
-    return *result;
-  }
+  UpdateManager::DownloadResult download(const Release& release) { return downloadAndWait(release, settings, mac); }
 
   // The subtitles (our titles) and bodies of the delivered notifications.
   std::vector<std::pair<std::string, std::string>> notifications() const {
