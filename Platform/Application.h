@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/Service.h"
@@ -28,6 +29,10 @@ class Application : public Service<Application> {
 
   // Opens the system's emoji and symbol picker for the key window's first responder.
   virtual void orderFrontCharacterPalette() = 0;
+
+  // The language of the app's own texts ("de", "en"); the backend writes what
+  // it adds itself (the names of shortcut keys) in it.
+  virtual void setInterfaceLanguage(const std::string& code) = 0;
 
   // Windows tell the application when they appear, change and close, so the
   // backend can mirror them.

@@ -57,8 +57,12 @@ class StatusBar : public Service<StatusBar> {
   static constexpr double variableLength = -1;
   virtual ~StatusBar() = default;
   virtual std::shared_ptr<StatusItem> statusItem(double length) = 0;
-  // The item's image, title or menu changed.
+  // The item's image, title, menu, tool tip or busy state changed.
   virtual void itemDidChange(StatusItem& item) = 0;
+  // Shows a short message for a few seconds at the app's status item (the
+  // first one; nothing while there is none): the feedback where the desktop
+  // shows no notifications.
+  virtual void showMessage(const std::string& title, const std::string& body) = 0;
 };
 
 // The item in the menu bar: an image or a title, and its menu.
@@ -72,6 +76,11 @@ class StatusItem {
   const std::string& title() const { return title_; }
   void setMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); bar_.itemDidChange(*this); }
   const std::shared_ptr<Menu>& menu() const { return menu_; }
+  void setToolTip(std::string toolTip) { toolTip_ = std::move(toolTip); bar_.itemDidChange(*this); }
+  const std::string& toolTip() const { return toolTip_; }
+  // While the app works (a switch, a save) the item looks busy: an animated icon.
+  void setBusy(bool busy) { busy_ = busy; bar_.itemDidChange(*this); }
+  bool isBusy() const { return busy_; }
   void setAutosaveName(std::string name) { autosaveName_ = std::move(name); }
   const std::string& autosaveName() const { return autosaveName_; }
 
@@ -80,6 +89,8 @@ class StatusItem {
   std::optional<Image> image_;
   std::string title_;
   std::shared_ptr<Menu> menu_;
+  std::string toolTip_;
+  bool busy_ = false;
   std::string autosaveName_;
 };
 

@@ -24,6 +24,9 @@ class UserNotifications : public Service<UserNotifications> {
   virtual void add(const std::string& identifier, const std::string& title,
                    const std::string& subtitle, const std::string& body) = 0;
   virtual void setDelegate(PresentationHandler willPresent) = 0;
+  // Whether notifications appear on this desktop at all, by either route
+  // (this centre or the scripting host); false where no notification service runs.
+  virtual bool showsNotifications() const = 0;
 };
 
 }  // namespace platform

@@ -106,6 +106,13 @@ class Control : public View {
   void setFont(Font font);
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // What a screen reader says for the control. Empty: the backend takes its
+  // title without leading symbols, else its tool tip.
+  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::string label) {
+    accessibilityLabel_ = std::move(label);
+    changed();
+  }
   void setAction(std::function<void(Control&)> action) { action_ = std::move(action); }
   bool hasAction() const { return static_cast<bool>(action_); }
   // What a click or a choice by the user does: runs the action when enabled.
@@ -118,6 +125,7 @@ class Control : public View {
   bool enabled_ = true;
   Font font_;
   int tag_ = 0;
+  std::string accessibilityLabel_;
   std::function<void(Control&)> action_;
 };
 

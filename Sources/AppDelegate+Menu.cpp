@@ -64,6 +64,8 @@ MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*h
 }
 
 void AppDelegate::buildMenu() {
+  // Every language change rebuilds the menu; the platform names shortcut keys in it.
+  platform::Application::shared().setInterfaceLanguage(text("de", "en"));
   const auto profiles = Profiles::list();
   const bool busy = restoreActivity->isActive();
   const bool hotkeys = config.get("hotkeys_enabled", false);

@@ -183,6 +183,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
                             "Please wait for the current profile switch to finish."));
     return false;
   }
+  switchingProfile = name;
+  showActivity();
 
   bool byHand = trigger == RestoreTrigger::manual;
   bool includeWallpaper = config.get("restore_wallpaper", true);
@@ -227,6 +229,8 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name,
                                                record = std::move(record)]() mutable {
       self->restoreActivity->end();
+      self->switchingProfile.reset();
+      self->showActivity();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
       const std::string causes = causeLines(record.failures);
       record.outcome = result.error ? "failed" : result.failed > 0 || result.warning || wifiWarning ? "partial"
@@ -260,6 +264,28 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
     });
   });
   return true;
+}
+
+std::string AppDelegate::switchingText(const std::string& name) {
+  return text("Wechsle zu '" + name + "' …", "Switching to '" + name + "' …");
+}
+
+void AppDelegate::showActivity() {
+  if (!statusItem) return;
+  std::string toolTip;
+  auto line = [&toolTip](const std::string& next) { toolTip += (toolTip.empty() ? "" : "\n") + next; };
+  if (switchingProfile) line(switchingText(*switchingProfile));
+  for (const auto& name : savingProfiles) line(text("Speichere '" + name + "' …", "Saving '" + name + "' …"));
+  bool busy = !toolTip.empty();
+  if (statusItem->isBusy() != busy) statusItem->setBusy(busy);
+  if (statusItem->toolTip() != toolTip) statusItem->setToolTip(toolTip);
+}
+
+// Ends one save's part of the busy state.
+static void endSaving(AppDelegate& app, const std::string& name) {
+  auto found = std::find(app.savingProfiles.begin(), app.savingProfiles.end(), name);
+  if (found != app.savingProfiles.end()) app.savingProfiles.erase(found);
+  app.showActivity();
 }
 
 void AppDelegate::onRestore(const MenuItem& sender) {
@@ -307,6 +333,8 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
+  savingProfiles.push_back(name);
+  showActivity();
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite,
        displayLayout = Displays::getLayout()] {
@@ -321,6 +349,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
         platform::Dispatch::shared().main().async([weak, name, result, causes] {
           auto self = weak.lock();
           if (!self) return;
+          endSaving(*self, name);
           if (result.error) {
             Notifier::notify(text("Fehler", "Error"), *result.error + causes);
             self->buildMenu();
@@ -344,6 +373,8 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
 
 void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& newName,
                               const Profiles::SaveOptions& options) {
+  savingProfiles.push_back(newName);
+  showActivity();
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
       [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
         SwitchLog::Collector collector;
@@ -355,6 +386,7 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
         platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
           auto self = weak.lock();
           if (!self) return;
+          endSaving(*self, newName);
           if (error) {
             Notifier::notify(text("Fehler", "Error"), *error);
             self->buildMenu();

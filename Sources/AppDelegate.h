@@ -71,6 +71,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
   std::uint64_t wifiSwitchGeneration = 0;
   bool isTerminating = false;
+  // What the app is busy with, shown at the status item and the widget: the
+  // profile a switch goes to (set and cleared with the gate) and the profiles
+  // being saved or edited.
+  std::optional<std::string> switchingProfile;
+  std::vector<std::string> savingProfiles;
 
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
@@ -117,6 +122,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void removeReferences(const std::string& toDeletedProfile);
   // The save options of a stored profile, for a one-click overwrite.
   static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
+
+  // The busy state of the status item: its animation and the tool tip of what runs.
+  void showActivity();
+  // "Switching to 'Home' …" for the profile a switch goes to.
+  static std::string switchingText(const std::string& name);
 
   // Status menu.
   void buildMenu();

@@ -19,6 +19,8 @@ constexpr double finderScriptTimeout = 5;
 // Gives freshly started applications time to open their windows.
 constexpr double windowSettleDelay = 3;
 
+// Three Apple events per process, whatever its number of windows: positions
+// and sizes are read as whole lists.
 const std::string& windowListingScript() {
   static const std::string script = Text::joinedLines({
       "tell application \"System Events\"",
@@ -26,9 +28,11 @@ const std::string& windowListingScript() {
       "    repeat with proc in (every process whose background only is false)",
       "        try",
       "            set procID to unix id of proc",
-      "            repeat with w in windows of proc",
-      "                set p to position of w",
-      "                set s to size of w",
+      "            set windowPositions to position of every window of proc",
+      "            set windowSizes to size of every window of proc",
+      "            repeat with i from 1 to length of windowPositions",
+      "                set p to item i of windowPositions",
+      "                set s to item i of windowSizes",
       "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
       "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
       "            end repeat",

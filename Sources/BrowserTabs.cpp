@@ -48,7 +48,9 @@ constexpr double windowPlacementDelay = 2;
 constexpr int windowPlacementRuns = 3;
 constexpr double windowPlacementGap = 0.5;
 
-// Private windows are left out; a window whose mode cannot be read counts as ordinary.
+// Private windows are left out; a window whose mode cannot be read counts as
+// ordinary. A window's addresses are one Apple event; only when that fails is
+// each tab asked alone, so one unreadable tab costs no more than itself.
 std::string tabScript(const std::string& browserName) {
   return "tell application \"" + Shell::escapeForAppleScript(browserName) + "\"\n" +
          R"(    set output to ""
@@ -58,10 +60,18 @@ std::string tabScript(const std::string& browserName) {
             if (mode of w as string) is "incognito" then set isPrivate to true
         end try
         if not isPrivate then
-            repeat with t in tabs of w
-                try
-                    set output to output & (URL of t) & linefeed
-                end try
+            try
+                set tabURLs to URL of every tab of w
+            on error
+                set tabURLs to {}
+                repeat with t in tabs of w
+                    try
+                        set tabURLs to tabURLs & {URL of t}
+                    end try
+                end repeat
+            end try
+            repeat with i from 1 to length of tabURLs
+                set output to output & (item i of tabURLs) & linefeed
             end repeat
         end if
     end repeat

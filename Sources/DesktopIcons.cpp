@@ -92,16 +92,24 @@ std::optional<std::int64_t> truncatedCoordinate(std::string_view text) {
 
 // ---- Positions --------------------------------------------------------------
 
+// Every Apple event is a round trip to the Finder, so the scripts read whole
+// lists in one event and address items by name instead of asking each item
+// for its name: the events grow with the icons, not with their square.
+
 // The first line is a marker the parser drops: the runner trims its output,
 // and without the marker that would take the leading blanks off the first
 // item's name (" Read me first.txt" is a common way to sort to the top).
+// Names and positions come in two reads; should the desktop change between
+// them, the lists no longer pair up and the listing fails.
 const char* const getPositionsScript =
     "tell application \"Finder\"\n"
     "    set output to \"positions\" & linefeed\n"
-    "    set allItems to every item of desktop\n"
-    "    repeat with anItem in allItems\n"
-    "        set itemName to name of anItem as text\n"
-    "        set itemPos to desktop position of anItem\n"
+    "    set itemNames to name of every item of desktop\n"
+    "    set itemPositions to desktop position of every item of desktop\n"
+    "    if (length of itemNames) is not (length of itemPositions) then error \"The desktop changed while it was read.\"\n"
+    "    repeat with i from 1 to length of itemNames\n"
+    "        set itemName to item i of itemNames as text\n"
+    "        set itemPos to item i of itemPositions\n"
     "        set x to item 1 of itemPos\n"
     "        set y to item 2 of itemPos\n"
     "        set output to output & itemName & \"||\" & x & \"||\" & y & linefeed\n"
@@ -109,27 +117,22 @@ const char* const getPositionsScript =
     "    return output\n"
     "end tell";
 
+// The Finder finds the item by its name (ignoring case, as `is` does); an item
+// it cannot find or move counts as failed.
 const char* const applyPositionsBody =
     "\nset successCount to 0"
     "\nset failedCount to 0"
     "\ntell application \"Finder\""
-    "\n    set allItems to every item of desktop"
     "\n    repeat with t in targets"
     "\n        set tName to item 1 of t"
     "\n        set tX to item 2 of t"
     "\n        set tY to item 3 of t"
-    "\n        set foundIt to false"
-    "\n        repeat with anItem in allItems"
-    "\n            try"
-    "\n                if (name of anItem as text) is tName then"
-    "\n                    set desktop position of anItem to {tX, tY}"
-    "\n                    set successCount to successCount + 1"
-    "\n                    set foundIt to true"
-    "\n                    exit repeat"
-    "\n                end if"
-    "\n            end try"
-    "\n        end repeat"
-    "\n        if not foundIt then set failedCount to failedCount + 1"
+    "\n        try"
+    "\n            set desktop position of item tName of desktop to {tX, tY}"
+    "\n            set successCount to successCount + 1"
+    "\n        on error"
+    "\n            set failedCount to failedCount + 1"
+    "\n        end try"
     "\n    end repeat"
     "\nend tell"
     "\nreturn (successCount as text) & \"|\" & (failedCount as text)";

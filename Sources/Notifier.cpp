@@ -7,6 +7,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Programs.h"
+#include "Platform/StatusBar.h"
 #include "Platform/UUID.h"
 #include "Platform/UserNotifications.h"
 #include "Shell.h"
@@ -60,6 +61,10 @@ void notify(const std::string& title, const std::string& message) {
     presenter().show(title, message);
   else
     showViaAppleScript(title, message);
+  // Where no notification reaches the desktop, the status item says it, so no result goes unseen.
+  auto* notifications = platform::UserNotifications::installed();
+  if (notifications && !notifications->showsNotifications())
+    if (auto* bar = platform::StatusBar::installed()) bar->showMessage(title, message);
 }
 
 std::string authorizationState() {

@@ -24,7 +24,8 @@ class NotificationPresenter {
 // name as the notification's title, the caller's title below it, then the message.
 namespace Notifier {
 
-// Does not block; called on the main thread.
+// Does not block; called on the main thread. Where the desktop shows no
+// notifications, the same title and message appear briefly at the status item.
 void notify(const std::string& title, const std::string& message);
 
 // What the centre last answered when asked for permission, in words, for the diagnostics.

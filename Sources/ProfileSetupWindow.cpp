@@ -156,6 +156,7 @@ void ProfileSetupWindow::show() {
   auto emojiButton = std::make_shared<Button>(Rect{64, 674, 30, 24}, "😀");
   emojiButton->setAction(action(&ProfileSetupWindow::onPickEmoji));
   emojiButton->setToolTip(text("Emoji auswählen", "Pick emoji"));
+  emojiButton->setAccessibilityLabel(text("Emoji auswählen", "Pick emoji"));
   content.addSubview(emojiButton);
 
   nameField = std::make_shared<platform::TextField>(Rect{102, 674, 342, 24});
@@ -286,6 +287,7 @@ void ProfileSetupWindow::show() {
   content.addSubview(confirm);
 
   auto cancel = std::make_shared<Button>(Rect{156, 16, 110, 28}, text("Abbrechen", "Cancel"));
+  cancel->setKeyEquivalent("\x1b");
   cancel->setAction(action(&ProfileSetupWindow::onCancel));
   content.addSubview(cancel);
 

@@ -65,6 +65,18 @@ std::shared_ptr<platform::View> dragStrip(double width, double height) {
   return strip;
 }
 
+// Around a button, behind it.
+std::shared_ptr<platform::View> switchingRing(const Rect& button) {
+  auto ring = std::make_shared<platform::View>(Rect{button.x - 3, button.y - 3, button.width + 6, button.height + 6});
+  platform::View::Layer layer;
+  layer.wanted = true;
+  layer.cornerRadius = 9;
+  layer.borderWidth = 2.5;
+  layer.borderColor = SystemColor::accent;
+  ring->setLayer(layer);
+  return ring;
+}
+
 }  // namespace
 
 ProfileWidget::ProfileWidget(std::weak_ptr<AppDelegate> app_) : app(std::move(app_)) {}
@@ -123,6 +135,7 @@ void ProfileWidget::rebuild() {
     else title = (profile.emoji.empty() ? "" : profile.emoji + " ") + profile.name;
     auto button = std::make_shared<platform::Button>(frame, title);
     button->setTag(static_cast<int>(i));
+    button->setAccessibilityLabel(profile.name);
     button->setAction([weak](platform::Control& sender) {
       if (auto self = weak.lock()) self->onProfileButton(sender);
     });
@@ -130,6 +143,11 @@ void ProfileWidget::rebuild() {
     button->setFont(platform::Font::system(m.fontSize));
     if (compact) button->setToolTip(profile.name);
     if (controller->activeProfile == profile.name) button->setBezelColor(SystemColor::accent);
+    // The profile being switched to wears an accent ring and says so.
+    if (controller->switchingProfile == profile.name) {
+      content.addSubview(switchingRing(frame));
+      button->setToolTip(AppDelegate::switchingText(profile.name));
+    }
     content.addSubview(button);
   }
 }

@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 export HOME="$work/home" KIVORA_SIM_ROOT="$work/root" KIVORA_READY_LINE=1
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" KIVORA_SIM_DESKTOP_NOTIFICATIONS=off
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" KIVORA_SIM_DESKTOP_NOTIFICATIONS=off KIVORA_SIM_DESKTOP_OPEN=off
 mkdir -p "$HOME/.harbend"
 "$build/kivora-sim" demo >/dev/null
 printf '{"language": "en", "hotkeys_enabled": true, "restore_on_login": false}\n' >"$HOME/.harbend/_config.json"

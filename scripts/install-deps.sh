@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-dev pkg-config
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  qt6-base-dev zlib1g-dev xvfb xauth openssl
+  qt6-base-dev zlib1g-dev libxcb1-dev xvfb xauth openssl
   fonts-dejavu-core fonts-noto-color-emoji libnotify-bin
 )
 

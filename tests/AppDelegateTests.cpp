@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ProfileWidget.h"
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -150,6 +151,66 @@ TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
                                                            "Please wait for the current profile switch to finish."}));
   EXPECT_EQ(shown[1].first, "Profile 'Work'");
   EXPECT_EQ(app->activeProfile, "Work");
+}
+
+// The status item is busy, and says with what, exactly while the gate is held
+// and while saves run; the widget marks the profile being switched to.
+TEST_F(Gate, TheStatusItemIsBusyWhileTheGateIsHeldAndWhileSaving) {
+  writeProfile("Home");
+  writeProfile("Work");
+  holdRestores = true;
+  holdSaves = true;
+  launch();
+  app->showWidget();
+  const auto& status = *mac.statusBar.item();
+  auto ringed = [&]() -> std::string {
+    std::string marked;
+    for (const auto& view : app->widget->panel->contentView()->subviews())
+      if (view->layer().borderColor == platform::SystemColor::accent)
+        for (const auto& other : app->widget->panel->contentView()->subviews())
+          if (auto* button = dynamic_cast<platform::Button*>(other.get());
+              button && view->frame().intersection(button->frame()) == button->frame())
+            marked = button->title() + "|" + button->toolTip();
+    return marked;
+  };
+  EXPECT_FALSE(status.isBusy());
+  EXPECT_EQ(ringed(), "");
+
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  EXPECT_TRUE(app->restoreActivity->isActive());
+  EXPECT_TRUE(status.isBusy());
+  EXPECT_EQ(status.toolTip(), "Switching to 'Work' …");
+  EXPECT_EQ(ringed(), "Work|Switching to 'Work' …");
+
+  Localization::current = Localization::Lang::de;
+  app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), true);
+  EXPECT_EQ(status.toolTip(), "Wechsle zu 'Work' …\nSpeichere 'Home' …");
+
+  release();
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  EXPECT_TRUE(status.isBusy()) << "the save still runs";
+  EXPECT_EQ(status.toolTip(), "Speichere 'Home' …");
+  EXPECT_EQ(ringed(), "");
+
+  releaseSave();
+  ASSERT_TRUE(mac.runUntil([&] { return !status.isBusy(); }));
+  EXPECT_EQ(status.toolTip(), "");
+  EXPECT_FALSE(app->restoreActivity->isActive());
+}
+
+// A failed switch or save ends the busy state as well.
+TEST_F(Gate, FailuresEndTheBusyStateToo) {
+  writeProfile("Home");
+  nextRestore.error = "Profile file is damaged.";
+  nextSave.error = "Disk full.";
+  launch();
+  const auto& status = *mac.statusBar.item();
+  ASSERT_TRUE(click({"▶︎ Home"}));
+  app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), true);
+  EXPECT_TRUE(status.isBusy());
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && app->savingProfiles.empty(); }));
+  EXPECT_FALSE(status.isBusy());
+  EXPECT_EQ(status.toolTip(), "");
 }
 
 class Orchestration : public ControllerFixture {};

@@ -134,3 +134,24 @@ TEST_F(NotifierTest, EveryNotificationGetsItsOwnRandomIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both routes, and on a desktop that shows notifications nothing more.
+TEST_F(NotifierTest, WithoutANotificationServiceTheStatusItemShowsTheText) {
+  auto item = mac.statusBar.statusItem(platform::StatusBar::variableLength);
+  for (bool bundle : {false, true}) {
+    if (bundle) useAppBundle();
+    mac.statusBar.messages.clear();
+    mac.notifications.shows = true;
+    Notifier::notify("Profile 'Home'", "3 icons restored");
+    EXPECT_TRUE(mac.statusBar.messages.empty());
+    mac.notifications.shows = false;
+    Notifier::notify("Profile 'Home' saved", "12 icons saved");
+    using Message = std::pair<std::string, std::string>;
+    EXPECT_EQ(mac.statusBar.messages, (std::vector<Message>{{"Profile 'Home' saved", "12 icons saved"}}));
+  }
+  mac.settle();
+}
+
+}  // namespace

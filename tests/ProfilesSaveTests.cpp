@@ -329,7 +329,7 @@ TEST_F(ProfilesSave, NetworkMembersFollowTheMode) {
 // --- Never replacing a profile that appeared meanwhile --------------------------
 
 TEST_F(ProfilesSave, AProfileCreatedWhileTheCaptureRunsIsNotReplaced) {
-  mac.runner.on(RecordingRunner::scriptContains("set itemPos to desktop position"), [&](const RecordingRunner::Run&) {
+  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), [&](const RecordingRunner::Run&) {
     writeProfileFile("Work.json", "{\"theirs\": true}");
     return Shell::Result{"A||1||2", 0};
   });
@@ -349,7 +349,7 @@ TEST_F(ProfilesSave, OfTwoSavesOfOneNewNameOnlyOneWrites) {
   std::mutex mutex;
   std::condition_variable bothCapturing;
   int capturing = 0;
-  mac.runner.on(RecordingRunner::scriptContains("set itemPos to desktop position"), [&](const RecordingRunner::Run&) {
+  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), [&](const RecordingRunner::Run&) {
     std::unique_lock lock(mutex);
     int order = ++capturing;
     bothCapturing.notify_all();

@@ -15,8 +15,9 @@ using Displays::Frame;
 const std::string getScript =
     "tell application \"System Events\"\n"
     "    set output to \"\"\n"
-    "    repeat with d in every desktop\n"
-    "        set output to output & (picture of d) & linefeed\n"
+    "    set desktopPictures to picture of every desktop\n"
+    "    repeat with i from 1 to length of desktopPictures\n"
+    "        set output to output & (item i of desktopPictures) & linefeed\n"
     "    end repeat\n"
     "    return output\n"
     "end tell";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -110,11 +112,14 @@ class HeadlessUserNotifications final : public platform::UserNotifications {
 
   bool granted = true;
   std::optional<std::string> authorizationError;
+  // A desktop without a notification service when false.
+  std::atomic<bool> shows{true};
 
   void requestAuthorization(int options, AuthorizationHandler handler) override;
   void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
            const std::string& body) override;
   void setDelegate(PresentationHandler willPresent) override;
+  bool showsNotifications() const override { return shows; }
 
   std::vector<Delivered> delivered() const;
   int lastRequestedOptions() const;

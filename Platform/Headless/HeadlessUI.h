@@ -26,6 +26,7 @@ class HeadlessApplication final : public platform::Application {
   void setWillTerminateHandler(std::function<void()> handler) override { willTerminate_ = std::move(handler); }
   void terminate() override;
   void orderFrontCharacterPalette() override { ++paletteOpenings; }
+  void setInterfaceLanguage(const std::string& code) override { interfaceLanguage = code; }
   void windowDidShow(platform::Window& window) override;
   void windowDidChange(platform::Window&) override {}
   void windowDidClose(platform::Window& window) override;
@@ -34,6 +35,7 @@ class HeadlessApplication final : public platform::Application {
   std::vector<platform::ActivationPolicy> policyChanges;
   int activations = 0;
   int paletteOpenings = 0;
+  std::string interfaceLanguage;
   bool terminated = false;
   // The windows on screen, in the order they appeared.
   std::vector<platform::Window*> windows() const { return windows_; }
@@ -50,10 +52,15 @@ class HeadlessStatusBar final : public platform::StatusBar {
  public:
   std::shared_ptr<platform::StatusItem> statusItem(double length) override;
   void itemDidChange(platform::StatusItem&) override { ++changes; }
+  void showMessage(const std::string& title, const std::string& body) override {
+    if (!items_.empty()) messages.push_back({title, body});
+  }
 
   // Test side.
   std::shared_ptr<platform::StatusItem> item() const { return items_.empty() ? nullptr : items_.back(); }
   int changes = 0;
+  // The messages shown at the item, as (title, body).
+  std::vector<std::pair<std::string, std::string>> messages;
 
  private:
   std::vector<std::shared_ptr<platform::StatusItem>> items_;

@@ -20,6 +20,14 @@ namespace qtbackend {
 
 namespace {
 
+// How surely a button title leaves an alert without acting (1 surest); 0 for none.
+int dismissRank(const std::string& title) {
+  if (title == "Cancel" || title == "Abbrechen") return 1;
+  if (title == "Later" || title == "Später") return 2;
+  if (title == "Close" || title == "Schließen") return 3;
+  return 0;
+}
+
 class AlertDialog final : public QDialog {
  public:
   AlertDialog(const platform::Alert& alert, QWidget* parent)
@@ -41,7 +49,7 @@ class AlertDialog final : public QDialog {
     const auto& accessory = alert_.accessoryView;
     int width = std::max(300, accessory ? static_cast<int>(accessory->frame().width) : 0);
     auto text = [&](const std::string& value, bool bold) {
-      auto* label = new QLabel(qt(value), this);
+      auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
       label->setFixedWidth(width);
@@ -49,6 +57,12 @@ class AlertDialog final : public QDialog {
       QFont font = label->font();
       font.setBold(bold);
       label->setFont(font);
+      // A word too long for a line (a long profile name) is shortened in the
+      // middle instead of cut off; the tool tip has the whole text.
+      const QString whole = qt(value);
+      const QString shown = elideLongWords(whole, font, width);
+      label->setText(shown);
+      if (shown != whole) label->setToolTip(whole);
       column->addWidget(label);
     };
     text(alert_.messageText, true);
@@ -64,13 +78,19 @@ class AlertDialog final : public QDialog {
 
     auto* row = new QHBoxLayout;
     row->addStretch(1);
+    int cancelRank = 0;
     std::vector<std::string> titles = alert_.buttons.empty() ? std::vector<std::string>{"OK"} : alert_.buttons;
     // The first button sits rightmost and answers Return.
     for (std::size_t i = titles.size(); i-- > 0;) {
       auto* button = new QPushButton(literalTitle(titles[i]), this);
       button->setAutoDefault(false);
       if (i == 0) button->setDefault(true);
-      if (titles[i] == "Cancel" || titles[i] == "Abbrechen") cancel_ = button;
+      // A lone button is the way out as well.
+      int rank = titles.size() == 1 ? 4 : dismissRank(titles[i]);
+      if (rank > 0 && (!cancel_ || rank < cancelRank)) {
+        cancel_ = button;
+        cancelRank = rank;
+      }
       int result = platform::Alerts::firstButton + static_cast<int>(i);
       connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
       row->addWidget(button);
@@ -85,7 +105,8 @@ class AlertDialog final : public QDialog {
     QDialog::done(result);
   }
 
-  // Escape answers the Cancel button, as on the platform; without one it does nothing.
+  // Escape answers the button that leaves without acting: Cancel, else Later,
+  // else Close, else a lone button; with none of them it does nothing.
   void reject() override {
     if (cancel_) cancel_->click();
   }

@@ -6,7 +6,14 @@
 #include <QScreen>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 
+#if defined(KIVORA_HAS_XCB)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+#include "Platform/Qt/QtMenu.h"
 #include "Platform/Qt/QtWindow.h"
 
 namespace qtbackend {
@@ -54,7 +61,33 @@ const std::vector<QString>& QtApplication::paletteEmojis() {
   return emojis;
 }
 
-QtApplication::QtApplication() {
+namespace {
+
+// On X11 a compositing manager owns the _NET_WM_CM_S<screen> selection.
+bool desktopComposites() {
+#if defined(KIVORA_HAS_XCB)
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return true;
+  QByteArray name = "_NET_WM_CM_S" + QByteArray::number(0);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+  if (!atom) return false;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+  bool owned = owner && owner->owner != XCB_NONE;
+  std::free(owner);
+  std::free(atom);
+  return owned;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+QtApplication::QtApplication() : compositing_(desktopComposites) {
   focusConnection_ = QObject::connect(qApp, &QApplication::focusChanged,
                                       [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
@@ -101,6 +134,8 @@ void QtApplication::orderFrontCharacterPalette() {
   palette->show();
 }
 
+void QtApplication::setInterfaceLanguage(const std::string& code) { setShortcutLanguage(code); }
+
 void QtApplication::insertIntoFirstResponder(const QString& text) {
   platform::Window* window = keyWindow();
   if (!window) return;
@@ -133,7 +168,7 @@ void QtApplication::windowDidShow(platform::Window& window) {
                  mirrors_.end());
   WindowMirror* shown = find(window);
   if (shown) mirrors_.erase(std::find(mirrors_.begin(), mirrors_.end(), shown));
-  else shown = new WindowMirror(window);
+  else shown = new WindowMirror(window, hasCompositor());
   mirrors_.push_back(shown);
   shown->syncNow();
 }

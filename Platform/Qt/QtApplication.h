@@ -26,6 +26,7 @@ class QtApplication final : public platform::Application {
   void setWillTerminateHandler(std::function<void()> handler) override { willTerminate_ = std::move(handler); }
   void terminate() override;
   void orderFrontCharacterPalette() override;
+  void setInterfaceLanguage(const std::string& code) override;
   void windowDidShow(platform::Window& window) override;
   void windowDidChange(platform::Window& window) override;
   void windowDidClose(platform::Window& window) override;
@@ -39,6 +40,11 @@ class QtApplication final : public platform::Application {
   bool isTerminated() const { return terminated_; }
   // The emojis the picker offers.
   static const std::vector<QString>& paletteEmojis();
+  // Whether the desktop composites windows, so that a clear window may be
+  // see-through: on X11 while a compositing manager runs, elsewhere always.
+  bool hasCompositor() const { return compositing_(); }
+  // Decides it instead of the desktop (for windows shown from now on).
+  void setCompositing(std::function<bool()> compositing) { compositing_ = std::move(compositing); }
 
  private:
   WindowMirror* find(const platform::Window& window) const;
@@ -51,6 +57,7 @@ class QtApplication final : public platform::Application {
   // In the order they were shown or last made key.
   std::vector<QPointer<WindowMirror>> mirrors_;
   QPointer<QWidget> palette_;
+  std::function<bool()> compositing_;
   QMetaObject::Connection focusConnection_;
 };
 

@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtConvert.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QScreen>
 #include <algorithm>
@@ -13,6 +14,60 @@ QString qt(const std::string& text) { return QString::fromUtf8(text.data(), stat
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QString literalTitle(const std::string& title) { return qt(title).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+namespace {
+
+// A symbol as a decoration: not ASCII and no letter or digit (the letterlike
+// symbols such as ℹ count as symbols).
+bool isDecorationCharacter(char32_t c) {
+  if (c < 0x80) return false;
+  if (c >= 0x2100 && c <= 0x214F) return true;
+  return !QChar::isLetterOrNumber(c);
+}
+
+bool isDecorationWord(const QString& word) {
+  if (word.isEmpty()) return false;
+  for (char32_t c : word.toUcs4())
+    if (!isDecorationCharacter(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+DecoratedTitle splitDecoration(const QString& title) {
+  qsizetype at = 0;
+  for (;;) {
+    qsizetype space = title.indexOf(QLatin1Char(' '), at);
+    if (space < 0 || !isDecorationWord(title.mid(at, space - at))) break;
+    at = space + 1;
+    while (at < title.size() && title[at] == QLatin1Char(' ')) ++at;
+  }
+  if (at == 0) return {QString(), title};
+  return {title.left(at).trimmed(), title.mid(at)};
+}
+
+QString accessibleName(const std::string& label, const std::string& title, const std::string& fallback) {
+  if (!label.empty()) return qt(label);
+  QString name = splitDecoration(qt(title)).name.trimmed();
+  if (!name.isEmpty() && !isDecorationWord(name)) return name;
+  return fallback.empty() ? name : qt(fallback);
+}
+
+QString elidedMiddle(const QString& text, const QFont& font, int width) {
+  QFontMetrics metrics(font);
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  return metrics.elidedText(text, Qt::ElideMiddle, std::max(width, 0));
+}
+
+QString elideLongWords(const QString& text, const QFont& font, int width) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    QStringList words = line.split(QLatin1Char(' '));
+    for (QString& word : words) word = elidedMiddle(word, font, width);
+    line = words.join(QLatin1Char(' '));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
 
 int primaryScreenHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();

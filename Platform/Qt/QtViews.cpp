@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,6 +23,10 @@ namespace qtbackend {
 using platform::View;
 
 namespace {
+
+// Room a push button's frame and margins take from its title.
+constexpr int buttonPadding = 16;
+constexpr double disabledOpacity = 0.35;
 
 QStringList qtList(const std::vector<std::string>& items) {
   QStringList list;
@@ -67,7 +72,9 @@ void ViewMirror::sync(View& root) {
     QRect rect(0, 0, static_cast<int>(root.frame().width), static_cast<int>(root.frame().height));
     applyCommon(root, entry, &rect);
     apply(root, entry);
-    placeChildren(root, *widget);
+    // A scroll view as the root (an alert's accessory) shows its document too.
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(&root)) placeDocument(*scroll, *widget);
+    else placeChildren(root, *widget);
   }
 
   for (auto it = entries_.begin(); it != entries_.end();) {
@@ -263,6 +270,13 @@ void ViewMirror::applyCommon(View& view, Entry& entry, const QRect* rect) {
   if (widget->toolTip() != toolTip) widget->setToolTip(toolTip);
   if (auto* control = dynamic_cast<platform::Control*>(&view)) {
     widget->setEnabled(control->isEnabled());
+    // A screen reader hears the name, not the emoji before it (nor, for an
+    // emoji-only button, the emoji's name: then the tool tip).
+    const std::string* title = nullptr;
+    if (auto* button = dynamic_cast<platform::Button*>(control)) title = &button->title();
+    else if (auto* label = dynamic_cast<platform::Label*>(control)) title = &label->text();
+    QString name = accessibleName(control->accessibilityLabel(), title ? *title : std::string(), view.toolTip());
+    if (widget->accessibleName() != name) widget->setAccessibleName(name);
     QFont font = qtFont(control->font());
     if (widget->font() != font) widget->setFont(font);
   }
@@ -323,15 +337,30 @@ void ViewMirror::apply(View& view, Entry& entry) {
   }
   if (auto* button = dynamic_cast<platform::Button*>(&view)) {
     auto* qbutton = static_cast<QAbstractButton*>(widget);
-    QString title = literalTitle(button->title());
+    // A name too long for the button is shortened in the middle; the tool tip has it whole.
+    const QString whole = qt(button->title());
+    const QString shown = elidedMiddle(whole, qbutton->font(), qbutton->width() - buttonPadding);
+    QString title = QString(shown).replace(QLatin1Char('&'), QLatin1String("&&"));
     if (qbutton->text() != title) qbutton->setText(title);
+    if (shown != whole && view.toolTip().empty()) qbutton->setToolTip(whole);
     if (auto* box = dynamic_cast<QCheckBox*>(qbutton)) {
       if (box->isChecked() != button->isOn()) box->setChecked(button->isOn());
       return;
     }
     auto* push = static_cast<QPushButton*>(qbutton);
     push->setDefault(button->keyEquivalent() == "\r");
-    QColor bezel = systemColor(button->bezelColor());
+    // Disabled (a switch runs) is unmistakable: faded as a whole, emoji and
+    // accent included, which the style's grey text alone is not.
+    const bool dimmed = !button->isEnabled();
+    auto* fade = dynamic_cast<QGraphicsOpacityEffect*>(push->graphicsEffect());
+    if (dimmed && !fade) {
+      fade = new QGraphicsOpacityEffect(push);
+      fade->setOpacity(disabledOpacity);
+      push->setGraphicsEffect(fade);
+    } else if (!dimmed && fade) {
+      push->setGraphicsEffect(nullptr);
+    }
+    QColor bezel = dimmed ? QColor() : systemColor(button->bezelColor());
     if (bezel.isValid()) {
       QPalette palette = push->palette();
       palette.setColor(QPalette::Button, bezel);

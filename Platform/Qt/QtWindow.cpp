@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainterPath>
 
 #include "Platform/Qt/QtConvert.h"
 
@@ -24,16 +25,40 @@ Qt::WindowFlags windowFlagsFor(const platform::Window& window) {
   return flags;
 }
 
-WindowMirror::WindowMirror(platform::Window& window)
-    : QWidget(nullptr, windowFlagsFor(window)), weak_(window.weak_from_this()), views_(*this, [this] { scheduleSync(); }) {
+WindowMirror::WindowMirror(platform::Window& window, bool compositing)
+    : QWidget(nullptr, windowFlagsFor(window)),
+      weak_(window.weak_from_this()),
+      views_(*this, [this] { scheduleSync(); }),
+      requestedFlags_(windowFlagsFor(window)) {
   // An empty weak pointer without an owner behind it: a window on the stack.
   if (!weak_.owner_before(std::weak_ptr<platform::Window>{}) && !std::weak_ptr<platform::Window>{}.owner_before(weak_))
     unowned_ = &window;
   if (window.style().nonactivatingPanel) setAttribute(Qt::WA_ShowWithoutActivating);
   if (!window.opaque || window.backgroundColor == platform::SystemColor::clear) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+    if (compositing) {
+      setAttribute(Qt::WA_TranslucentBackground);
+      setAttribute(Qt::WA_NoSystemBackground);
+    } else {
+      // Translucency without a compositor shows black.
+      opaqueStandIn_ = true;
+      setAutoFillBackground(true);
+    }
   }
+}
+
+void WindowMirror::applyShape(platform::Window& window) {
+  if (!opaqueStandIn_) return;
+  double radius = window.contentView()->layer().cornerRadius;
+  QRegion shape;
+  if (radius > 0) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), radius, radius);
+    shape = QRegion(path.toFillPolygon().toPolygon());
+  }
+  if (shape == shape_) return;
+  shape_ = shape;
+  if (shape.isEmpty()) clearMask();
+  else setMask(shape);
 }
 
 std::shared_ptr<platform::Window> WindowMirror::model() const {
@@ -56,6 +81,7 @@ void WindowMirror::syncNow() {
   applying_ = true;
   applyWindow(*window);
   views_.sync(*window->contentView());
+  applyShape(*window);
   if (!isVisible()) show();
   applying_ = false;
   bool nonactivating = window->style().nonactivatingPanel;
@@ -71,8 +97,13 @@ void WindowMirror::syncNow() {
 }
 
 void WindowMirror::applyWindow(platform::Window& window) {
+  // Against what we asked for last: Qt adds hints of its own to windowFlags(),
+  // and setting them anew hides the window, closing a popup such as the palette.
   Qt::WindowFlags flags = windowFlagsFor(window);
-  if (windowFlags() != flags) setWindowFlags(flags);  // hides it; syncNow shows it again
+  if (flags != requestedFlags_) {
+    requestedFlags_ = flags;
+    setWindowFlags(flags);  // hides it; syncNow shows it again
+  }
   QString title = qt(window.title());
   if (windowTitle() != title) setWindowTitle(title);
   QRect rect = toQtScreenRect(window.frame());
@@ -137,6 +168,11 @@ void WindowMirror::keyPressEvent(QKeyEvent* event) {
     if (platform::Button* button = buttonFor(*window, key)) {
       auto keepAlive = button->shared_from_this();
       button->performClick();
+      return;
+    }
+    // Without a cancel button, Escape closes as the close button does: nothing is applied.
+    if (key == "\x1b" && window->style().titled && window->style().closable) {
+      window->close();
       return;
     }
   }

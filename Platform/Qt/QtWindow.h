@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -14,7 +15,9 @@ namespace qtbackend {
 // click) goes back into the model.
 class WindowMirror : public QWidget {
  public:
-  explicit WindowMirror(platform::Window& window);
+  // Without `compositing` (a desktop that cannot blend windows) a clear
+  // window is drawn opaque in the window colour, cut to its rounded corners.
+  explicit WindowMirror(platform::Window& window, bool compositing = true);
 
   // The model, or nothing once it was released.
   std::shared_ptr<platform::Window> model() const;
@@ -37,6 +40,8 @@ class WindowMirror : public QWidget {
 
  private:
   void applyWindow(platform::Window& window);
+  // The opaque stand-in for a clear window's see-through corners.
+  void applyShape(platform::Window& window);
   void reportUserGeometry();
   // The enabled, visible push button answering `key` ("\r").
   platform::Button* buttonFor(platform::Window& window, const std::string& key);
@@ -46,6 +51,9 @@ class WindowMirror : public QWidget {
   platform::Window* unowned_ = nullptr;
   ViewMirror views_;
   QRect applied_;  // the geometry we last gave it
+  Qt::WindowFlags requestedFlags_;
+  bool opaqueStandIn_ = false;
+  QRegion shape_;
   bool syncPending_ = false;
   bool applying_ = false;  // geometry changes now are ours
   bool wasKey_ = false;

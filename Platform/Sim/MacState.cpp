@@ -46,11 +46,14 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
-                                                wifiPowerFails, slowTools)
+                                                wifiPowerFails, slowTools, eventLatency)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ScriptEvents, script, appleEvents)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts, recentScripts)
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) X(dock) \
-  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults)
+  X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications) X(opened) X(faults) \
+  X(statistics)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -474,6 +477,40 @@ bool Mac::runShortcut(const std::string& name) {
   if (found->action == "dnd-on") system.doNotDisturb = true;
   if (found->action == "dnd-off") system.doNotDisturb = false;
   return true;
+}
+
+namespace {
+
+// The script's first two lines that are not blank, joined with "; " and cut to
+// whole characters: enough to tell the app's scripts apart.
+std::string scriptHeadline(const std::string& script) {
+  std::string headline;
+  int lines = 0;
+  for (std::size_t start = 0; start < script.size() && lines < 2;) {
+    std::size_t end = script.find('\n', start);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(start, end - start);
+    start = end + 1;
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    headline += (lines++ ? "; " : "") + line.substr(first);
+  }
+  constexpr std::size_t longest = 120;
+  if (headline.size() <= longest) return headline;
+  std::size_t cut = longest;
+  while (cut > 0 && (static_cast<unsigned char>(headline[cut]) & 0xC0) == 0x80) --cut;
+  return headline.substr(0, cut) + "…";
+}
+
+}  // namespace
+
+void Mac::countScript(const std::string& script, const std::map<std::string, std::int64_t>& appleEvents) {
+  ++statistics.scripts;
+  for (const auto& [application, count] : appleEvents) statistics.appleEvents[application] += count;
+  auto& recent = statistics.recentScripts;
+  recent.push_back({scriptHeadline(script), appleEvents});
+  if (recent.size() > Statistics::recentLimit)
+    recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(Statistics::recentLimit));
 }
 
 double Mac::toolDelay(const std::string& tool) const {

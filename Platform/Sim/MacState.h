@@ -42,7 +42,9 @@
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
-//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}}
+//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds},
+//   "statistics": {"appleEvents": {"<application>": count}, "scripts": count,
+//                  "recentScripts": [{"script", "appleEvents": {"<application>": count}}]}
 // }
 //
 // Meanings that the members' names do not carry:
@@ -91,7 +93,12 @@
 //   requests (AppleScript quit and the workspace's terminate; killall still ends it);
 //   an application named in "scriptingDenied" refuses Apple events (error -1743);
 //   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in
-//   "slowTools" sleeps that many seconds before it answers.
+//   "slowTools" sleeps that many seconds before it answers; "eventLatency" is what each
+//   Apple event a script waits for costs in real time, as a round trip between
+//   processes does on a Mac.
+// - "statistics": the Apple events osascript's scripts sent, by receiving application,
+//   and the number of scripts run; "recentScripts" are the last scripts (at most
+//   Statistics::recentLimit, oldest first), each with its first two lines and its events.
 
 #include <cstdint>
 #include <functional>
@@ -285,7 +292,22 @@ struct Faults {
   std::vector<std::string> scriptingDenied;  // application names
   bool wifiPowerFails = false;
   std::map<std::string, double> slowTools;   // tool name -> seconds
+  double eventLatency = 0;                   // milliseconds per Apple event
   bool operator==(const Faults&) const = default;
+};
+
+struct ScriptEvents {
+  std::string script;                               // its first two lines, shortened
+  std::map<std::string, std::int64_t> appleEvents;  // application -> events received
+  bool operator==(const ScriptEvents&) const = default;
+};
+
+struct Statistics {
+  static constexpr std::size_t recentLimit = 50;
+  std::map<std::string, std::int64_t> appleEvents;  // application -> events received
+  std::int64_t scripts = 0;
+  std::vector<ScriptEvents> recentScripts;
+  bool operator==(const Statistics&) const = default;
 };
 
 // One entry of the Finder's desktop: a real entry of the desktop folder.
@@ -319,6 +341,7 @@ struct Mac {
   std::vector<Notification> notifications;
   std::vector<std::string> opened;
   Faults faults;
+  Statistics statistics;
 
   bool operator==(const Mac&) const = default;
 
@@ -398,6 +421,8 @@ struct Mac {
   // Runs a shortcut's action; false when there is no shortcut of that name.
   bool runShortcut(const std::string& name);
   double toolDelay(const std::string& tool) const;  // seconds; 0 without the fault
+  // Adds one script's Apple events, by application, to the statistics.
+  void countScript(const std::string& script, const std::map<std::string, std::int64_t>& appleEvents);
 };
 
 void to_json(nlohmann::json& out, const Mac& mac);

@@ -1,7 +1,9 @@
 #include "Platform/Sim/ScriptModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Platform/Sim/AppleScript/ScriptError.h"
 
@@ -157,7 +159,15 @@ ScriptError cantGetObject(const Ref& ref, int number = ErrorNumber::cantGet) {
 
 }  // namespace
 
-ScriptModel::ScriptModel(Mac& mac, std::string desktopFolder) : mac_(mac), desktopFolder_(std::move(desktopFolder)) {}
+ScriptModel::ScriptModel(Mac& mac, std::string desktopFolder, Pause pause)
+    : mac_(mac), desktopFolder_(std::move(desktopFolder)), pause_(std::move(pause)) {
+  if (!pause_) pause_ = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+}
+
+void ScriptModel::eventSent(const std::string&, bool awaitsReply) {
+  // A script that does not wait for the answer does not wait for the round trip either.
+  if (awaitsReply && mac_.faults.eventLatency > 0) pause_(mac_.faults.eventLatency / 1000);
+}
 
 void ScriptModel::addTerminology(applescript::Terminology& terms) const {
   for (const char* property :
@@ -217,15 +227,21 @@ const Ref& ScriptModel::checked(const ObjectPtr& object) {
 }
 
 const std::vector<DesktopItem>& ScriptModel::desktopItems() {
-  if (!desktopItems_) desktopItems_ = mac_.desktopItems(desktopFolder_);
+  if (!desktopItems_) {
+    desktopItems_ = mac_.desktopItems(desktopFolder_);
+    for (std::size_t i = 0; i < desktopItems_->size(); ++i) {
+      desktopIndex_.emplace((*desktopItems_)[i].name, i);
+      foldedIndex_.emplace(applescript::foldCase((*desktopItems_)[i].name), i);
+    }
+  }
   return *desktopItems_;
 }
 
 const DesktopItem& ScriptModel::desktopItem(const Ref& ref) {
-  for (const DesktopItem& item : desktopItems()) {
-    if (item.name == ref.name) return item;
-  }
-  throw cantGetObject(ref);
+  const std::vector<DesktopItem>& items = desktopItems();
+  const auto found = desktopIndex_.find(ref.name);
+  if (found == desktopIndex_.end()) throw cantGetObject(ref);
+  return items[found->second];
 }
 
 RunningApp& ScriptModel::process(const Ref& ref) {
@@ -299,8 +315,8 @@ Value ScriptModel::finderProperty(const ObjectPtr& object, const Ref& ref, const
       if (name == "name") return item.name;
       if (name == "desktop position" || name == "position") {
         const auto stored = mac_.finder.icons.find(item.name);
-        const IconPosition at =
-            stored != mac_.finder.icons.end() ? stored->second : mac_.iconPosition(desktopFolder_, item.name);
+        // The listing's default place stays right: a script moves icons only to stored places.
+        const IconPosition at = stored != mac_.finder.icons.end() ? stored->second : item.position;
         return point(at.x, at.y);
       }
       break;
@@ -551,6 +567,23 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
   throw applicationError(ref.app, ErrorNumber::cantGet,
                          "Can’t get every " + elementClass +
                              (ref.isApplication() ? std::string() : " of " + ref.describe()) + ".");
+}
+
+// The Finder finds a desktop item by name at once; a script may name each of
+// a thousand icons.
+ObjectPtr ScriptModel::elementNamed(const ObjectPtr& container, const std::string& elementClass,
+                                    const std::string& name, bool considerCase) {
+  const Ref& ref = checked(container);
+  if (ref.app != finderName || ref.kind != Ref::Kind::desktop || elementClass != "item") {
+    return ObjectModel::elementNamed(container, elementClass, name, considerCase);
+  }
+  const std::vector<DesktopItem>& items = desktopItems();
+  const auto& index = considerCase ? desktopIndex_ : foldedIndex_;
+  const auto found = index.find(considerCase ? name : applescript::foldCase(name));
+  if (found == index.end()) return nullptr;
+  auto element = std::make_shared<Ref>(Ref::Kind::desktopItem, finderName);
+  element->name = items[found->second].name;
+  return element;
 }
 
 // --- commands -------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Sim/AppleScript/ObjectModel.h"
@@ -14,13 +16,18 @@ namespace sim {
 // the browsers' windows and tabs, and the standard additions. It works on a
 // Mac value the caller holds (under MacState's lock for the whole script)
 // and applies the fault switches: Finder drift and refused moves, browsers
-// that ignore quit, applications that refuse Apple events.
+// that ignore quit, applications that refuse Apple events, and the latency
+// of each Apple event a script waits for.
 class ScriptModel final : public applescript::ObjectModel {
  public:
   // A reference to one of the simulated applications' objects.
   struct Ref;
 
-  ScriptModel(Mac& mac, std::string desktopFolder);
+  // Waits that many seconds of real time.
+  using Pause = std::function<void(double seconds)>;
+
+  // `pause` is where the event latency is spent; a real sleep when empty.
+  ScriptModel(Mac& mac, std::string desktopFolder, Pause pause = {});
 
   void addTerminology(applescript::Terminology& terms) const override;
   applescript::ObjectPtr application(const std::string& name) override;
@@ -29,8 +36,11 @@ class ScriptModel final : public applescript::ObjectModel {
                    const applescript::Value& value) override;
   std::vector<applescript::ObjectPtr> elements(const applescript::ObjectPtr& container,
                                                const std::string& elementClass) override;
+  applescript::ObjectPtr elementNamed(const applescript::ObjectPtr& container, const std::string& elementClass,
+                                      const std::string& name, bool considerCase) override;
   applescript::Value command(const applescript::CommandCall& call) override;
   std::optional<bool> fileIsFolder(const std::string& posixPath) const override;
+  void eventSent(const std::string& application, bool awaitsReply) override;
 
  private:
   const Ref& checked(const applescript::ObjectPtr& object);
@@ -57,6 +67,9 @@ class ScriptModel final : public applescript::ObjectModel {
   // The desktop folder is listed once per script: the Finder does not
   // rename or create files while a script runs.
   std::optional<std::vector<DesktopItem>> desktopItems_;
+  std::unordered_map<std::string, std::size_t> desktopIndex_;  // name -> position in desktopItems_
+  std::unordered_map<std::string, std::size_t> foldedIndex_;   // case-folded name -> first such item
+  Pause pause_;
 };
 
 }  // namespace sim

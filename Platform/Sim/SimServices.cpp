@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Platform/Dispatch.h"
+#include "Platform/Sim/HostDesktop.h"
 #include "Platform/Sim/SimServiceSupport.h"
 #include "Platform/ThreadRule.h"
 
@@ -74,10 +75,13 @@ std::optional<std::string> SimWorkspace::urlForApplication(const std::string& bu
 
 bool SimWorkspace::openURL(const std::string& url) {
   if (url.empty()) return false;
-  return changeOrFail(state_, [&](Mac& mac) {
+  bool recorded = changeOrFail(state_, [&](Mac& mac) {
     mac.openURL(url);
     return true;
   });
+  // A person at this computer sees the guide or the page too.
+  if (recorded) host::open(url);
+  return recorded;
 }
 
 // The simulated Finder reads the desktop folder afresh on every look.
@@ -142,8 +146,12 @@ void SimUserNotifications::add(const std::string&, const std::string& title, con
     state_.change([&](Mac& mac) { mac.deliverNotification(title, subtitle, body); });
   } catch (const MacStateError&) {
     // a notification that cannot be recorded is lost, as on a busy Mac
+    return;
   }
+  host::showNotifications({Notification{title, subtitle, body}});
 }
+
+bool SimUserNotifications::showsNotifications() const { return host::showsNotifications(); }
 
 // Notifications always show here, whether or not the app is active.
 void SimUserNotifications::setDelegate(PresentationHandler) {}

@@ -80,6 +80,8 @@ class SimUserNotifications final : public platform::UserNotifications {
   void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
            const std::string& body) override;
   void setDelegate(PresentationHandler willPresent) override;
+  // They reach the person where this desktop has a notification service.
+  bool showsNotifications() const override;
 
  private:
   MacState state_;

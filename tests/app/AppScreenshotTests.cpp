@@ -11,22 +11,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTextEdit>
 #include <QTimer>
 
-#include "AppDelegate.h"
-#include "Platform/Bundle.h"
-#include "Platform/Log.h"
-#include "Platform/ProcessInfo.h"
+#include "AppFixture.h"
 #include "Platform/Qt/QtConvert.h"
 #include "Platform/Qt/QtMenu.h"
-#include "Platform/Qt/QtPlatform.h"
 #include "Platform/Qt/QtScreenshots.h"
-#include "Platform/Sim/Demo.h"
-#include "Platform/Sim/SimServices.h"
-#include "ProfileSetupWindow.h"
-#include "ProfileWidget.h"
-#include "Profiles.h"
-#include "sim/SimTestSupport.h"
+#include "Platform/Qt/QtWindow.h"
+#include "qt/QtTestSupport.h"
 
 namespace {
 
@@ -48,33 +41,8 @@ QSize sizeOf(const platform::Window& window) {
   return {static_cast<int>(window.frame().width), static_cast<int>(window.frame().height)};
 }
 
-class AppScreenshots : public testing::Test {
+class AppScreenshots : public QtAppFixture {
  protected:
-  AppScreenshots() : services(demoRoot(box)) {
-    QDir().mkpath(KIVORA_SCREENSHOT_DIR);
-    // Two profiles of the demo Mac, the first one active.
-    Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "Home", NetworkMode::wifi,
-                                  false};
-    EXPECT_FALSE(Profiles::save("Home", {}, options, false, Displays::getLayout()).error);
-    options.emoji = "💼";
-    options.wifiSSID = "Office";
-    EXPECT_FALSE(Profiles::save("Office", {}, options, false, Displays::getLayout()).error);
-    delegate->config.values["language"] = "en";
-    delegate->config.values["hotkeys_enabled"] = true;
-    delegate->config.values["restore_on_login"] = false;
-    delegate->applicationDidFinishLaunching();
-    delegate->activeProfile = "Home";
-    delegate->buildMenu();
-    qt.processEvents();
-  }
-
-  ~AppScreenshots() override {
-    for (auto* window : {delegate->setupWindow ? delegate->setupWindow->window.get() : nullptr,
-                         delegate->widget ? delegate->widget->panel.get() : nullptr})
-      if (window) window->close();
-    qt.processEvents();
-  }
-
   // The window as it stands once its background queries came back.
   void grab(platform::Window& window, const std::string& name) {
     qt.dispatch.drainBackground();
@@ -82,24 +50,6 @@ class AppScreenshots : public testing::Test {
     ASSERT_TRUE(qtbackend::grabWindow(window, screenshot(name)));
     expectPicture(screenshot(name), sizeOf(window));
   }
-
-  static std::string demoRoot(simtest::SimSandbox& box) {
-    box.state.write(sim::demoMac(box.root));
-    if (auto error = sim::createDemoFiles(box.root, box.desktop)) ADD_FAILURE() << *error;
-    box.linkTools();
-    return box.root;
-  }
-
-  simtest::SimSandbox box;
-  qtbackend::QtPlatform qt;
-  sim::SimServices services;
-  platform::LinuxProcessInfo processInfo{{KIVORA_BINARY}};
-  platform::ExecutableBundle bundle{KIVORA_BINARY};
-  platform::StderrLog log;
-  platform::ScopedService<platform::ProcessInfo> processInfoService{&processInfo};
-  platform::ScopedService<platform::Bundle> bundleService{&bundle};
-  platform::ScopedService<platform::Log> logService{&log};
-  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 
 // The status menu as it opens, and once more with its settings submenu open
@@ -173,6 +123,94 @@ TEST_F(AppScreenshots, AboutBox) {
   delegate->onAbout(platform::MenuItem{});
   ASSERT_TRUE(grabbed);
   expectPicture(screenshot("about.png"), QSize(250, 150));
+}
+
+}  // namespace
+
+namespace {
+
+// Several widgets as they stand on screen, in one picture (top-level positions kept).
+QImage composite(const std::vector<QWidget*>& widgets) {
+  QRect bounds;
+  for (QWidget* widget : widgets) bounds |= widget->frameGeometry();
+  QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  for (QWidget* widget : widgets) painter.drawPixmap(widget->pos() - bounds.topLeft(), widget->grab());
+  return picture;
+}
+
+TEST_F(AppScreenshots, TheLicenceWindowWithItsText) {
+  bool grabbed = false;
+  QTimer::singleShot(0, [&] {
+    // The About box first, then the licence it opens.
+    qttest::findButton(*qt.alerts.openDialog(), "Show MIT License")->click();
+    QTimer::singleShot(0, [&] {
+      QDialog* licence = qt.alerts.openDialog();
+      ASSERT_NE(licence, nullptr);
+      auto* text = licence->findChild<QTextEdit*>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(text->toPlainText().startsWith("MIT License"));
+      licence->adjustSize();
+      grabbed = qtbackend::grabWidget(*licence, screenshot("license.png"));
+      qttest::findButton(*licence, "Close")->click();
+    });
+  });
+  delegate->onAbout(platform::MenuItem{});
+  ASSERT_TRUE(grabbed);
+  expectPicture(screenshot("license.png"), QSize(560, 320));
+}
+
+TEST_F(AppScreenshots, TheSetupDialogWithTheEmojiPaletteOpen) {
+  delegate->openSetupWindow(std::nullopt);
+  ASSERT_TRUE(delegate->setupWindow && delegate->setupWindow->window);
+  delegate->setupWindow->onPickEmoji();
+  qt.processEvents();
+  QWidget* palette = qt.application.characterPalette();
+  ASSERT_NE(palette, nullptr);
+  QWidget* dialog = qt.application.mirror(*delegate->setupWindow->window);
+  QImage picture = composite({dialog, palette});
+  ASSERT_TRUE(picture.save(qtbackend::qt(screenshot("setup-palette.png")), "PNG"));
+  expectPicture(screenshot("setup-palette.png"), dialog->size());
+  palette->hide();
+}
+
+TEST_F(AppScreenshots, AMenuWithALongProfileName) {
+  const std::string name = "Quarterly planning " + std::string(201, 'x') + " with the whole team";
+  ASSERT_EQ(name.size(), 240u);
+  Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "📊", "", NetworkMode::none, false};
+  ASSERT_FALSE(Profiles::save(name, {}, options, false, Displays::getLayout()).error);
+  delegate->buildMenu();
+  ASSERT_TRUE(qtbackend::grabMenu(*delegate->statusItem->menu(), screenshot("menu-long-name.png")));
+  expectPicture(screenshot("menu-long-name.png"), QSize(150, 120));
+  EXPECT_LT(QImage(qtbackend::qt(screenshot("menu-long-name.png"))).width(), 600);
+}
+
+// The status item and the widget while a switch to "Office" runs.
+TEST_F(AppScreenshots, TheStatusItemBusyDuringARestore) {
+  platform::Semaphore finish;
+  delegate->pipeline.restore = [&finish](const std::string&, bool, bool, bool, bool, double, bool,
+                                         const std::vector<Displays::Frame>&) {
+    finish.wait();
+    return Profiles::RestoreResult{3, 0, std::nullopt, std::nullopt};
+  };
+  delegate->pipeline.switchWiFi = [](const JSON&, bool) { return WiFiSwitch::Outcome::unchanged; };
+  qt.statusBar.setTrayAvailability([] { return false; });
+  delegate->showWidget();
+  ASSERT_TRUE(delegate->doRestore("Office", RestoreTrigger::manual, true, true, false));
+  qt.processEvents();
+  QWidget* bar = qt.statusBar.barWindow(*delegate->statusItem);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->toolTip(), QString::fromUtf8("Switching to 'Office' …"));
+  QWidget* widget = qt.application.mirror(*delegate->widget->panel);
+  QImage picture = composite({bar, widget});
+  ASSERT_TRUE(picture.save(qtbackend::qt(screenshot("busy.png")), "PNG"));
+  expectPicture(screenshot("busy.png"), widget->size());
+
+  finish.signal();
+  ASSERT_TRUE(qt.runUntil([&] { return !delegate->restoreActivity->isActive(); }));
+  qt.processEvents();
+  EXPECT_EQ(bar->toolTip(), "Kivora");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -43,9 +44,40 @@ TEST(QtAlerts, ButtonsAnswerInOrderFromTheFirstOne) {
   EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton);
   clickWhenShown(qt.alerts, "Cancel");
   EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
-  // Escape answers Cancel.
-  QTimer::singleShot(0, [&] { QTest::keyClick(qt.alerts.openDialog(), Qt::Key_Escape); });
-  EXPECT_EQ(qt.alerts.runModal(alert), Alerts::firstButton + 1);
+}
+
+// Escape answers the button that leaves without acting, in either language.
+TEST(QtAlerts, EscapeAnswersTheButtonThatLeavesWithoutActing) {
+  qtbackend::QtPlatform qt;
+  struct Case {
+    std::vector<std::string> buttons;
+    int answer;
+  };
+  for (const Case& c : std::vector<Case>{{{"Delete", "Cancel"}, Alerts::firstButton + 1},
+                                         {{"Löschen", "Abbrechen"}, Alerts::firstButton + 1},
+                                         {{"OK", "Cancel"}, Alerts::firstButton + 1},
+                                         {{"Show MIT License", "Close"}, Alerts::firstButton + 1},
+                                         {{"Open System Settings", "Later"}, Alerts::firstButton + 1},
+                                         {{"Download", "Später", "Schließen"}, Alerts::firstButton + 1},
+                                         {{"Close"}, Alerts::firstButton},
+                                         {{}, Alerts::firstButton}}) {
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = qt.alerts.openDialog();
+      ASSERT_NE(dialog, nullptr);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.alerts.runModal(Alert{"Message", "", c.buttons, nullptr}), c.answer)
+        << (c.buttons.empty() ? "(none)" : c.buttons.front());
+  }
+  // With two buttons that both act, Escape leaves the alert up.
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = qt.alerts.openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    qttest::findButton(*dialog, "Replace")->click();
+  });
+  EXPECT_EQ(qt.alerts.runModal(Alert{"Name taken", "", {"Replace", "Keep both"}, nullptr}), Alerts::firstButton);
 }
 
 TEST(QtAlerts, WithoutButtonsThereIsOneOK) {
@@ -111,4 +143,41 @@ TEST(QtAlerts, TheSavePanelAddsTheAllowedExtension) {
   });
   auto path = qt.alerts.runSavePanel({"Export profile", "Home.json", {"json"}});
   EXPECT_EQ(path, qtbackend::utf8(folder + "/Home.json"));
+}
+
+// The licence alert: a scroll view holding a read-only text view is the accessory itself.
+TEST(QtAlerts, AScrollViewAccessoryShowsItsTextDocument) {
+  qtbackend::QtPlatform qt;
+  auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 560, 320});
+  auto text = std::make_shared<TextView>(Rect{0, 0, 560, 320});
+  text->editable = false;
+  text->setString("MIT License\n\nPermission is hereby granted");
+  scroll->setDocumentView(text);
+  clickWhenShown(qt.alerts, "Close", [](QDialog& dialog) {
+    auto* edit = dialog.findChild<QTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisibleTo(&dialog));
+    EXPECT_EQ(edit->toPlainText(), "MIT License\n\nPermission is hereby granted");
+    EXPECT_TRUE(edit->isReadOnly());
+  });
+  EXPECT_EQ(qt.alerts.runModal(Alert{"MIT License", "Full license text", {"Close"}, scroll}), Alerts::firstButton);
+}
+
+// A 240-character profile name is shortened in the middle, not cut off; the tool tip has it whole.
+TEST(QtAlerts, ALongNameInTheMessageIsShortenedInTheMiddle) {
+  qtbackend::QtPlatform qt;
+  const std::string name = "Project" + std::string(233, 'x');
+  const std::string message = "Delete profile '" + name + "'?";
+  clickWhenShown(qt.alerts, "Cancel", [&](QDialog& dialog) {
+    QLabel* shown = nullptr;
+    for (auto* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith("Delete profile")) shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().startsWith("Delete profile 'Projectx"));
+    EXPECT_TRUE(shown->text().endsWith("xx'?"));
+    EXPECT_TRUE(shown->text().contains(QChar(0x2026)));
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text().section(' ', 2)), shown->width());
+    EXPECT_EQ(shown->toolTip(), qtbackend::qt(message));
+  });
+  qt.alerts.runModal(Alert{message, "This cannot be undone.", {"Delete", "Cancel"}, nullptr});
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QPalette>
+#include <QStyleOptionMenuItem>
 #include <QtTest/QTest>
 
 #include "Platform/Qt/QtMenu.h"
@@ -70,7 +71,7 @@ void expectRendered(const QMenu& rendered, const Menu& tree) {
     SCOPED_TRACE(expected.title);
     EXPECT_EQ(action->isSeparator(), expected.isSeparator);
     if (expected.isSeparator) continue;
-    EXPECT_EQ(action->iconText(), qtbackend::qt(expected.title));
+    EXPECT_EQ(qtbackend::modelTitle(*action), qtbackend::qt(expected.title));
     EXPECT_EQ(action->isChecked(), expected.checked);
     EXPECT_EQ(action->isEnabled(), expected.enabled && (expected.action || expected.submenu));
     EXPECT_EQ(action->menu() != nullptr, expected.submenu != nullptr);
@@ -177,4 +178,96 @@ TEST(QtStatusBar, WithoutATrayABarWindowShowsTheTitleAndOpensTheMenu) {
   EXPECT_FALSE(label->pixmap().isNull());
   EXPECT_EQ(label->pixmap().height(), 18);
   QFile::remove(iconPath);
+}
+
+namespace {
+
+// The protected style option, as the menu hands it to the style.
+struct MenuProbe : qtbackend::MenuView {
+  QStyleOptionMenuItem option(QAction* action) const {
+    QStyleOptionMenuItem result;
+    initStyleOption(&result, action);
+    return result;
+  }
+};
+
+// The leftmost dark pixel of each row right of `from`: where its name starts.
+std::vector<int> nameStarts(QMenu& menu, int from) {
+  QImage picture = menu.grab().toImage();
+  std::vector<int> starts;
+  for (QAction* action : menu.actions()) {
+    QRect row = menu.actionGeometry(action);
+    int start = -1;
+    for (int x = from; x < row.right() && start < 0; ++x)
+      for (int y = row.top() + 2; y < row.bottom() - 2; ++y)
+        if (qGray(picture.pixel(x, y)) < 100) {
+          start = x;
+          break;
+        }
+    starts.push_back(start);
+  }
+  return starts;
+}
+
+}  // namespace
+
+// Symbols of any width sit in a column of their own; the names start in one
+// line and are what a screen reader hears.
+TEST(QtMenu, LeadingSymbolsGoIntoAColumnAndTheNamesLineUp) {
+  qtbackend::QtPlatform qt;
+  platform::Menu tree;
+  for (const char* title : {"😴 Restore after sleep", "✏️ Edit profile", "ℹ️ Auto restore: off", "⌨ Shortcuts ⌘^1–9",
+                            "▶︎ 🏠 Home", "Quit"})
+    tree.items.push_back(item(title));
+  tree.items[1].checked = true;
+  qtbackend::MenuView menu;
+  qtbackend::renderMenu(menu, tree);
+  menu.ensurePolished();
+  menu.resize(menu.sizeHint());
+  QStringList names;
+  for (QAction* action : menu.actions()) names.push_back(action->text());
+  EXPECT_EQ(names, (QStringList{"Restore after sleep", "Edit profile", "Auto restore: off",
+                                QString::fromUtf8("Shortcuts ⌘^1–9"), "Home", "Quit"}));
+  EXPECT_EQ(qtbackend::modelTitle(*menu.actions()[4]), QString::fromUtf8("▶︎ 🏠 Home"));
+  // Right of the symbol column (the check mark, then two symbols).
+  std::vector<int> starts = nameStarts(menu, 22 + 2 * 22);
+  ASSERT_EQ(starts.size(), 6u);
+  for (int start : starts) {
+    EXPECT_GT(start, 0);
+    EXPECT_LE(std::abs(start - starts.front()), 3) << "names start at " << testing::PrintToString(starts);
+  }
+  EXPECT_TRUE(menu.actions()[1]->isChecked());
+}
+
+TEST(QtMenu, AVeryLongNameIsShortenedInTheMiddleWithTheWholeTitleAsToolTip) {
+  qtbackend::QtPlatform qt;
+  const std::string name = "Project " + std::string(220, 'x') + " final";
+  platform::Menu tree;
+  tree.items.push_back(item("▶︎ 🏠 " + name));
+  tree.items.push_back(item("Quit"));
+  qtbackend::MenuView menu;
+  qtbackend::renderMenu(menu, tree);
+  QAction* profile = menu.actions()[0];
+  EXPECT_TRUE(profile->text().startsWith("Project xx"));
+  EXPECT_TRUE(profile->text().endsWith("xx final"));
+  EXPECT_TRUE(profile->text().contains(QChar(0x2026)));
+  EXPECT_EQ(profile->toolTip(), qtbackend::qt("▶︎ 🏠 " + name));
+  EXPECT_EQ(qtbackend::modelTitle(*profile), qtbackend::qt("▶︎ 🏠 " + name));
+  EXPECT_LT(menu.sizeHint().width(), qtbackend::maximumTitleWidth + 160);
+  EXPECT_TRUE(menu.toolTipsVisible());
+  // A short name keeps no tool tip of its own.
+  EXPECT_EQ(menu.actions()[1]->toolTip(), "Quit");
+}
+
+TEST(QtMenu, TheQuitShortcutIsNamedInTheInterfaceLanguage) {
+  qtbackend::QtPlatform qt;
+  auto tree = sampleMenu();
+  MenuProbe menu;
+  qtbackend::renderMenu(menu, *tree);
+  QAction* quit = menu.actions().back();
+  for (auto [language, shown] : {std::pair{"de", "Strg+Q"}, std::pair{"en", "Ctrl+Q"}}) {
+    qt.application.setInterfaceLanguage(language);
+    EXPECT_TRUE(menu.option(quit).text.endsWith(QStringLiteral("\t") + shown)) << menu.option(quit).text.toStdString();
+  }
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }

@@ -76,21 +76,7 @@ TEST(QtScreenshots, WindowAndMenuAreWrittenAsPNG) {
 TEST(QtScreenshots, ThePanelDrawsItsLayersOnAClearBackground) {
   qtbackend::QtPlatform qt;
   QDir().mkpath(KIVORA_SCREENSHOT_DIR);
-  Window::Style style;
-  style.titled = false;
-  style.closable = false;
-  style.nonactivatingPanel = true;
-  auto panel = std::make_shared<Window>(Rect{500, 300, 160, 136}, style);
-  panel->opaque = false;
-  panel->backgroundColor = SystemColor::clear;
-  View::Layer content;
-  content.wanted = true;
-  content.background = SystemColor::clear;
-  content.cornerRadius = 12;
-  content.borderWidth = 1;
-  content.borderColor = SystemColor::separator;
-  content.borderAlpha = 0.5;
-  panel->contentView()->setLayer(content);
+  auto panel = qttest::clearPanel(Rect{500, 300, 160, 136}, 0.5);
   auto strip = std::make_shared<View>(Rect{0, 116, 160, 20});
   auto grip = std::make_shared<View>(Rect{62, 8, 36, 4});
   View::Layer bar;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Qt/QtConvert.h"
+#include "Platform/Views.h"
 
 namespace qttest {
 
@@ -52,6 +53,27 @@ inline int pixelsOfHue(const QImage& image, const QRect& area, const QColor& col
       if (pixel.alpha() > 128 && pixel.hsvSaturation() > 80 && std::min(distance, 360 - distance) < 15) ++count;
     }
   return count;
+}
+
+// A panel shaped like the widget's: no title bar, clear, with a rounded
+// border of `borderAlpha` on its content view.
+inline std::shared_ptr<platform::Window> clearPanel(platform::Rect frame, double borderAlpha = 1) {
+  platform::Window::Style style;
+  style.titled = false;
+  style.closable = false;
+  style.nonactivatingPanel = true;
+  auto panel = std::make_shared<platform::Window>(frame, style);
+  panel->opaque = false;
+  panel->backgroundColor = platform::SystemColor::clear;
+  platform::View::Layer content;
+  content.wanted = true;
+  content.background = platform::SystemColor::clear;
+  content.cornerRadius = 12;
+  content.borderWidth = 1;
+  content.borderColor = platform::SystemColor::separator;
+  content.borderAlpha = borderAlpha;
+  panel->contentView()->setLayer(content);
+  return panel;
 }
 
 inline std::string screenshotPath(const std::string& name) {

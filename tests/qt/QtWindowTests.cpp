@@ -125,6 +125,48 @@ TEST(QtWindow, TypingClickingAndChoosingGoBackIntoTheModel) {
   EXPECT_EQ(dialog.confirmed.size(), 2u);
 }
 
+// Escape, typed in a field, answers the button bound to it; without one a
+// closable window closes unapplied; the widget's panel is no dialog and stays.
+TEST(QtWindow, EscapeCancelsOrClosesADialog) {
+  qtbackend::QtPlatform qt;
+  struct Case {
+    const char* what;
+    bool cancelButton, closable, titled;
+    bool closes;
+  };
+  for (const Case& c : {Case{"cancel button", true, true, true, true}, Case{"close button", false, true, true, true},
+                        Case{"panel", false, false, false, false}}) {
+    Dialog dialog;
+    Window::Style style;
+    style.closable = c.closable;
+    style.titled = c.titled;
+    dialog.window = std::make_shared<Window>(Rect{100, 200, 400, 300}, style);
+    for (auto& view : std::vector<std::shared_ptr<View>>{dialog.name, dialog.create})
+      dialog.window->contentView()->addSubview(view);
+    bool cancelled = false;
+    if (c.cancelButton) {
+      auto cancel = std::make_shared<Button>(Rect{200, 16, 88, 32}, "Cancel");
+      cancel->setKeyEquivalent("\x1b");
+      cancel->setAction([&](Control&) {
+        cancelled = true;
+        dialog.window->close();
+      });
+      dialog.window->contentView()->addSubview(cancel);
+    }
+    dialog.window->makeKeyAndOrderFront();
+    dialog.window->makeFirstResponder(dialog.name.get());
+    auto* name = dialog.widget<QLineEdit>(qt, dialog.name);
+    ASSERT_NE(name, nullptr) << c.what;
+    QTest::keyClicks(name, "Office");
+    QTest::keyClick(name, Qt::Key_Escape);
+    qt.processEvents();
+    EXPECT_EQ(!dialog.window->isVisible(), c.closes) << c.what;
+    EXPECT_EQ(cancelled, c.cancelButton) << c.what;
+    EXPECT_TRUE(dialog.confirmed.empty()) << c.what;
+    if (dialog.window->isVisible()) dialog.window->close();
+  }
+}
+
 TEST(QtWindow, ModelChangesUpdateTheSameWidgets) {
   qtbackend::QtPlatform qt;
   Dialog dialog;
@@ -349,4 +391,128 @@ TEST(QtWindow, AButtonMayCloseAndReleaseItsOwnWindow) {
   EXPECT_EQ(dialog, nullptr);
   qt.processEvents();
   EXPECT_TRUE(mirror.isNull());
+}
+
+namespace {
+
+// Pixels of `image` inside `area` with a clear colour (emoji, accents), whatever the hue.
+int colourfulPixels(const QImage& image, const QRect& area) {
+  int count = 0;
+  QRect bounded = area.intersected(image.rect());
+  for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+    for (int x = bounded.left(); x <= bounded.right(); ++x)
+      if (QColor pixel = image.pixelColor(x, y); pixel.alpha() > 128 && pixel.hsvSaturation() > 80) ++count;
+  return count;
+}
+
+struct OneWindow {
+  std::shared_ptr<Window> window = std::make_shared<Window>(Rect{100, 200, 360, 200}, Window::Style{});
+  template <class Control>
+  std::shared_ptr<Control> add(std::shared_ptr<Control> control) {
+    window->contentView()->addSubview(control);
+    return control;
+  }
+};
+
+}  // namespace
+
+TEST(QtWindow, ControlsAreNamedForScreenReadersWithoutTheirEmoji) {
+  qtbackend::QtPlatform qt;
+  OneWindow dialog;
+  struct Case {
+    std::shared_ptr<Control> control;
+    QString name;
+  };
+  auto emojiOnly = std::make_shared<Button>(Rect{16, 150, 30, 24}, "😀");
+  emojiOnly->setToolTip("Pick emoji");
+  auto compact = std::make_shared<Button>(Rect{60, 150, 60, 40}, "🏠");
+  compact->setAccessibilityLabel("Home");
+  const std::vector<Case> cases{
+      {std::make_shared<Button>(Rect{16, 100, 200, 32}, "💾 Save profile"), "Save profile"},
+      {std::make_shared<Button>(Rect{16, 60, 200, 20}, "🖼️ Wallpaper", Button::Kind::checkBox), "Wallpaper"},
+      {std::make_shared<Button>(Rect{16, 20, 200, 32}, "▶︎ 🏠 Home"), "Home"},
+      {std::make_shared<Label>(Rect{220, 20, 120, 20}, "Name"), "Name"},
+      {emojiOnly, "Pick emoji"},
+      {compact, "Home"}};
+  for (const auto& c : cases) dialog.add(c.control);
+  dialog.window->makeKeyAndOrderFront();
+  qtbackend::WindowMirror* mirror = qt.application.mirror(*dialog.window);
+  for (const auto& c : cases) {
+    QWidget* widget = mirror->views().widgetFor(c.control.get());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->accessibleName(), c.name);
+  }
+  // What is shown stays as the model has it.
+  EXPECT_EQ(static_cast<QAbstractButton*>(mirror->views().widgetFor(cases[0].control.get()))->text(),
+            QString::fromUtf8("💾 Save profile"));
+}
+
+TEST(QtWindow, ALongButtonTitleIsShortenedInTheMiddleWithTheWholeTitleAsToolTip) {
+  qtbackend::QtPlatform qt;
+  OneWindow dialog;
+  const std::string title = "🏠 Project " + std::string(220, 'x') + " final";
+  auto button = dialog.add(std::make_shared<Button>(Rect{12, 100, 256, 46}, title));
+  auto shortOne = dialog.add(std::make_shared<Button>(Rect{12, 40, 256, 46}, "💼 Office"));
+  dialog.window->makeKeyAndOrderFront();
+  auto* shown = static_cast<QPushButton*>(qt.application.mirror(*dialog.window)->views().widgetFor(button.get()));
+  EXPECT_TRUE(shown->text().startsWith(QString::fromUtf8("🏠 Project x")));
+  EXPECT_TRUE(shown->text().endsWith("x final"));
+  EXPECT_TRUE(shown->text().contains(QChar(0x2026)));
+  EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), 256);
+  EXPECT_EQ(shown->toolTip(), qtbackend::qt(title));
+  EXPECT_EQ(button->title(), title);
+  auto* office = static_cast<QPushButton*>(qt.application.mirror(*dialog.window)->views().widgetFor(shortOne.get()));
+  EXPECT_EQ(office->text(), QString::fromUtf8("💼 Office"));
+  EXPECT_EQ(office->toolTip(), "");
+}
+
+// Disabled while a switch runs: faded as a whole, the accent gone, emoji dimmed.
+TEST(QtWindow, ADisabledButtonLooksDisabled) {
+  qtbackend::QtPlatform qt;
+  OneWindow dialog;
+  auto active = dialog.add(std::make_shared<Button>(Rect{12, 110, 256, 46}, "🏠 Home"));
+  active->setBezelColor(SystemColor::accent);
+  auto other = dialog.add(std::make_shared<Button>(Rect{12, 50, 256, 46}, "🌈 🔥 Office"));
+  dialog.window->makeKeyAndOrderFront();
+  auto picture = [&](const std::shared_ptr<Button>& button) {
+    qtbackend::WindowMirror* mirror = qt.application.mirror(*dialog.window);
+    QWidget* widget = mirror->views().widgetFor(button.get());
+    return std::pair{mirror->grab().toImage(), QRect(widget->mapTo(mirror, QPoint(0, 0)), widget->size())};
+  };
+  QColor accent = qtbackend::systemColor(SystemColor::accent);
+  auto [enabledActive, activeArea] = picture(active);
+  auto [enabledOther, otherArea] = picture(other);
+  const int accentBefore = qttest::pixelsOfHue(enabledActive, activeArea, accent);
+  const int colourBefore = colourfulPixels(enabledOther, otherArea);
+  ASSERT_GT(accentBefore, 500);
+  ASSERT_GT(colourBefore, 40);
+
+  active->setEnabled(false);
+  other->setEnabled(false);
+  qt.processEvents();
+  EXPECT_LT(qttest::pixelsOfHue(picture(active).first, activeArea, accent), accentBefore / 10);
+  EXPECT_LT(colourfulPixels(picture(other).first, otherArea), colourBefore / 2);
+
+  active->setEnabled(true);
+  qt.processEvents();
+  EXPECT_EQ(qttest::pixelsOfHue(picture(active).first, activeArea, accent), accentBefore);
+}
+
+// Without a compositor a see-through panel would be black: it is drawn in the
+// window colour instead, cut to its rounded corners.
+TEST(QtWindow, WithoutACompositorAClearPanelIsOpaqueWithRoundedCorners) {
+  qtbackend::QtPlatform qt;
+  qt.application.setCompositing([] { return false; });
+  auto panel = qttest::clearPanel(Rect{500, 300, 140, 200});
+  panel->orderFront();
+  QWidget* mirror = qt.application.mirror(*panel);
+  ASSERT_NE(mirror, nullptr);
+  EXPECT_FALSE(mirror->testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_FALSE(mirror->mask().isEmpty());
+  EXPECT_FALSE(mirror->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(mirror->mask().contains(QPoint(70, 100)));
+  QImage picture = mirror->grab().toImage();
+  QColor middle = picture.pixelColor(70, 100);
+  EXPECT_EQ(middle.alpha(), 255);
+  EXPECT_EQ(middle, QApplication::palette().color(QPalette::Window));
 }

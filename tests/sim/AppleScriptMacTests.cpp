@@ -121,6 +121,10 @@ TEST_F(AppleScriptMac, PlacingIconsMovesTheNamedItemsAndCountsTheMissing) {
   EXPECT_EQ(mac.finder.icons.at("A.pdf"), (sim::IconPosition{10, 20}));
   EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{-5, 7}));
   EXPECT_FALSE(mac.finder.icons.contains("Gone.txt"));
+
+  // Names compare as AppleScript's `is` does: case aside.
+  EXPECT_EQ(output(golden::placeIcons({{"B.TXT", 3, 4}})), "1|0\n");
+  EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{3, 4}));
 }
 
 TEST_F(AppleScriptMac, PlacingIconsHonoursTheFindersFaults) {

@@ -162,10 +162,12 @@ TEST_F(CliTest, SendAppendsEventsToTheInbox) {
 TEST_F(CliTest, ShowPrintsTheStateForPeople) {
   demo();
   sim({"fault", "ignore-quit", "com.apple.Safari", "on"});
+  box.state.change([](Mac& m) { m.opened.push_back("file:///Applications/Kivora.app/Contents/Resources/help_en.html"); });
   Outcome outcome = sim({"show"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* part : {"Screens", "\"Safari\" com.apple.Safari", "https://www.example.com/", "\"Notes.txt\" at (",
-                           "joined \"Home\"", "no cable", "ignore quit: com.apple.Safari", box.desktop.c_str()})
+                           "joined \"Home\"", "no cable", "ignore quit: com.apple.Safari", box.desktop.c_str(),
+                           "Opened\n  file:///Applications/Kivora.app/Contents/Resources/help_en.html\n"})
     EXPECT_THAT(outcome.out, HasSubstr(part));
   Outcome json = sim({"show", "json"});
   EXPECT_EQ(nlohmann::json::parse(json.out).get<Mac>(), mac());

@@ -1,7 +1,8 @@
 // The visibility of desktop items on the simulated Mac: real files in the
 // temporary $HOME/Desktop, their hidden flags in mac.json, and the Finder's
 // preference rewritten and restarted through the defaults and killall
-// stand-ins. Icon positions go through osascript and are left to its tests.
+// stand-ins. Icon positions go through osascript and are left to its tests,
+// but for what placing them costs in Apple events.
 #include <gtest/gtest.h>
 
 #include "DesktopIcons.h"
@@ -72,6 +73,32 @@ TEST_F(DesktopIconsEndToEndTest, WishesAlreadyFulfilledChangeNothing) {
   EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}, {"Projects", false}}), (Counts{2, 0}));
   EXPECT_EQ(finderPid(), before);  // nothing to refresh
   EXPECT_EQ(mac().files, state.files);
+}
+
+// Placing icons costs one Finder event per icon on top of the refresh and the
+// read-back, and reading them back two, however many there are.
+TEST_F(DesktopIconsEndToEndTest, PlacingAndReadingIconsCostEventsByTheIconsNotTheirSquare) {
+  auto finderEvents = [&] {
+    const auto& events = mac().statistics.appleEvents;
+    const auto found = events.find("Finder");
+    return found == events.end() ? std::int64_t{0} : found->second;
+  };
+  std::int64_t icons = 4;  // the demo's
+  for (int more : {6, 60}) {
+    DesktopIcons::PositionMap desired;
+    for (int i = 0; i < more; ++i) box.touch("Desktop/Extra " + std::to_string(icons + i) + ".txt");
+    icons += more;
+    for (const auto& item : mac().desktopItems(box.desktop)) {
+      desired[item.name] = DesktopIcons::Position{static_cast<std::int64_t>(desired.size()) * 10, 40};
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(desired.size()), icons);
+
+    const std::int64_t before = finderEvents();
+    EXPECT_EQ(DesktopIcons::setPositions(desired, {}), (Counts{static_cast<int>(icons), 0}));
+    EXPECT_EQ(finderEvents() - before, icons + 3) << icons << " icons";
+    EXPECT_EQ(DesktopIcons::getPositions(), desired);
+    EXPECT_EQ(finderEvents() - before, icons + 5) << icons << " icons";
+  }
 }
 
 }  // namespace

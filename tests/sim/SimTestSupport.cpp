@@ -118,8 +118,9 @@ SimSandbox::SimSandbox(const std::string& homeName)
     if (const char* value = std::getenv(name)) saved_[name] = value;
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("KIVORA_SIM_ROOT", root.c_str(), 1);
-  // The tests' notifications stay in mac.json, off the desktop of whoever runs them.
+  // The tests' notifications and opened pages stay in mac.json, off the desktop of whoever runs them.
   ::setenv("KIVORA_SIM_DESKTOP_NOTIFICATIONS", "off", 1);
+  ::setenv("KIVORA_SIM_DESKTOP_OPEN", "off", 1);
 }
 
 SimSandbox::~SimSandbox() {

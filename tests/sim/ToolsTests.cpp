@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
 
 #include "Platform/FileSystem.h"
 #include "Platform/Sim/Demo.h"
@@ -175,6 +178,64 @@ TEST_F(ToolsTest, OpenInTheBackgroundKeepsTheFrontmostAppAndSkipsArguments) {
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_NE(mac().runningByName("Calendar"), nullptr);
   EXPECT_EQ(mac().frontmost, front);
+}
+
+// A stand-in xdg-open that appends its argument to a file where the test looks.
+class HostOpenTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    bin = box.base + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> \"" << handed() << "\"\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  }
+  std::string handed() const { return box.base + "/handed.txt"; }
+  Outcome open(const std::string& item, const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all{
+        {"PATH", bin + ":/usr/bin:/bin"}, {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}, {"KIVORA_SIM_DESKTOP_OPEN", "on"}};
+    for (const auto& [key, value] : env) all[key] = value;
+    return box.tool("open", {item}, all);
+  }
+  // xdg-open runs detached: its lines appear a moment later, or never.
+  std::vector<std::string> handedLines(std::size_t expected, double seconds) {
+    std::vector<std::string> lines;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      lines.clear();
+      std::ifstream file(handed());
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      if (lines.size() >= expected || std::chrono::steady_clock::now() >= end) return lines;
+    }
+  }
+  std::string bin;
+};
+
+TEST_F(HostOpenTest, WebAndFileAddressesAlsoReachTheDesktopsOpenerWhereThereIsADisplay) {
+  EXPECT_EQ(open("https://github.com/kivora/kivora/releases", {}).code, 0);
+  EXPECT_EQ(open("file:///tmp/help_en.html", {}).code, 0);
+  EXPECT_EQ(handedLines(2, 5),
+            (std::vector<std::string>{"https://github.com/kivora/kivora/releases", "file:///tmp/help_en.html"}));
+  // Every one is on the Mac's list.
+  EXPECT_EQ(mac().opened.size(), 2u);
+}
+
+TEST_F(HostOpenTest, OtherAddressesNoDisplayOrTurnedOffStayOnTheMac) {
+  struct Case {
+    const char* item;
+    std::map<std::string, std::string> env;
+  };
+  for (const Case& c : {Case{"x-apple.systempreferences:com.apple.preference.security", {}},
+                        Case{"https://a.example/", {{"DISPLAY", ""}}},
+                        Case{"https://b.example/", {{"KIVORA_SIM_DESKTOP_OPEN", "off"}}}})
+    EXPECT_EQ(open(c.item, c.env).code, 0) << c.item;
+  EXPECT_TRUE(handedLines(1, 0.3).empty());
+  EXPECT_EQ(mac().opened.size(), 3u);
+  // An opener that fails never fails the caller.
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 4\n";
+  Outcome failing = open("https://c.example/", {});
+  EXPECT_EQ(failing.code, 0);
+  EXPECT_EQ(failing.err, "");
 }
 
 TEST_F(ToolsTest, OpenAnAddressUsesTheDefaultBrowser) {

@@ -70,10 +70,14 @@ class ControllerFixture : public ::testing::Test {
     };
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>& exclusions,
                                 const Profiles::SaveOptions&, bool overwrite, const std::vector<Displays::Frame>&) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       saves_.push_back({name, overwrite});
       lastExclusions_ = exclusions;
-      return nextSave;
+      auto result = nextSave;
+      bool wait = holdSaves;
+      lock.unlock();
+      if (wait) savesReleased_.wait();
+      return result;
     };
     app->pipeline.applyEdit = [this](const std::string& oldName, const std::string& newName,
                                      const Profiles::SaveOptions&) {
@@ -92,6 +96,8 @@ class ControllerFixture : public ::testing::Test {
 
   // Lets a held restore finish.
   void release() { released_.signal(); }
+  // Lets a held save finish.
+  void releaseSave() { savesReleased_.signal(); }
 
   std::vector<RestoreCall> restores() {
     std::lock_guard lock(mutex_);
@@ -157,10 +163,12 @@ class ControllerFixture : public ::testing::Test {
   Profiles::SaveResult nextSave{12, std::nullopt, std::nullopt, {}};
   std::optional<std::string> nextEditError;
   bool holdRestores = false;
+  bool holdSaves = false;
 
  private:
   std::mutex mutex_;
   platform::Semaphore released_;
+  platform::Semaphore savesReleased_;
   std::vector<RestoreCall> restores_;
   std::vector<std::pair<JSON, bool>> wifiCalls_;
   std::vector<std::pair<std::string, bool>> saves_;

@@ -30,9 +30,9 @@ std::string stepOf(const Run& run) {
   if (program == "killall") return run.arguments == std::vector<std::string>{"Dock"} ? "system" : "";
   if (program != "osascript") return "other";
   if (contains(script, "update desktopFolder")) return "";
-  if (contains(script, "desktop position of anItem") || contains(script, "set targets to")) return "positions";
+  if (contains(script, "desktop position of every item") || contains(script, "set targets to")) return "positions";
   if (contains(script, "picture of")) return "wallpaper";
-  if (contains(script, "repeat with t in tabs of w")) return "tabs";
+  if (contains(script, "URL of every tab of w")) return "tabs";
   if (contains(script, "background only is false")) return "windowList";
   if (contains(script, " to quit")) return "browser";
   if (contains(script, "set position of window")) return "windows";
@@ -74,7 +74,7 @@ void ScriptedMac::desktopIcons(const DesktopIcons::PositionMap& positions) {
   std::vector<std::string> listing;
   for (const auto& [name, position] : positions)
     listing.push_back(name + "||" + std::to_string(position.x) + "||" + std::to_string(position.y));
-  runner.on(RecordingRunner::scriptContains("set itemPos to desktop position"), Shell::Result{lines(listing), 0});
+  runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), Shell::Result{lines(listing), 0});
   // Every target counts as placed; the read-back above tells what really is where.
   runner.on(RecordingRunner::scriptContains("set targets to"), [](const Run& run) {
     const std::string script = run.script();
@@ -93,7 +93,7 @@ void ScriptedMac::desktopItem(const std::string& name, bool hidden) {
 }
 
 void ScriptedMac::wallpapers(const std::vector<std::string>& pictures) {
-  runner.on(RecordingRunner::scriptContains("repeat with d in every desktop"), Shell::Result{lines(pictures), 0});
+  runner.on(RecordingRunner::scriptContains("picture of every desktop"), Shell::Result{lines(pictures), 0});
 }
 
 void ScriptedMac::runningApp(const std::string& name, const std::string& bundleID, std::int32_t pid,
@@ -110,13 +110,13 @@ void ScriptedMac::runningApp(const std::string& name, const std::string& bundleI
 
 void ScriptedMac::browserTabs(const std::string& name, const std::vector<std::string>& urls) {
   const std::string tell = "tell application \"" + name + "\"";
-  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "tabs of w"); },
+  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
             Shell::Result{lines(urls), 0});
 }
 
 void ScriptedMac::browserTimesOut(const std::string& name) {
   const std::string tell = "tell application \"" + name + "\"";
-  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "tabs of w"); },
+  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
             Shell::Result{"", -1});
 }
 

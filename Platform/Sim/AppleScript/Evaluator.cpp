@@ -40,13 +40,15 @@ class PushTarget {
 // only where it is first used, so a `try` inside the tell block catches it.
 class UnresolvedTarget final : public Object {
  public:
-  explicit UnresolvedTarget(ScriptError error) : error_(std::move(error)) {}
-  std::string application() const override { return ""; }
+  UnresolvedTarget(ScriptError error, std::string application)
+      : error_(std::move(error)), application_(std::move(application)) {}
+  std::string application() const override { return application_; }
   std::string describe() const override { return ""; }
   [[noreturn]] void fail() const { throw error_; }
 
  private:
   ScriptError error_;
+  std::string application_;  // the one whose answer is the error; empty when none was asked
 };
 
 std::string variableKey(const std::string& name) { return lowerAscii(name); }
@@ -181,6 +183,41 @@ bool hasAffix(const Value& whole, const Value& part, bool atStart, bool consider
 
 }  // namespace
 
+class Evaluator::EventScope {
+ public:
+  explicit EventScope(Evaluator& evaluator) : evaluator_(evaluator) {
+    if (evaluator_.eventDepth_++ == 0) evaluator_.eventSent_ = false;
+  }
+  ~EventScope() { --evaluator_.eventDepth_; }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  Evaluator& evaluator_;
+};
+
+void Evaluator::send(const Object& object) {
+  if (silentEvents_) {
+    if (silentApplication_.empty()) silentApplication_ = object.application();
+    return;
+  }
+  if (eventDepth_ > 0) {
+    if (eventSent_) return;
+    eventSent_ = true;
+  }
+  const std::string application = object.application();
+  if (application.empty()) return;
+  ++events_[application];
+  model_.eventSent(application, ignoringResponses_ == 0);
+}
+
+Value Evaluator::evaluateApart(const Expr& expr) {
+  Restore<int> depth(eventDepth_);
+  Restore<bool> sent(eventSent_);
+  eventDepth_ = 0;
+  return evaluate(expr);
+}
+
 Value Evaluator::run(const Script& script) {
   if (execute(script.body) == Flow::returned) return returned_;
   return result_;
@@ -255,20 +292,28 @@ Evaluator::Flow Evaluator::executeStatement(const Stmt& stmt) {
   return Flow::normal;
 }
 
-ObjectPtr Evaluator::target() const {
+ObjectPtr Evaluator::target() {
   if (targets_.empty()) return nullptr;
-  if (const auto* unresolved = dynamic_cast<const UnresolvedTarget*>(targets_.back().get())) unresolved->fail();
+  if (const auto* unresolved = dynamic_cast<const UnresolvedTarget*>(targets_.back().get())) {
+    // The application is asked and answers with the error.
+    send(*unresolved);
+    unresolved->fail();
+  }
   return targets_.back();
 }
 
 Evaluator::Flow Evaluator::executeTell(const Tell& tell) {
   Value target;
   try {
+    // Naming the target sends nothing; the statements that use it do.
+    Restore<bool> quiet(silentEvents_);
+    silentEvents_ = true;
+    silentApplication_.clear();
     target = evaluate(*tell.target);
   } catch (const ScriptError& error) {
     const bool reference = tell.target->kind == Expr::Kind::element || tell.target->kind == Expr::Kind::property;
     if (!reference) throw;
-    target = ObjectPtr(std::make_shared<UnresolvedTarget>(error));
+    target = ObjectPtr(std::make_shared<UnresolvedTarget>(error, silentApplication_));
   }
   if (!target.is(Value::Kind::object)) {
     throw ScriptError(ErrorNumber::doesNotUnderstand,
@@ -363,9 +408,11 @@ void Evaluator::assign(const Expr& target, const Value& value) {
   }
   if (target.kind == Expr::Kind::property) {
     const auto& ref = static_cast<const PropertyRef&>(target);
+    EventScope event(*this);
     const Value owner = container(ref.container.get());
     if (owner.is(Value::Kind::object)) {
       try {
+        send(*owner.object());
         model_.setProperty(owner.object(), ref.name, value);
       } catch (ScriptError& error) {
         error.setRangeIfUnknown(target.range);
@@ -436,10 +483,18 @@ Value Evaluator::evaluateUnranged(const Expr& expr) {
     }
     case Expr::Kind::property: {
       const auto& ref = static_cast<const PropertyRef&>(expr);
+      EventScope event(*this);
+      if (auto values = distributedProperty(ref)) return std::move(*values);
       return property(container(ref.container.get()), ref.name);
     }
-    case Expr::Kind::element: return element(static_cast<const ElementRef&>(expr));
-    case Expr::Kind::command: return command(static_cast<const CommandExpr&>(expr));
+    case Expr::Kind::element: {
+      EventScope event(*this);
+      return element(static_cast<const ElementRef&>(expr));
+    }
+    case Expr::Kind::command: {
+      EventScope event(*this);
+      return command(static_cast<const CommandExpr&>(expr));
+    }
     case Expr::Kind::count: {
       const Value operand = evaluate(*static_cast<const UnaryExpr&>(expr).operand);
       if (operand.is(Value::Kind::text)) return static_cast<std::int64_t>(characterCount(operand.text()));
@@ -484,7 +539,9 @@ Value Evaluator::container(const Expr* expr) {
 
 Value Evaluator::property(const Value& owner, const std::string& name) {
   switch (owner.kind()) {
-    case Value::Kind::object: return model_.property(owner.object(), name);
+    case Value::Kind::object:
+      send(*owner.object());
+      return model_.property(owner.object(), name);
     case Value::Kind::record:
       if (const Value* field = owner.record().find(name)) return *field;
       break;
@@ -508,70 +565,122 @@ Value Evaluator::property(const Value& owner, const std::string& name) {
   cantGet(name + " of " + formatAsSource(owner));
 }
 
-Value Evaluator::element(const ElementRef& ref) {
-  const Value owner = container(ref.container.get());
-  List candidates;
-  std::string ownerText;
+const Value* Evaluator::variableValue(const Expr* expr) const {
+  if (!expr || expr->kind != Expr::Kind::variable) return nullptr;
+  const auto found = variables_.find(variableKey(static_cast<const Variable&>(*expr).name));
+  return found == variables_.end() ? nullptr : &found->second;
+}
+
+// An application distributes a property over the elements a specifier names.
+// `length` stays the list's own property, as in AppleScript.
+std::optional<Value> Evaluator::distributedProperty(const PropertyRef& ref) {
+  if (!ref.container || ref.container->kind != Expr::Kind::element || ref.name == "length") return std::nullopt;
+  const auto& elements = static_cast<const ElementRef&>(*ref.container);
+  if (elements.selector != Selector::every) return std::nullopt;
+  bool ofApplication = false;
+  Value owner;
+  try {
+    owner = element(elements, &ofApplication);
+  } catch (ScriptError& error) {
+    error.setRangeIfUnknown(elements.range);
+    throw;
+  }
+  if (!ofApplication) return property(owner, ref.name);
+  List values;
+  values.reserve(owner.list().size());
+  for (const Value& item : owner.list()) values.push_back(property(item, ref.name));
+  return Value(std::move(values));
+}
+
+Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
+  // A list in a variable is read in place: `item k of names` in a loop must
+  // not copy the whole list each time.
+  Value ownerCopy;
+  const Value* ownerValue = variableValue(ref.container.get());
+  if (!ownerValue) {
+    ownerCopy = container(ref.container.get());
+    ownerValue = &ownerCopy;
+  }
+  const Value& owner = *ownerValue;
+  const std::string whose = ref.filter ? " whose " + sourceText(*ref.filter) : "";
+  std::optional<Value> key;
+  if (ref.selector == Selector::index && (owner.is(Value::Kind::object) || owner.is(Value::Kind::list))) {
+    key = evaluateApart(*ref.key);
+  }
+  if (key && key->is(Value::Kind::text) && owner.is(Value::Kind::object) && !ref.filter) {
+    // By name the application looks the element up itself.
+    send(*owner.object());
+    if (ObjectPtr named = model_.elementNamed(owner.object(), ref.elementClass, key->text(), considerCase_)) {
+      if (ofApplication) *ofApplication = true;
+      return named;
+    }
+    throw applicationError(owner.object()->application(), ErrorNumber::cantGet,
+                           "Can’t get " + ref.elementClass + " " + formatAsSource(*key) +
+                               containerSuffix(owner.object()) + ".");
+  }
+  List found;
+  const List* candidates = &found;
   bool fromApplication = false;
   ObjectPtr ownerObject;
   if (owner.is(Value::Kind::object)) {
     ownerObject = owner.object();
-    for (ObjectPtr& object : model_.elements(ownerObject, ref.elementClass)) candidates.emplace_back(std::move(object));
-    ownerText = containerSuffix(ownerObject);
+    send(*ownerObject);
+    for (ObjectPtr& object : model_.elements(ownerObject, ref.elementClass)) found.emplace_back(std::move(object));
     fromApplication = true;
   } else if (owner.is(Value::Kind::list) && ref.elementClass == "item" && !ref.filter) {
-    candidates = owner.list();
-    ownerText = " of " + formatAsSource(owner);
+    candidates = &owner.list();
   } else if (owner.is(Value::Kind::nothing)) {
     cantGet(sourceText(ref));
   } else {
     cantGet(sourceText(ref) + (ref.container ? "" : " of " + formatAsSource(owner)));
   }
+  if (ofApplication) *ofApplication = fromApplication;
 
   if (ref.filter) {
     List kept;
-    for (const Value& candidate : candidates) {
+    for (const Value& candidate : *candidates) {
       PushTarget push(targets_, candidate.object());
       if (asBoolean(evaluate(*ref.filter))) kept.push_back(candidate);
     }
-    candidates = std::move(kept);
+    found = std::move(kept);
+    candidates = &found;
   }
-  const std::string whose = ref.filter ? " whose " + sourceText(*ref.filter) : "";
 
   auto fail = [&](const std::string& keyText, bool byIndex) -> Value {
+    const std::string ownerText = ownerObject ? containerSuffix(ownerObject) : " of " + formatAsSource(owner);
     const std::string what = "Can’t get " + ref.elementClass + " " + keyText + whose + ownerText + ".";
     if (!fromApplication) throw ScriptError(ErrorNumber::cantGet, what);
     if (byIndex) throw applicationError(ownerObject->application(), ErrorNumber::invalidIndex, what + " Invalid index.");
     throw applicationError(ownerObject->application(), ErrorNumber::cantGet, what);
   };
   auto byIndex = [&](std::int64_t index) -> Value {
-    const auto count = static_cast<std::int64_t>(candidates.size());
+    const auto count = static_cast<std::int64_t>(candidates->size());
     const std::int64_t position = index > 0 ? index - 1 : count + index;
     if (index == 0 || position < 0 || position >= count) return fail(std::to_string(index), true);
-    return candidates[static_cast<std::size_t>(position)];
+    return (*candidates)[static_cast<std::size_t>(position)];
   };
 
   switch (ref.selector) {
-    case Selector::every: return candidates;
+    case Selector::every: return candidates == &found ? Value(std::move(found)) : Value(*candidates);
     case Selector::first: return byIndex(static_cast<std::int64_t>(ref.ordinal));
     case Selector::last: return byIndex(-1);
     case Selector::index: break;
   }
-  const Value key = evaluate(*ref.key);
-  if (!key.is(Value::Kind::text)) return byIndex(asInteger(key));
+  if (!key->is(Value::Kind::text)) return byIndex(asInteger(*key));
   if (fromApplication) {
-    for (const Value& candidate : candidates) {
+    for (const Value& candidate : *candidates) {
       const Value name = model_.property(candidate.object(), "name");
-      if (name.is(Value::Kind::text) && textEquals(name.text(), key.text(), considerCase_)) return candidate;
+      if (name.is(Value::Kind::text) && textEquals(name.text(), key->text(), considerCase_)) return candidate;
     }
   }
-  return fail(formatAsSource(key), false);
+  return fail(formatAsSource(*key), false);
 }
 
 Value Evaluator::command(const CommandExpr& expr) {
   CommandCall call;
   call.name = expr.name;
   call.target = target();
+  // A reference among the parameters goes along unresolved, in the same event.
   call.newClass = expr.newClass;
   if (expr.direct) call.direct = evaluate(*expr.direct);
   for (const auto& [label, value] : expr.parameters) call.parameters.emplace_back(label, evaluate(*value));
@@ -595,6 +704,7 @@ Value Evaluator::command(const CommandExpr& expr) {
     location.container = owner.object();
     call.location = std::move(location);
   }
+  if (call.target) send(*call.target);
   if (ignoringResponses_ > 0) {
     try {
       model_.command(call);

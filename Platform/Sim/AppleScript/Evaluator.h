@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ class Evaluator {
   // statement that had one; NoValue when there is none.
   Value run(const ast::Script& script);
 
+  // The Apple events the script sent so far: every get or set of an
+  // application's property and every command to an application, each with
+  // the whole object specifier it names (`name of every item of desktop` is
+  // one event). Tell targets alone send nothing.
+  const EventCounts& events() const { return events_; }
+
  private:
   enum class Flow { normal, exitRepeat, returned };
 
@@ -40,19 +47,32 @@ class Evaluator {
   void assign(const ast::Expr& target, const Value& value);
 
   Value evaluate(const ast::Expr& expr);
+  // What AppleScript works out before it builds a specifier (an index, a
+  // name): its events are its own, not part of the specifier's.
+  Value evaluateApart(const ast::Expr& expr);
   Value evaluateUnranged(const ast::Expr& expr);
   Value evaluateBinary(const ast::Binary& binary);
   Value container(const ast::Expr* expr);
   Value property(const Value& container, const std::string& name);
-  Value element(const ast::ElementRef& ref);
+  Value element(const ast::ElementRef& ref, bool* ofApplication = nullptr);
+  // `name of every window of p`: the property of each element, in one event.
+  std::optional<Value> distributedProperty(const ast::PropertyRef& ref);
+  // The value of a variable in place, or null when `expr` is no variable.
+  const Value* variableValue(const ast::Expr* expr) const;
   Value command(const ast::CommandExpr& call);
   Value toAlias(const Value& value);
 
   std::string sourceText(const ast::Expr& expr) const;
   // The innermost tell target; throws the error of a target that could not be resolved.
-  ObjectPtr target() const;
+  ObjectPtr target();
   void setVariable(const std::string& name, Value value);
   void countStep();
+
+  // One Apple event: a reference with the get, set or command that uses it.
+  // References evaluated inside it belong to the same event.
+  class EventScope;
+  // Notes an event to the application owning `object`, once per outermost scope.
+  void send(const Object& object);
 
   ObjectModel& model_;
   const std::string& source_;
@@ -60,6 +80,11 @@ class Evaluator {
   std::vector<ObjectPtr> targets_;
   bool considerCase_ = false;
   int ignoringResponses_ = 0;
+  int eventDepth_ = 0;
+  bool eventSent_ = false;     // by the outermost scope
+  bool silentEvents_ = false;  // a tell target is being resolved: nothing is sent
+  std::string silentApplication_;
+  EventCounts events_;
   Value result_;
   Value returned_;
   std::uint64_t stepLimit_;

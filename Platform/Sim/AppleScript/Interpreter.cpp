@@ -46,8 +46,8 @@ Outcome runScript(const std::string& source, ObjectModel& model, std::uint64_t s
     outcome.exitCode = 1;
     return outcome;
   }
+  Evaluator evaluator(model, source, stepLimit);
   try {
-    Evaluator evaluator(model, source, stepLimit);
     const Value result = evaluator.run(script);
     if (!result.is(Value::Kind::nothing)) outcome.output = formatForOutput(result) + "\n";
   } catch (const ScriptError& error) {
@@ -57,6 +57,7 @@ Outcome runScript(const std::string& source, ObjectModel& model, std::uint64_t s
     outcome.errorOutput = errorLine(source, ScriptError(ErrorNumber::timedOut, limit.what()), "execution error");
     outcome.exitCode = 1;
   }
+  outcome.events = evaluator.events();
   return outcome;
 }
 

@@ -12,6 +12,7 @@ struct Outcome {
   std::string output;       // the result as printed, with its line end; empty without a result
   std::string errorOutput;  // "12:30: execution error: ... (-1728)" and a line end
   int exitCode = 0;
+  EventCounts events;  // also those sent before an error
 };
 
 // Compiles and runs one script against the model the way osascript does. A

@@ -11,6 +11,15 @@ const Value* CommandCall::parameter(const std::string& label) const {
   return nullptr;
 }
 
+ObjectPtr ObjectModel::elementNamed(const ObjectPtr& container, const std::string& elementClass,
+                                    const std::string& name, bool considerCase) {
+  for (ObjectPtr& element : elements(container, elementClass)) {
+    const Value named = property(element, "name");
+    if (named.is(Value::Kind::text) && textEquals(named.text(), name, considerCase)) return element;
+  }
+  return nullptr;
+}
+
 namespace {
 
 // `name of window 1 of process "X"`: the property as the error messages write it.

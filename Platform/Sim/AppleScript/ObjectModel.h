@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +45,9 @@ struct CommandCall {
   const Value* parameter(const std::string& label) const;
 };
 
+// Apple events one script sent, by the application that received them.
+using EventCounts = std::map<std::string, std::int64_t>;
+
 // What a script reaches outside itself. Every failure is a ScriptError with
 // the number and text the real application gives.
 class ObjectModel {
@@ -58,10 +63,21 @@ class ObjectModel {
   virtual void setProperty(const ObjectPtr& object, const std::string& name, const Value& value) = 0;
   // Every element of a class, in the application's order.
   virtual std::vector<ObjectPtr> elements(const ObjectPtr& container, const std::string& elementClass) = 0;
+  // `item "Notes.txt"`: the first element of the class whose name is `name`,
+  // compared as text, or null. The default asks each element for its name.
+  virtual ObjectPtr elementNamed(const ObjectPtr& container, const std::string& elementClass,
+                                 const std::string& name, bool considerCase);
   virtual Value command(const CommandCall& call) = 0;
 
   // For `as alias`: whether a file exists at a POSIX path, and whether it is a folder.
   virtual std::optional<bool> fileIsFolder(const std::string& posixPath) const = 0;
+
+  // One Apple event goes to `application`, before the calls that answer it;
+  // `awaitsReply` is false under `ignoring application responses`.
+  virtual void eventSent(const std::string& application, bool awaitsReply) {
+    (void)application;
+    (void)awaitsReply;
+  }
 };
 
 // The "Can’t get ..." and "Can’t set ..." errors of an application that has

@@ -2,6 +2,7 @@
 // to a running app through the inbox.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ const char* const usage =
     "  demo [--tools PATH]            create the demo Mac and link the outside programs\n"
     "  link [--tools PATH]            link the outside programs only\n"
     "  show [json]                    print the state\n"
+    "  show events                    the Apple events of the last scripts osascript ran, oldest first\n"
     "  icon NAME X Y                  move a desktop icon\n"
     "  hide NAME | unhide NAME        set the hidden flag of a desktop item\n"
     "  launch APP                     start an app (name, bundle id or path)\n"
@@ -54,6 +56,7 @@ const char* const usage =
     "  fault refuse-moves on|off      fault wifi-power on|off (on: power changes fail)\n"
     "  fault ignore-quit BUNDLE-ID on|off          fault deny-scripting APP on|off\n"
     "  fault slow TOOL SECONDS        fault clear\n"
+    "  fault event-latency MS         each Apple event a script waits for takes MS milliseconds (0: none)\n"
     "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n"
 #ifdef KIVORA_SIM_VIEW
     "  view                           a window that shows the Mac live; drag, click and right-click in it\n"
@@ -149,6 +152,10 @@ int show(const MacState& state, const Args& args) {
     std::cout << nlohmann::json(mac).dump(2) << "\n";
     return 0;
   }
+  if (args.size() == 1 && args[0] == "events") {
+    std::cout << sim::cli::describeRecentScripts(mac.statistics);
+    return 0;
+  }
   need(args, 0);
   std::cout << sim::cli::describe(mac, desktopFolder(state));
   // The app's own record of what it did to this Mac, beside the state.
@@ -219,6 +226,9 @@ int fault(const MacState& state, const Args& args) {
         f.slowTools[args[1]] = seconds;
       else
         f.slowTools.erase(args[1]);
+    } else if (kind == "event-latency") {
+      need(args, 2);
+      f.eventLatency = std::max(0.0, toDouble(args[1]));
     } else if (kind == "clear") {
       need(args, 1);
       f = sim::Faults{};

@@ -30,6 +30,13 @@ std::string list(const std::vector<std::string>& items) {
   return text.empty() ? "none" : text;
 }
 
+// "Finder 1001, System Events 4", or "none".
+std::string appleEvents(const std::map<std::string, std::int64_t>& counts) {
+  std::vector<std::string> parts;
+  for (const auto& [application, count] : counts) parts.push_back(application + " " + std::to_string(count));
+  return list(parts);
+}
+
 void windows(std::ostringstream& out, const std::vector<Window>& all) {
   int index = 1;
   for (const auto& w : all) {
@@ -108,6 +115,10 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
     for (const auto& job : mac.launchd.services)
       out << "  " << job.domain << "/" << job.label << (job.enabled ? "" : " (disabled)") << " from " << job.plist << "\n";
   }
+  if (!mac.opened.empty()) {
+    out << "Opened\n";
+    for (const auto& item : mac.opened) out << "  " << item << "\n";
+  }
   if (!mac.notifications.empty()) {
     out << "Notifications\n";
     for (const auto& n : mac.notifications) out << "  " << n.title << " / " << n.subtitle << ": " << n.body << "\n";
@@ -124,7 +135,21 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   if (!f.scriptingDenied.empty()) faults.push_back("scripting denied: " + list(f.scriptingDenied));
   if (f.wifiPowerFails) faults.push_back("Wi-Fi power fails");
   for (const auto& [tool, seconds] : f.slowTools) faults.push_back(tool + " sleeps " + number(seconds) + " s");
+  if (f.eventLatency > 0) faults.push_back("Apple events take " + number(f.eventLatency) + " ms");
   out << "Faults\n  " << list(faults) << "\n";
+
+  out << "Apple events\n  " << appleEvents(mac.statistics.appleEvents) << " in " << mac.statistics.scripts
+      << (mac.statistics.scripts == 1 ? " script" : " scripts") << "\n";
+  return out.str();
+}
+
+std::string describeRecentScripts(const Statistics& statistics) {
+  std::ostringstream out;
+  for (const auto& script : statistics.recentScripts) {
+    std::int64_t total = 0;
+    for (const auto& [application, count] : script.appleEvents) total += count;
+    out << total << "\t" << appleEvents(script.appleEvents) << "\t" << script.script << "\n";
+  }
   return out.str();
 }
 

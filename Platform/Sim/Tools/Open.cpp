@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Platform/Sim/HostDesktop.h"
 #include "Platform/Sim/Tools/ToolSupport.h"
 #include "Platform/Sim/Tools/Tools.h"
 
@@ -97,7 +98,8 @@ int openTool(Invocation& call) {
     }
     items.push_back(path);
   }
-  return call.state.change([&](Mac& mac) {
+  std::vector<std::string> handed;
+  int status = call.state.change([&](Mac& mac) {
     std::int32_t frontmost = mac.frontmost;
     const InstalledApp* app = nullptr;
     if (request->bundleID) {
@@ -131,12 +133,16 @@ int openTool(Invocation& call) {
           return 1;
         } else {
           mac.openURL(item);
+          handed.push_back(item);
         }
       }
     }
     if (request->background) mac.frontmost = frontmost;
     return 0;
   });
+  if (status == 0)
+    for (const auto& item : handed) host::open(item);
+  return status;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Sim/AppleScript/Interpreter.h"
 #include "Platform/Sim/ScriptModel.h"
-#include "Platform/Sim/Tools/DesktopNotifications.h"
+#include "Platform/Sim/HostDesktop.h"
 #include "Platform/Sim/Tools/ToolSupport.h"
 
 namespace {
@@ -66,16 +66,18 @@ int osascriptMain(int argc, char** argv) {
     const std::optional<std::string> script = scriptText(invocation.args);
     if (!script) return 1;
     // One script is one locked turn on the Mac: what it changed before an
-    // error stays changed, as on a real machine.
+    // error stays changed, as on a real machine. The event latency is spent
+    // inside the turn, so a script killed at its time limit changes nothing.
     std::vector<sim::Notification> delivered;
     const auto outcome = invocation.state.change([&](sim::Mac& mac) {
       const std::size_t before = mac.notifications.size();
       sim::ScriptModel model(mac, sim::Mac::defaultDesktopFolder());
       auto result = sim::applescript::runScript(*script, model);
       delivered.assign(mac.notifications.begin() + static_cast<std::ptrdiff_t>(before), mac.notifications.end());
+      mac.countScript(*script, result.events);
       return result;
     });
-    sim::tools::showOnDesktop(delivered);
+    sim::host::showNotifications(delivered);
     sim::tools::out(outcome.output);
     sim::tools::err(outcome.errorOutput);
     return outcome.exitCode;

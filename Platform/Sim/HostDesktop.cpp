@@ -1,17 +1,18 @@
-#include "Platform/Sim/Tools/DesktopNotifications.h"
+#include "Platform/Sim/HostDesktop.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace sim::tools {
+namespace sim::host {
 
 namespace {
 
@@ -20,10 +21,12 @@ std::string variable(const char* name) {
   return value ? value : "";
 }
 
-bool wanted() {
-  std::string setting = variable("KIVORA_SIM_DESKTOP_NOTIFICATIONS");
+bool switchedOn(const char* name) {
+  std::string setting = variable(name);
   return setting != "off" && setting != "0" && setting != "no";
 }
+
+bool hasDisplay() { return !variable("DISPLAY").empty() || !variable("WAYLAND_DISPLAY").empty(); }
 
 bool hasSessionBus() {
   if (!variable("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
@@ -73,8 +76,12 @@ void spawnDetached(const std::string& program, std::vector<std::string> args) {
 
 }  // namespace
 
-void showOnDesktop(const std::vector<Notification>& notifications) {
-  if (notifications.empty() || !wanted() || !hasSessionBus()) return;
+bool showsNotifications() {
+  return switchedOn("KIVORA_SIM_DESKTOP_NOTIFICATIONS") && hasSessionBus() && onPath("notify-send").has_value();
+}
+
+void showNotifications(const std::vector<Notification>& notifications) {
+  if (notifications.empty() || !showsNotifications()) return;
   auto notifySend = onPath("notify-send");
   if (!notifySend) return;
   for (const Notification& note : notifications) {
@@ -86,4 +93,15 @@ void showOnDesktop(const std::vector<Notification>& notifications) {
   }
 }
 
-}  // namespace sim::tools
+bool open(const std::string& url) {
+  std::string scheme = url.substr(0, url.find(':'));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool handled = url.find(':') != std::string::npos && (scheme == "http" || scheme == "https" || scheme == "file");
+  if (!handled || !switchedOn("KIVORA_SIM_DESKTOP_OPEN") || !hasDisplay()) return false;
+  auto opener = onPath("xdg-open");
+  if (!opener) return false;
+  spawnDetached(*opener, {"xdg-open", url});
+  return true;
+}
+
+}  // namespace sim::host
