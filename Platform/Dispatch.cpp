@@ -1,10 +1,13 @@
 #include "Platform/Dispatch.h"
 
 #include <deque>
+#include <exception>
 #include <string>
 #include <utility>
 #include <thread>
 #include <vector>
+
+#include "Platform/Log.h"
 
 namespace platform {
 
@@ -33,11 +36,10 @@ std::chrono::steady_clock::duration toDuration(double seconds) {
 
 const char* currentQueueLabel() { return runningQueueLabel; }
 
+// Notified under the lock: once the lock is free, a woken waiter may destroy the semaphore.
 void Semaphore::signal() {
-  {
-    std::lock_guard lock(mutex_);
-    ++count_;
-  }
+  std::lock_guard lock(mutex_);
+  ++count_;
   cv_.notify_one();
 }
 
@@ -60,10 +62,8 @@ void Group::enter() {
 }
 
 void Group::leave() {
-  {
-    std::lock_guard lock(mutex_);
-    --outstanding_;
-  }
+  std::lock_guard lock(mutex_);
+  --outstanding_;
   cv_.notify_all();
 }
 
@@ -75,6 +75,26 @@ bool Group::wait(double seconds) {
 void Group::wait() {
   std::unique_lock lock(mutex_);
   cv_.wait(lock, [&] { return outstanding_ <= 0; });
+}
+
+std::string describeCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+void runGuarded(const Work& work, const std::string& where) {
+  try {
+    work();
+  } catch (...) {
+    std::string line = "Kivora: " + where + ": " + describeCurrentException();
+    if (Log* log = Log::installed()) log->write(line);
+    else StderrLog().write(line);
+  }
 }
 
 // Workers are detached so that a process can exit while a worker is blocked
@@ -129,7 +149,7 @@ class ThreadedDispatch::Pool : public std::enable_shared_from_this<Pool> {
       Work work = std::move(work_.front());
       work_.pop_front();
       lock.unlock();
-      work();
+      runGuarded(work, "background work ended with an exception");
       work = nullptr;
       lock.lock();
       if (--pending_ == 0) drained_.notify_all();
@@ -202,7 +222,7 @@ class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueu
         items_.pop_front();
       }
       QueueLabelScope scope(label_.c_str());
-      work();
+      runGuarded(work, label_ + " ended with an exception");
     }
   }
 

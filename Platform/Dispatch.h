@@ -53,6 +53,13 @@ class Dispatch : public Service<Dispatch> {
   virtual bool isMainThread() const = 0;
 };
 
+// Inside a catch block: what the caught exception says.
+std::string describeCurrentException();
+
+// Runs work; an exception it lets escape is written to the log with `where`
+// instead of ending the process.
+void runGuarded(const Work& work, const std::string& where);
+
 // The label of the queue whose work the calling thread is running; null on the
 // main thread and on threads outside any queue.
 const char* currentQueueLabel();

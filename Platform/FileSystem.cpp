@@ -127,6 +127,14 @@ std::optional<std::string> FileSystem::read(const std::string& path, std::int64_
 
 namespace {
 
+// The umask can only be read by setting it, which would briefly change the mode
+// of files other threads create; so it is read once, before main and any thread.
+const mode_t processUmask = [] {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
 constexpr std::string_view temporaryPrefix = ".kivora-";
 constexpr std::size_t temporarySuffixLength = 6;  // mkstemp's XXXXXX
 
@@ -146,16 +154,20 @@ bool isTemporaryName(std::string_view name) {
          suffixIsRandom(name.substr(name.size() - temporarySuffixLength));
 }
 
+}  // namespace
+
 // Writes `data` to a fresh temporary file beside `path`; returns its name,
 // which is short whatever the length of the target's name.
-std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
-                                          std::string& error) {
+std::optional<std::string> FileSystem::writeTemporary(const std::string& path, const std::string& data,
+                                                      std::string& error) const {
   fs::path target(path);
   std::string pattern =
       (target.parent_path() / (std::string(temporaryPrefix) + std::string(temporarySuffixLength, 'X'))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = -1;
+  if (int injected = failure(Call::open)) errno = injected;
+  else fd = mkstemp(name.data());
   if (fd < 0) {
     error = describeWrite(errno, path);
     return std::nullopt;
@@ -163,7 +175,9 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = -1;
+    if (int injected = failure(Call::write)) errno = injected;
+    else n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = describeWrite(errno, path);
@@ -175,10 +189,17 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
     left -= static_cast<size_t>(n);
   }
   // Files are created 0600 by mkstemp; give them the usual mode.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  fchmod(fd, 0666 & ~processUmask);
+  int synced = -1;
+  if (int injected = failure(Call::fsync)) errno = injected;
+  else synced = ::fsync(fd);
+  if (synced != 0) {
+    error = describeWrite(errno, path);
+    ::close(fd);
+    ::unlink(name.data());
+    return std::nullopt;
+  }
+  if (::close(fd) != 0) {
     error = describeWrite(errno, path);
     ::unlink(name.data());
     return std::nullopt;
@@ -186,13 +207,14 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::st
   return std::string(name.data());
 }
 
-}  // namespace
-
 FileError FileSystem::atomicWrite(const std::string& path, const std::string& data) const {
   std::string error;
   auto temporary = writeTemporary(path, data, error);
   if (!temporary) return error;
-  if (::rename(temporary->c_str(), path.c_str()) != 0) {
+  int renamed = -1;
+  if (int injected = failure(Call::rename)) errno = injected;
+  else renamed = ::rename(temporary->c_str(), path.c_str());
+  if (renamed != 0) {
     int e = errno;
     ::unlink(temporary->c_str());
     return describeWrite(e, path);
@@ -256,11 +278,13 @@ FileError FileSystem::createDirectories(const std::string& path) const {
 }
 
 FileError FileSystem::move(const std::string& from, const std::string& to) const {
+  if (int injected = failure(Call::rename)) return describeErrno(injected, from);
   if (::rename(from.c_str(), to.c_str()) != 0) return describeErrno(errno, from);
   return std::nullopt;
 }
 
 FileError FileSystem::moveNoReplace(const std::string& from, const std::string& to) const {
+  if (int injected = failure(Call::rename)) return describeErrno(injected, to);
   int e = os::renameNoReplace(from.c_str(), to.c_str());
   if (e == 0) return std::nullopt;
   if (e == EINVAL || e == ENOSYS) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -84,7 +85,19 @@ class FileSystem : public Service<FileSystem> {
 
   static std::string describeErrno(int error, const std::string& path);
 
+  // The system calls of the writes above (atomic and no-replace writes, moves, copies).
+  enum class Call { open, write, fsync, rename };
+  // For tests of the failure paths: from now on every `call` of those writes
+  // fails with the errno value `error`; 0 lets them succeed again.
+  void failCalls(Call call, int error) { failures_[static_cast<int>(call)] = error; }
+
  private:
+  // The errno a test chose for `call`, or 0.
+  int failure(Call call) const { return failures_[static_cast<int>(call)]; }
+  std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
+                                            std::string& error) const;
+
+  std::atomic<int> failures_[4] = {};
   mutable std::mutex hiddenLock_;
   std::map<std::string, bool> hidden_;
 };

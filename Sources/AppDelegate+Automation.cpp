@@ -82,6 +82,7 @@ const Modifier& modifierFor(const std::string& value) {
 // ---- Wi-Fi switching and the cable watch ----
 
 std::optional<std::string> AppDelegate::handleWiFiSwitch(WiFiSwitch::Outcome outcome) {
+  ++wifiSwitchGeneration;
   switch (outcome) {
     case WiFiSwitch::Outcome::unchanged:
       return std::nullopt;
@@ -131,7 +132,8 @@ void AppDelegate::wifiFailoverTick() {
   if (isWiFiFailoverCheckRunning) return;
   isWiFiFailoverCheckRunning = true;
   int missed = wifiFailoverMissedChecks;
-  platform::Dispatch::shared().global(platform::QoS::utility).async([weak = weak_from_this(), missed] {
+  std::uint64_t generation = wifiSwitchGeneration;
+  platform::Dispatch::shared().global(platform::QoS::utility).async([weak = weak_from_this(), missed, generation] {
     bool cable = Ethernet::isConnected();
     auto* client = platform::WiFiClient::installed();
     auto interface = client ? client->defaultInterface() : nullptr;
@@ -144,10 +146,12 @@ void AppDelegate::wifiFailoverTick() {
       action = WiFiSwitch::FailoverAction::turnOnWiFi;
       switchedOn = WiFi::setPower(true);
     }
-    platform::Dispatch::shared().main().async([weak, missed, cable, action, switchedOn] {
+    platform::Dispatch::shared().main().async([weak, missed, generation, cable, action, switchedOn] {
       auto self = weak.lock();
       if (!self) return;
       self->isWiFiFailoverCheckRunning = false;
+      // A switch since the check began may have changed Wi-Fi: its answer is stale.
+      if (self->wifiSwitchGeneration != generation) return;
       self->wifiFailoverMissedChecks = cable ? 0 : missed + 1;
       if (action == WiFiSwitch::FailoverAction::stopWatching) {
         self->setWiFiOffByApp(false);

@@ -13,6 +13,7 @@
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
@@ -290,6 +291,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
     undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
+  if (switchWiFi) ++wifiSwitchGeneration;
 
   buildMenu();
 
@@ -299,26 +301,35 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
     std::optional<Profiles::UndoCapture> capture;
-    if (undoRequest) {
-      collector.beginStep("snapshot");
-      capture = pipeline.captureUndo(*undoRequest);
-    }
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
-    if (switchWiFi) {
-      collector.beginStep("wifi");
-      // The snapshot asks for no network, so Wi-Fi the switch took comes back.
-      JSON settings = JSON::object();
-      if (!undoing) {
-        auto document = Profiles::load(name);
-        const JSON* stored = document ? JSONNumber::member(*document, "settings") : nullptr;
-        if (stored && stored->is_object()) settings = *stored;
+    Profiles::RestoreResult result;
+    // The completion must run whatever happens here: it releases the gate.
+    try {
+      if (undoRequest) {
+        collector.beginStep("snapshot");
+        capture = pipeline.captureUndo(*undoRequest);
       }
-      outcome = pipeline.switchWiFi(settings, wifiOffByApp);
+      if (switchWiFi) {
+        collector.beginStep("wifi");
+        // The snapshot asks for no network, so Wi-Fi the switch took comes back.
+        JSON settings = JSON::object();
+        if (!undoing) {
+          auto document = Profiles::load(name);
+          const JSON* stored = document ? JSONNumber::member(*document, "settings") : nullptr;
+          if (stored && stored->is_object()) settings = *stored;
+        }
+        outcome = pipeline.switchWiFi(settings, wifiOffByApp);
+      }
+      result = undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
+                       : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
+                                          iconsOnly, displayLayout);
+    } catch (...) {
+      std::string what = platform::describeCurrentException();
+      platform::Log::shared().write("Kivora: profile switch ended with an exception: " + what);
+      result = {};
+      result.error = text("Der Profilwechsel wurde unerwartet abgebrochen: " + what,
+                          "The profile switch stopped unexpectedly: " + what);
     }
-    Profiles::RestoreResult result =
-        undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
-                : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
-                                   displayLayout);
     SwitchLog::Record record{undoing ? "undo" : "switch", triggerName(trigger), name, collector.steps(),
                              collector.failures(), "success", std::nullopt, {}, {}, {}};
     auto self = weak.lock();

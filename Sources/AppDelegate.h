@@ -74,6 +74,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   int wifiFailoverMissedChecks = 0;
   // The user was told once that Wi-Fi rules cannot match without the location permission.
   bool isLocationDenialExplained = false;
+  // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
+  std::uint64_t wifiSwitchGeneration = 0;
   bool isTerminating = false;
   // The switch the stored snapshot can undo; absent without one.
   std::optional<Profiles::UndoInfo> undoableSwitch;

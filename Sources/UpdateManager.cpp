@@ -1,5 +1,6 @@
 #include "UpdateManager.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -16,6 +17,7 @@
 #include "Notifier.h"
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
+#include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Workspace.h"
@@ -57,6 +59,23 @@ std::optional<std::string> urlScheme(const std::string& text) {
   return result;
 }
 
+// Whether the host of `text` is this machine: plain http is allowed there only (a test server).
+bool hasLoopbackHost(const std::string& text) {
+  std::unique_ptr<CURLU, CurlURLDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return false;
+  char* host = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
+  std::string name = Text::lowercased(host);
+  curl_free(host);
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  in_addr v4{};
+  in6_addr v6{};
+  if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET6, name.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return name == "localhost";
+}
+
 std::unique_ptr<CURL, CurlDeleter> makeTransfer(const std::string& url, const char* protocols,
                                                 const Settings& settings) {
   static std::once_flag initialised;
@@ -67,6 +86,7 @@ std::unique_ptr<CURL, CurlDeleter> makeTransfer(const std::string& url, const ch
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
   // Release assets are served through redirects; none may leave TLS.
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -76,6 +96,7 @@ std::unique_ptr<CURL, CurlDeleter> makeTransfer(const std::string& url, const ch
 
 struct Outcome {
   bool completed = false;
+  CURLcode code = CURLE_OK;
   long status = 0;  // 0: no HTTP response
   std::string error;
 };
@@ -85,6 +106,7 @@ Outcome perform(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
   CURLcode code = curl_easy_perform(handle);
   Outcome outcome;
+  outcome.code = code;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
   outcome.completed = code == CURLE_OK;
   if (!outcome.completed) outcome.error = message[0] ? message : curl_easy_strerror(code);
@@ -94,19 +116,40 @@ Outcome perform(CURL* handle) {
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 
-std::size_t appendToString(char* data, std::size_t size, std::size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
+// A body held in memory up to a limit.
+struct StringSink {
+  std::string body;
+  std::size_t limit;
+  bool tooLarge = false;
+};
+
+std::size_t appendToString(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* sink = static_cast<StringSink*>(context);
+  std::size_t total = size * count;
+  if (sink->body.size() + total > sink->limit) {
+    sink->tooLarge = true;
+    return 0;  // makes the transfer fail
+  }
+  sink->body.append(data, total);
+  return total;
 }
 
 struct FileSink {
   int fd = -1;
   int error = 0;
+  std::int64_t limit = 0;
+  std::int64_t received = 0;
+  bool tooLarge = false;
 };
 
 std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* context) {
   auto* sink = static_cast<FileSink*>(context);
   std::size_t total = size * count;
+  if (static_cast<std::int64_t>(total) > sink->limit - sink->received) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  sink->received += static_cast<std::int64_t>(total);
   for (std::size_t written = 0; written < total;) {
     ssize_t n = ::write(sink->fd, data + written, total - written);
     if (n < 0) {
@@ -119,24 +162,49 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* c
   return total;
 }
 
+// Ends a transfer that has run past its deadline on the platform clock; the
+// network library calls it at least once a second, data or not.
+struct Deadline {
+  double at;
+  bool passed = false;
+};
+
+int checkDeadline(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* deadline = static_cast<Deadline*>(context);
+  if (platform::Clock::shared().now() < deadline->at) return 0;
+  deadline->passed = true;
+  return 1;
+}
+
 Error updateError(UpdateError::Case kind, int statusCode = 0) { return UpdateError{kind, statusCode}; }
 
+// The failure of a transfer the network library did not complete.
+Error transferError(const Outcome& outcome) {
+  if (outcome.code == CURLE_TOO_MANY_REDIRECTS) return updateError(UpdateError::tooManyRedirects);
+  return SystemError{outcome.error};
+}
+
 FetchResult requestLatest(const std::string& address, const Settings& settings) {
-  if (!urlScheme(address)) return updateError(UpdateError::invalidURL);
-  auto handle = makeTransfer(address, "http,https", settings);
+  auto scheme = urlScheme(address);
+  if (!scheme || (*scheme != "https" && !(*scheme == "http" && hasLoopbackHost(address))))
+    return updateError(UpdateError::invalidURL);
+  auto handle = makeTransfer(address, scheme->c_str(), settings);
   if (!handle) return SystemError{"The network library could not start a request."};
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
       curl_slist_append(nullptr, "Accept: application/vnd.github+json"));
   if (headers) headers.reset(curl_slist_append(headers.release(), "User-Agent: Kivora"));
-  std::string body;
+  StringSink sink{{}, static_cast<std::size_t>(releaseReplyLimit)};
   curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, checkTimeoutMilliseconds);
+  curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t{releaseReplyLimit});
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
 
   Outcome outcome = perform(handle.get());
-  if (!outcome.completed) return SystemError{outcome.error};
+  if (sink.tooLarge || outcome.code == CURLE_FILESIZE_EXCEEDED) return updateError(UpdateError::replyTooLarge);
+  if (!outcome.completed) return transferError(outcome);
+  const std::string& body = sink.body;
   if (outcome.status == 0) return updateError(UpdateError::invalidResponse);
   if (!isSuccess(outcome.status)) return updateError(UpdateError::unexpectedStatus, static_cast<int>(outcome.status));
   if (body.empty()) return updateError(UpdateError::invalidRelease);
@@ -226,16 +294,26 @@ DownloadResult download(const Release& release, const Settings& settings) {
 
   auto handle = makeTransfer(*release.downloadURL, "https", settings);
   if (!handle) return SystemError{"The network library could not start a download."};
-  FileSink sink{partial.fd()};
+  const std::int64_t limit = release.size ? std::min(*release.size, downloadCeiling) : downloadCeiling;
+  FileSink sink{partial.fd(), 0, limit};
+  Deadline deadline{platform::Clock::shared().now() + downloadTimeLimit};
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeToFile);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t{limit});
   curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_TIME, stalledSeconds);
+  curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, checkDeadline);
+  curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &deadline);
 
   Outcome outcome = perform(handle.get());
   if (sink.error) return SystemError{platform::FileSystem::describeErrno(sink.error, partial.path())};
-  if (!outcome.completed) return SystemError{outcome.error};
+  if (sink.tooLarge || outcome.code == CURLE_FILESIZE_EXCEEDED) return updateError(UpdateError::downloadTooLarge);
+  if (deadline.passed) return updateError(UpdateError::downloadTimedOut);
+  if (!outcome.completed) return transferError(outcome);
   if (!isSuccess(outcome.status)) return updateError(UpdateError::invalidResponse);
+  // A shorter image than declared is incomplete.
+  if (release.size && sink.received != *release.size) return updateError(UpdateError::invalidResponse);
   if (auto error = partial.close()) return SystemError{*error};
 
   if (release.sha256) {
@@ -339,6 +417,17 @@ std::string UpdateError::errorDescription() const {
       return Localization::text(
           "Die Prüfsumme der heruntergeladenen Datei stimmt nicht. Die Datei wurde verworfen.",
           "The checksum of the downloaded file does not match. The file was discarded.");
+    case tooManyRedirects:
+      return Localization::text("Der Update-Server hat zu oft weitergeleitet.",
+                                "The update server redirected too many times.");
+    case replyTooLarge:
+      return Localization::text("Die Antwort des Update-Servers ist zu groß.", "The update server's reply is too large.");
+    case downloadTooLarge:
+      return Localization::text("Die heruntergeladene Datei ist größer als angegeben. Die Datei wurde verworfen.",
+                                "The downloaded file is larger than declared. The file was discarded.");
+    case downloadTimedOut:
+      return Localization::text("Der Download hat zu lange gedauert und wurde abgebrochen.",
+                                "The download took too long and was cancelled.");
   }
   return {};
 }
@@ -375,6 +464,10 @@ std::optional<Release> release(std::string_view data) {
   const JSON* digest = JSONNumber::member(*chosen, "digest");
   // Read where it stands: a copy of a deep value recurses.
   if (digest) result.sha256 = sha256(*digest);
+  if (const JSON* size = JSONNumber::member(*chosen, "size"); size && size->is_number_integer()) {
+    auto bytes = JSONNumber::int_(size);
+    if (bytes && *bytes >= 0) result.size = bytes;
+  }
   return result;
 }
 
@@ -459,16 +552,23 @@ void showUpdateResult(const FetchResult& result, const Settings& settings) {
 void startUpdateDownload(const Release& release, const Settings& settings) {
   downloadDMG(
       release,
-      [](DownloadResult result) {
-        platform::Dispatch::shared().main().async([result = std::move(result)] {
+      [verified = release.sha256.has_value()](DownloadResult result) {
+        platform::Dispatch::shared().main().async([verified, result = std::move(result)] {
           SwitchLog::Record record{"update_download", "", "", {}, {}, "success", std::nullopt, {}, {}, {}};
-          if (const auto* path = std::get_if<std::string>(&result)) record.paths.emplace_back("file", *path);
-          else {
+          if (const auto* path = std::get_if<std::string>(&result)) {
+            record.paths.emplace_back("file", *path);
+            if (!verified) record.message = "not verified, not opened";
+          } else {
             record.outcome = "failed";
             record.message = errorDescription(std::get<Error>(result));
           }
           SwitchLog::append(std::move(record));
-          if (const auto* path = std::get_if<std::string>(&result)) {
+          if (const auto* path = std::get_if<std::string>(&result); path && !verified) {
+            // Nothing unchecked is mounted on the user's behalf.
+            Notifier::notify(Localization::text("Update geladen", "Update downloaded"),
+                             Localization::text("Die DMG konnte nicht geprüft werden und wurde nicht geöffnet: " + *path,
+                                                "The DMG could not be verified and was not opened: " + *path));
+          } else if (path) {
             platform::Workspace::shared().openURL(*path);
             Notifier::notify(Localization::text("Update bereit", "Update ready"),
                              Localization::text("Die DMG wurde geöffnet. Ziehe die App nach „Programme“ und "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ namespace UpdateManager {
 // The version of this build.
 inline constexpr std::string_view installedVersion = KIVORA_VERSION;
 
+// Limits that keep a hostile or broken server from holding the app.
+inline constexpr long maxRedirects = 5;
+inline constexpr std::int64_t releaseReplyLimit = 4 << 20;
+// The largest download whatever the release declares.
+inline constexpr std::int64_t downloadCeiling = std::int64_t{2} << 30;
+// A whole download, on the platform clock.
+inline constexpr double downloadTimeLimit = 30 * 60;
+
 // Where releases are looked up. Tests point the addresses at a local server.
 struct Settings {
   std::string apiBaseURL = "https://api.github.com";
@@ -33,11 +42,15 @@ struct Release {
   std::optional<std::string> downloadURL;
   std::optional<std::string> assetName;
   std::optional<std::string> sha256;  // 64 lower-case hexadecimal digits
+  std::optional<std::int64_t> size = std::nullopt;  // bytes, as the asset declares them
   bool operator==(const Release&) const = default;
 };
 
 struct UpdateError {
-  enum Case { unexpectedStatus, invalidURL, invalidResponse, invalidRelease, missingDMG, checksumMismatch };
+  enum Case {
+    unexpectedStatus, invalidURL, invalidResponse, invalidRelease, missingDMG, checksumMismatch,
+    tooManyRedirects, replyTooLarge, downloadTooLarge, downloadTimedOut,
+  };
   Case kind;
   int statusCode = 0;  // for unexpectedStatus
   std::string errorDescription() const;
@@ -64,13 +77,16 @@ void fetchLatest(const std::string& repo, std::function<void(FetchResult)> compl
 
 // A release document of the service; nothing unless it is an object with a usable tag.
 // The asset is the first https DMG; without one the release has no download.
+// Its "size" counts only as a whole number of bytes.
 std::optional<Release> release(std::string_view data);
 
 // "sha256:<64 hexadecimal digits>" as lower-case digits; null and anything else give nothing.
 std::optional<std::string> sha256(const JSON& digest);
 
 // Saves the release's disk image in Downloads under a name not yet taken there.
-// The completion runs on a background queue.
+// The image may be no larger than its declared size and the ceiling, and must
+// arrive within the time limit; otherwise nothing is kept. The completion runs
+// on a background queue.
 void downloadDMG(const Release& release, std::function<void(DownloadResult)> completion,
                  const Settings& settings = {});
 
@@ -84,6 +100,7 @@ bool versionGreater(const std::string& version, const std::string& than);
 void showUpdateResult(const FetchResult& result, const Settings& settings = {});
 
 // Main thread: downloads, then opens the image and notifies, or notifies the failure.
+// An image the release gives no digest for is kept but not opened.
 void startUpdateDownload(const Release& release, const Settings& settings = {});
 
 // Main thread: the whole menu action, check, alert, download; returns at once.

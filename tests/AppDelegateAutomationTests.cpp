@@ -40,6 +40,8 @@ TEST_F(WiFiSwitching, ApplyTable) {
       {"cable profile without cable keeps Wi-Fi", settings("ethernet", true), false, true, false, Outcome::keptNoCable, true},
       {"cable profile without cable gives Wi-Fi back", settings("ethernet", true), false, false, true,
        Outcome::keptNoCable, true},
+      {"cable profile without cable leaves the user's Wi-Fi off", settings("ethernet", true), false, false, false,
+       Outcome::keptNoCable, false},
       {"Wi-Fi profile already on", settings("wifi", true, "Home"), false, true, false, Outcome::wifiOn, true},
       {"no wish, nothing owed", settings("wifi", false, "Home"), false, false, false, Outcome::unchanged, false},
   };
@@ -122,6 +124,30 @@ TEST_F(WiFiSwitching, WiFiTurnedOnByHandEndsTheWatchQuietly) {
   EXPECT_FALSE(app->wifiFailoverTimer);
   EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
   EXPECT_TRUE(notifications().empty());
+}
+
+TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
+  wifi->setPowered(true);
+  plugCable(true);
+  writeConfig({{"wifi_off_by_app", true}});
+  launch();
+  // The launch's first check has seen Wi-Fi on; its answer waits on the main queue.
+  mac.dispatch.drainBackground();
+  // Meanwhile a cable profile's switch turns Wi-Fi off and owes it back.
+  wifi->setPowered(false);
+  app->handleWiFiSwitch(Outcome::wifiOff);
+  mac.settle();
+  EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(app->wifiFailoverTimer);
+
+  // The next check looks afresh, and once the cable is gone Wi-Fi comes back.
+  plugCable(false);
+  for (int check = 1; check <= 4; ++check) {
+    mac.advance(3);
+    mac.settle();
+  }
+  EXPECT_TRUE(wifi->powerOn());
+  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
 }
 
 TEST_F(WiFiSwitching, OutcomeMessages) {

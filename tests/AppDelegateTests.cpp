@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "ProfileWidget.h"
 #include "support/ControllerFixture.h"
@@ -313,6 +314,24 @@ TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) 
   EXPECT_EQ(app->activeProfile, "Home");
   EXPECT_EQ(app->config.get("wifi_off_by_app", false), true) << "the Wi-Fi outcome is recorded even on failure";
   EXPECT_TRUE(app->wifiFailoverTimer);
+}
+
+TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
+  writeProfile("Work");
+  launch();
+  nextOutcome = Outcome::wifiOff;
+  app->pipeline.restore = [](const std::string&, bool, bool, bool, bool, double, bool,
+                             const std::vector<Displays::Frame>&) -> Profiles::RestoreResult {
+    throw std::runtime_error("out of memory");
+  };
+  ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, true, true, false));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "The profile switch stopped unexpectedly: out of memory"}));
+  EXPECT_EQ(mac.log.lines(), std::vector<std::string>{"Kivora: profile switch ended with an exception: out of memory"});
+  EXPECT_TRUE(app->config.get("wifi_off_by_app", false)) << "the Wi-Fi step that did run is recorded";
+  EXPECT_NE(app->activeProfile, "Work");
 }
 
 TEST_F(Orchestration, PlainSuccessMessage) {

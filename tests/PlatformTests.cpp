@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -141,6 +144,42 @@ TEST(Sync, SemaphoreAndGroupWaitsTimeOut) {
   EXPECT_FALSE(group.wait(0.01));
   group.leave();
   EXPECT_TRUE(group.wait(0.01));
+}
+
+TEST(Sync, AWaiterMayDestroyTheSemaphoreOrGroupAsSoonAsItsWaitReturns) {
+  // The other thread may still be inside signal() or leave() when the wait returns;
+  // under ThreadSanitizer a notification after the unlock shows up here.
+  for (int i = 0; i < 100; ++i) {
+    auto semaphore = std::make_unique<platform::Semaphore>();
+    std::thread signaller([s = semaphore.get()] { s->signal(); });
+    semaphore->wait();
+    semaphore.reset();
+    signaller.join();
+
+    auto group = std::make_unique<platform::Group>();
+    group->enter();
+    std::thread leaver([g = group.get()] { g->leave(); });
+    group->wait();
+    group.reset();
+    leaver.join();
+  }
+}
+
+TEST(Dispatch, AnExceptionEscapingQueuedWorkIsLoggedAndTheQueuesGoOn) {
+  headless::HeadlessPlatform mac;
+  auto serial = Dispatch::shared().makeSerialQueue("com.kivora.restore");
+  std::atomic<int> ran{0};
+  Dispatch::shared().global(QoS::utility).async([] { throw std::runtime_error("disk on fire"); });
+  serial->async([] { throw 42; });
+  serial->async([&] { ++ran; });
+  Dispatch::shared().global(QoS::utility).async([&] { ++ran; });
+  mac.settle();
+  EXPECT_EQ(ran, 2);
+  auto lines = mac.log.lines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Kivora: background work ended with an exception: disk on fire",
+                       "Kivora: com.kivora.restore ended with an exception: an exception of unknown type"}));
 }
 
 TEST(VirtualClock, SleepMovesTimeWithoutWaiting) {

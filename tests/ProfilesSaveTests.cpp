@@ -136,21 +136,33 @@ TEST_F(ProfilesSave, AnEmptyCaptureHasNothingToSaveAndWritesNothing) {
   auto everything = captureNothing();
   everything.withPositions = everything.withHidden = everything.withWallpaper = everything.withApps = true;
   everything.systemStateKeys = {"appearance", "volume"};
+  auto volumeOnly = captureNothing();
+  volumeOnly.systemStateKeys = {"volume"};
   struct Case {
     const char* label;
     SaveOptions options;
     bool overwrite;
+    std::optional<int> volume;  // the Mac's volume, when it reports one
+    bool saves = false;
   };
   const Case cases[] = {
-      {"every capture off", captureNothing(), false},
-      {"every adapter comes back empty", everything, false},
-      {"only tabs, no browser running", tabsOnly, false},
-      {"only tabs, no browser running, over a profile with tabs", tabsOnly, true},
+      {"every capture off", captureNothing(), false, std::nullopt},
+      {"every adapter comes back empty", everything, false, std::nullopt},
+      {"only tabs, no browser running", tabsOnly, false, std::nullopt},
+      {"only tabs, no browser running, over a profile with tabs", tabsOnly, true, std::nullopt},
+      {"only the system state holds data", volumeOnly, false, 35, true},
   };
   for (const auto& c : cases) {
+    fs::remove(dir + "/Home.json");
     storeProfileWithTabs("Work");
+    if (c.volume) mac.volume(*c.volume);
     const std::string before = profileText("Work");
     auto result = save(c.overwrite ? "Work" : "Home", c.options, c.overwrite);
+    if (c.saves) {
+      EXPECT_EQ(result.error, std::nullopt) << c.label;
+      EXPECT_EQ(storedDocument("Home")["system_state"], JSON::parse(R"({"volume": 35})")) << c.label;
+      continue;
+    }
     EXPECT_EQ(result.error, "No data found to save") << c.label;
     EXPECT_EQ(result.count, 0) << c.label;
     EXPECT_EQ(result.url, std::nullopt) << c.label;
@@ -158,7 +170,7 @@ TEST_F(ProfilesSave, AnEmptyCaptureHasNothingToSaveAndWritesNothing) {
     EXPECT_EQ(profileText("Work"), before) << c.label;
   }
   Localization::current = Localization::Lang::de;
-  EXPECT_EQ(save("Home", captureNothing()).error, "Keine Daten zum Speichern gefunden");
+  EXPECT_EQ(save("Away", captureNothing()).error, "Keine Daten zum Speichern gefunden");
 }
 
 TEST_F(ProfilesSave, WindowFramesAndTheDisplayLayoutAloneAreNothingToSave) {

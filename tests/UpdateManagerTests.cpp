@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "support/LocalServer.h"
 #include "support/RecordingRunner.h"
 #include "support/TemporaryHome.h"
+#include "support/UpdateDownload.h"
 
 namespace {
 
@@ -43,9 +45,11 @@ std::string upper(std::string text) {
   return text;
 }
 
-JSON asset(const std::string& name, const std::string& url, std::optional<std::string> digest = std::nullopt) {
+JSON asset(const std::string& name, const std::string& url, std::optional<std::string> digest = std::nullopt,
+           JSON size = nullptr) {
   JSON value = {{"name", name}, {"browser_download_url", url}};
   if (digest) value["digest"] = *digest;
+  if (!size.is_null()) value["size"] = size;
   return value;
 }
 
@@ -127,6 +131,7 @@ TEST(UpdateReleaseTest, FirstHTTPSDiskImageIsChosen) {
     const char* what;
     JSON assets;
     std::optional<std::string> name, url, sha256;
+    std::optional<std::int64_t> size = std::nullopt;
   };
   const Case cases[] = {
       {"zip first, upper-case DMG second",
@@ -143,11 +148,19 @@ TEST(UpdateReleaseTest, FirstHTTPSDiskImageIsChosen) {
        "ok.dmg", "https://h/ok.dmg", std::nullopt},
       {"no DMG", JSON::array({asset("Kivora.zip", "https://h/Kivora.zip")}), std::nullopt, std::nullopt, std::nullopt},
       {"assets not a list", JSON{{"name", "a.dmg"}}, std::nullopt, std::nullopt, std::nullopt},
+      {"declared size", JSON::array({asset("a.dmg", "https://h/a.dmg", std::nullopt, 123456)}), "a.dmg",
+       "https://h/a.dmg", std::nullopt, 123456},
+      {"size as text ignored", JSON::array({asset("a.dmg", "https://h/a.dmg", std::nullopt, "12")}), "a.dmg",
+       "https://h/a.dmg", std::nullopt},
+      {"negative size ignored", JSON::array({asset("a.dmg", "https://h/a.dmg", std::nullopt, -1)}), "a.dmg",
+       "https://h/a.dmg", std::nullopt},
+      {"fractional size ignored", JSON::array({asset("a.dmg", "https://h/a.dmg", std::nullopt, 1.5)}), "a.dmg",
+       "https://h/a.dmg", std::nullopt},
   };
   for (const auto& c : cases) {
     auto found = UpdateManager::release(JSON{{"tag_name", "v1.7.0"}, {"assets", c.assets}}.dump());
     ASSERT_TRUE(found) << c.what;
-    EXPECT_EQ(*found, (Release{"1.7.0", c.url, c.name, c.sha256})) << c.what;
+    EXPECT_EQ(*found, (Release{"1.7.0", c.url, c.name, c.sha256, c.size})) << c.what;
   }
   EXPECT_EQ(UpdateManager::release(R"({"tag_name": "1.7.0"})"), (Release{"1.7.0", std::nullopt, std::nullopt, std::nullopt}));
 }
@@ -208,7 +221,9 @@ class UpdateTest : public ::testing::Test {
     mac.application.setActivationPolicy(platform::ActivationPolicy::accessory);
     mac.application.policyChanges.clear();
     settings.apiBaseURL = api.baseURL();
-    settings.caFile = files.certificateFile();
+    // Both servers' certificates, trusted instead of the system's store.
+    std::ofstream(trusted) << contents(api.certificateFile()) << contents(files.certificateFile());
+    settings.caFile = trusted;
   }
 
   void TearDown() override { mac.settle(); }
@@ -256,20 +271,7 @@ class UpdateTest : public ::testing::Test {
     return *result;
   }
 
-  UpdateManager::DownloadResult download(const Release& release) {
-    std::optional<UpdateManager::DownloadResult> result;
-    std::mutex lock;
-    UpdateManager::downloadDMG(
-        release,
-        [&](UpdateManager::DownloadResult value) {
-          std::lock_guard guard(lock);
-          result = std::move(value);
-        },
-        settings);
-    mac.settle();
-    std::lock_guard guard(lock);
-    return *result;
-  }
+  UpdateManager::DownloadResult download(const Release& release) { return downloadAndWait(release, settings, mac); }
 
   // The subtitles (our titles) and bodies of the delivered notifications.
   std::vector<std::pair<std::string, std::string>> notifications() const {
@@ -284,10 +286,26 @@ class UpdateTest : public ::testing::Test {
   const std::pair<std::string, std::string> failed{"Update download failed",
                                                    "The DMG could not be downloaded. Please try again later."};
 
+  // Starts a download and returns at once; the result arrives in `pending`.
+  struct Pending {
+    std::mutex lock;
+    std::optional<UpdateManager::DownloadResult> result;
+  };
+  void startDownload(const Release& release, Pending& pending) {
+    UpdateManager::downloadDMG(
+        release,
+        [&pending](UpdateManager::DownloadResult value) {
+          std::lock_guard guard(pending.lock);
+          pending.result = std::move(value);
+        },
+        settings);
+  }
+
   TemporaryHome home;
+  const std::string trusted = home.path() + "/trusted.pem";
   headless::HeadlessPlatform mac;
   RecordingRunner runner;
-  LocalServer api{LocalServer::Scheme::http};
+  LocalServer api{LocalServer::Scheme::https};
   LocalServer files{LocalServer::Scheme::https};
   UpdateManager::Settings settings;
 };
@@ -333,12 +351,56 @@ TEST_F(UpdateTest, CheckFailuresAreReported) {
     EXPECT_EQ(UpdateManager::errorDescription(*error), c.description) << c.what;
   }
 
-  settings.apiBaseURL = "http://exa mple.com";
-  auto invalid = alternative<UpdateManager::Error>(fetch());
-  ASSERT_TRUE(invalid);
-  EXPECT_EQ(updateError(*invalid), UpdateError{UpdateError::invalidURL});
+  // Plain http only reaches this machine.
+  for (const char* base : {"http://exa mple.com", "http://192.0.2.1", "http://api.example.com", "ftp://127.0.0.1"}) {
+    settings.apiBaseURL = base;
+    auto invalid = alternative<UpdateManager::Error>(fetch());
+    ASSERT_TRUE(invalid) << base;
+    EXPECT_EQ(updateError(*invalid), UpdateError{UpdateError::invalidURL}) << base;
+  }
   Localization::current = Localization::Lang::de;
-  EXPECT_EQ(UpdateManager::errorDescription(*invalid), "Ungültige Update-Adresse.");
+  EXPECT_EQ(UpdateManager::errorDescription(UpdateError{UpdateError::invalidURL}), "Ungültige Update-Adresse.");
+}
+
+TEST_F(UpdateTest, PlainHTTPIsAcceptedFromThisMachine) {
+  LocalServer plain(LocalServer::Scheme::http);
+  plain.serve(latestPath, 200, releaseDocument("v1.7.0"));
+  for (std::string base : {plain.baseURL(), "http://localhost:" + plain.baseURL().substr(plain.baseURL().rfind(':') + 1)}) {
+    settings.apiBaseURL = base;
+    auto release = alternative<Release>(fetch());
+    ASSERT_TRUE(release) << base;
+    EXPECT_EQ(release->version, "1.7.0");
+  }
+}
+
+TEST_F(UpdateTest, CheckLimitsEndHostileRepliesQuickly) {
+  const std::string tooLarge(static_cast<std::size_t>(UpdateManager::releaseReplyLimit) + 1, ' ');
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    UpdateError error;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"redirect loop", [&] { api.redirect(latestPath, latestPath); }, {UpdateError::tooManyRedirects},
+       "The update server redirected too many times."},
+      {"reply over the limit", [&] { api.serve(latestPath, 200, tooLarge); }, {UpdateError::replyTooLarge},
+       "The update server's reply is too large."},
+      {"reply over the limit, length not announced", [&] { api.serveChunked(latestPath, tooLarge); },
+       {UpdateError::replyTooLarge}, "The update server's reply is too large."},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    std::size_t before = api.requests().size();
+    auto error = alternative<UpdateManager::Error>(fetch());
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_EQ(updateError(*error), c.error) << c.what;
+    EXPECT_EQ(UpdateManager::errorDescription(*error), c.description) << c.what;
+    EXPECT_LE(api.requests().size() - before, 1u + UpdateManager::maxRedirects) << c.what;
+  }
+  // Just within the limit is read.
+  api.serve(latestPath, 200, releaseDocument("v1.7.0") + std::string(UpdateManager::releaseReplyLimit - 100, ' '));
+  EXPECT_TRUE(alternative<Release>(fetch()));
 }
 
 TEST_F(UpdateTest, UnreachableServiceIsATransportError) {
@@ -506,12 +568,13 @@ TEST_F(UpdateTest, WithoutAUsableDiskImageNameNothingIsDownloaded) {
 }
 
 TEST_F(UpdateTest, ImagesAreFetchedOnlyOverVerifiedTLS) {
-  api.serve("/Kivora.dmg", 200, "image over plain http");
-  Release plain{"1.7.0", api.baseURL() + "/Kivora.dmg", "Kivora.dmg", std::nullopt};
+  LocalServer server(LocalServer::Scheme::http);
+  server.serve("/Kivora.dmg", 200, "image over plain http");
+  Release plain{"1.7.0", server.baseURL() + "/Kivora.dmg", "Kivora.dmg", std::nullopt};
   auto refused = alternative<UpdateManager::Error>(download(plain));
   ASSERT_TRUE(refused);
   EXPECT_TRUE(alternative<SystemError>(*refused));
-  EXPECT_TRUE(api.requests().empty());
+  EXPECT_TRUE(server.requests().empty());
 
   Release secure = publish("v1.7.0", "Kivora.dmg", "image", std::nullopt);
   settings.caFile.reset();  // the test server's certificate is not trusted by the system
@@ -528,6 +591,74 @@ TEST_F(UpdateTest, DownloadThatIsNotASuccessLeavesNothingBehind) {
   ASSERT_TRUE(error);
   EXPECT_EQ(updateError(*error), UpdateError{UpdateError::invalidResponse});
   EXPECT_EQ(downloadedNames(), std::vector<std::string>{});
+}
+
+TEST_F(UpdateTest, DownloadLimitsKeepNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::optional<std::int64_t> declaredSize;
+    UpdateError error;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"redirect loop", [&] { files.redirect("/download/Kivora.dmg", "/download/Kivora.dmg"); }, std::nullopt,
+       {UpdateError::tooManyRedirects}, "The update server redirected too many times."},
+      {"larger than declared", [&] { files.serve("/download/Kivora.dmg", 200, "ten bytes!"); }, 5,
+       {UpdateError::downloadTooLarge}, "The downloaded file is larger than declared. The file was discarded."},
+      {"larger than declared, length not announced", [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); },
+       5, {UpdateError::downloadTooLarge}, "The downloaded file is larger than declared. The file was discarded."},
+      {"shorter than declared", [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); }, 11,
+       {UpdateError::invalidResponse}, "Invalid response from the update server."},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    std::size_t before = files.requests().size();
+    Release release{"1.7.0", files.baseURL() + "/download/Kivora.dmg", "Kivora.dmg", std::nullopt, c.declaredSize};
+    auto error = alternative<UpdateManager::Error>(download(release));
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_EQ(updateError(*error), c.error) << c.what;
+    EXPECT_EQ(UpdateManager::errorDescription(*error), c.description) << c.what;
+    EXPECT_LE(files.requests().size() - before, 1u + UpdateManager::maxRedirects) << c.what;
+    EXPECT_TRUE(downloadedNames().empty()) << c.what;
+  }
+  files.serve("/download/Kivora.dmg", 200, "ten bytes!");
+  Release exact{"1.7.0", files.baseURL() + "/download/Kivora.dmg", "Kivora.dmg", std::nullopt, 10};
+  EXPECT_EQ(alternative<std::string>(download(exact)), downloads() + "/Kivora.dmg");
+}
+
+TEST_F(UpdateTest, ADownloadThatNeverEndsStopsAtTheTimeLimit) {
+  files.serveStalled("/download/Kivora.dmg", 1000, "a");
+  Release release{"1.7.0", files.baseURL() + "/download/Kivora.dmg", "Kivora.dmg", std::nullopt};
+  Pending pending;
+  startDownload(release, pending);
+  ASSERT_TRUE(files.waitUntilStalled(30));
+  {
+    std::lock_guard guard(pending.lock);
+    EXPECT_FALSE(pending.result) << "a silent server alone does not end it";
+  }
+  mac.advance(UpdateManager::downloadTimeLimit + 1);
+  mac.settle();  // the transfer looks at the clock at least once a second
+  std::lock_guard guard(pending.lock);
+  ASSERT_TRUE(pending.result);
+  auto error = alternative<UpdateManager::Error>(*pending.result);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(updateError(*error), UpdateError{UpdateError::downloadTimedOut});
+  EXPECT_EQ(UpdateManager::errorDescription(*error), "The download took too long and was cancelled.");
+  EXPECT_TRUE(downloadedNames().empty());
+}
+
+TEST_F(UpdateTest, AnImageWithoutADigestIsKeptButNotOpened) {
+  publish("v1.7.0", "Kivora-1.7.0.dmg", "unverified image", std::nullopt);
+  mac.alerts.answerNext(platform::Alerts::firstButton);
+  UpdateManager::checkForUpdates(settings);
+  mac.settle();
+  const std::string saved = downloads() + "/Kivora-1.7.0.dmg";
+  EXPECT_EQ(contents(saved), "unverified image");
+  EXPECT_TRUE(mac.workspace.openedURLs().empty());
+  EXPECT_EQ(notifications(),
+            (std::vector{started, std::pair<std::string, std::string>{
+                                      "Update downloaded", "The DMG could not be verified and was not opened: " + saved}}));
 }
 
 }  // namespace

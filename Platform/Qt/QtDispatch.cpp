@@ -1,11 +1,15 @@
 #include "Platform/Qt/QtDispatch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace qtbackend {
 
@@ -16,17 +20,39 @@ int milliseconds(double seconds) {
 }
 }  // namespace
 
-class QtDispatch::MainQueue final : public platform::Queue {
+// The work travels in a queue of our own and the posted event only says "run the
+// next one": the hand-over then goes through a lock that ThreadSanitizer sees,
+// rather than through Qt's event queue, whose locking it cannot see.
+class QtDispatch::MainQueue final : public QObject, public platform::Queue {
  public:
-  explicit MainQueue(QObject& context) : context_(context) {}
-  // Posting a queued call is thread-safe; it runs in the receiver's (main) thread.
+  // Created on the main thread, so its events are delivered there.
+  MainQueue() = default;
+  // Posting an event is thread-safe; it is delivered in the receiver's (main) thread.
   void async(platform::Work work) override {
-    QMetaObject::invokeMethod(&context_, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    {
+      std::lock_guard lock(mutex_);
+      items_.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
   }
   const std::string& label() const override { return label_; }
 
+ protected:
+  // One event per item, so items run in order, interleaved with Qt's own events.
+  void customEvent(QEvent*) override {
+    platform::Work work;
+    {
+      std::lock_guard lock(mutex_);
+      if (items_.empty()) return;
+      work = std::move(items_.front());
+      items_.pop_front();
+    }
+    work();
+  }
+
  private:
-  QObject& context_;
+  std::mutex mutex_;
+  std::deque<platform::Work> items_;
   std::string label_ = "com.apple.main-thread";
 };
 
@@ -84,7 +110,7 @@ class QtDispatch::LoopTimer final : public platform::Timer, public std::enable_s
 QtDispatch::QtDispatch()
     : mainThread_(std::this_thread::get_id()),
       context_(std::make_unique<QObject>()),
-      main_(std::make_unique<MainQueue>(*context_)) {}
+      main_(std::make_unique<MainQueue>()) {}
 
 QtDispatch::~QtDispatch() {
   // Timers nobody invalidated end with the event loop they ran in.

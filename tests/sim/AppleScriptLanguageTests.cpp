@@ -434,3 +434,34 @@ TEST_F(AppleScriptLanguage, WorkDoneBeforeAnErrorStaysDone) {
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(shelf.boxes[2].weight, 0);
 }
+
+// --- limits -----------------------------------------------------------------
+
+TEST_F(AppleScriptLanguage, AStepLimitEndsEndlessScriptsThatNoTryCanCatch) {
+  for (const char* script : {"repeat\nend repeat",
+                             "repeat\ntry\nset x to 1\non error\nend try\nend repeat",
+                             "set x to 0\nrepeat while true\nset x to x + 1\nend repeat"}) {
+    const Outcome outcome = runScript(script, shelf, 10'000);
+    EXPECT_EQ(outcome.exitCode, 1) << script;
+    EXPECT_THAT(outcome.errorOutput, HasSubstr("execution error: The script ran too long. (-1712)")) << script;
+  }
+  // Within the limit, and without one, scripts run as before.
+  EXPECT_EQ(runScript("set x to 0\nrepeat 100 times\nset x to x + 1\nend repeat\nreturn x", shelf, 10'000).output,
+            "100\n");
+  EXPECT_EQ(result("set x to 0\nrepeat 20000 times\nset x to x + 1\nend repeat\nreturn x"), "20000");
+}
+
+TEST_F(AppleScriptLanguage, NestingTooDeepForTheStackIsASyntaxError) {
+  const std::size_t levels = 100'000;
+  for (const auto& [open, close] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"{", "}"}, {"not ", ""}, {"- ", ""}, {"if true then\n", "end if\n"}}) {
+    std::string script;
+    for (std::size_t i = 0; i < levels; ++i) script += open;
+    script += "1";
+    for (std::size_t i = 0; i < levels; ++i) script += close;
+    const Outcome outcome = run(script);
+    EXPECT_EQ(outcome.exitCode, 1) << open;
+    EXPECT_THAT(outcome.errorOutput, HasSubstr("syntax error: The script is nested too deeply. (-2741)")) << open;
+  }
+  EXPECT_EQ(result("return ((((((((((1))))))))))"), "1");
+}

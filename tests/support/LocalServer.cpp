@@ -84,8 +84,40 @@ LocalServer::LocalServer(Scheme scheme) {
       response.status = 404;
       return;
     }
-    response.status = it->second.status;
-    response.set_content(it->second.body, "application/octet-stream");
+    const Answer answer = it->second;
+    response.status = answer.status;
+    switch (answer.kind) {
+      case Kind::plain:
+        response.set_content(answer.body, "application/octet-stream");
+        break;
+      case Kind::chunked:
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [body = answer.body](std::size_t offset, httplib::DataSink& sink) {
+                                                if (offset < body.size()) sink.write(body.data() + offset, body.size() - offset);
+                                                else sink.done();
+                                                return true;
+                                              });
+        break;
+      case Kind::redirect:
+        response.set_header("Location", answer.body);
+        break;
+      case Kind::stalled:
+        response.set_content_provider(
+            answer.declaredLength, "application/octet-stream",
+            [this, first = answer.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              if (offset == 0 && !first.empty()) {
+                sink.write(first.data(), first.size());
+                std::lock_guard guard(mutex_);
+                ++stalledAnswers_;
+                changed_.notify_all();
+                return true;
+              }
+              std::unique_lock guard(mutex_);
+              changed_.wait(guard, [&] { return stopping_; });
+              return false;
+            });
+        break;
+    }
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind the test server");
@@ -95,6 +127,11 @@ LocalServer::LocalServer(Scheme scheme) {
 }
 
 LocalServer::~LocalServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   server_->stop();
   thread_.join();
   server_.reset();
@@ -104,6 +141,26 @@ LocalServer::~LocalServer() {
 void LocalServer::serve(const std::string& path, int status, std::string body) {
   std::lock_guard lock(mutex_);
   answers_[path] = {status, std::move(body)};
+}
+
+void LocalServer::serveChunked(const std::string& path, std::string body) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = {200, std::move(body), Kind::chunked};
+}
+
+void LocalServer::redirect(const std::string& path, const std::string& location) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = {302, location, Kind::redirect};
+}
+
+void LocalServer::serveStalled(const std::string& path, std::size_t declaredLength, std::string first) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = {200, std::move(first), Kind::stalled, declaredLength};
+}
+
+bool LocalServer::waitUntilStalled(double seconds) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stalledAnswers_ > 0; });
 }
 
 std::string LocalServer::baseURL() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }

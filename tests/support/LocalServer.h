@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,15 @@ class LocalServer {
 
   // Unknown paths answer 404.
   void serve(const std::string& path, int status, std::string body);
+  // As serve, but chunked: the length is not known in advance.
+  void serveChunked(const std::string& path, std::string body);
+  // Answers with a redirect to `location` (a path on this server or a URL).
+  void redirect(const std::string& path, const std::string& location);
+  // Announces `declaredLength` bytes, sends `first`, then sends nothing more until
+  // the server stops.
+  void serveStalled(const std::string& path, std::size_t declaredLength, std::string first);
+  // Waits until a stalled answer has sent its first bytes; false after `seconds`.
+  bool waitUntilStalled(double seconds);
 
   // "https://127.0.0.1:40123"
   std::string baseURL() const;
@@ -39,9 +50,12 @@ class LocalServer {
   std::vector<Request> requests() const;
 
  private:
+  enum class Kind { plain, chunked, redirect, stalled };
   struct Answer {
     int status;
     std::string body;
+    Kind kind = Kind::plain;
+    std::size_t declaredLength = 0;
   };
   struct Credentials;
 
@@ -54,4 +68,7 @@ class LocalServer {
   mutable std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::vector<Request> requests_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  int stalledAnswers_ = 0;
 };

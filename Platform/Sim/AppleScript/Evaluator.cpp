@@ -229,6 +229,10 @@ std::string Evaluator::sourceText(const Expr& expr) const {
 
 void Evaluator::setVariable(const std::string& name, Value value) { variables_[variableKey(name)] = std::move(value); }
 
+void Evaluator::countStep() {
+  if (stepLimit_ != 0 && ++steps_ > stepLimit_) throw StepLimitReached();
+}
+
 // --- statements -------------------------------------------------------------
 
 Evaluator::Flow Evaluator::execute(const Block& block) {
@@ -240,6 +244,7 @@ Evaluator::Flow Evaluator::execute(const Block& block) {
 }
 
 Evaluator::Flow Evaluator::execute(const Stmt& stmt) {
+  countStep();
   try {
     return executeStatement(stmt);
   } catch (ScriptError& error) {
@@ -326,6 +331,7 @@ Evaluator::Flow Evaluator::executeIf(const If& stmt) {
 }
 
 bool Evaluator::loopBody(const Repeat& repeat, Flow& flow) {
+  countStep();  // an empty body is a step too
   flow = execute(repeat.body);
   if (flow == Flow::exitRepeat) {
     flow = Flow::normal;
@@ -422,6 +428,7 @@ void Evaluator::assign(const Expr& target, const Value& value) {
 // --- expressions ------------------------------------------------------------
 
 Value Evaluator::evaluate(const Expr& expr) {
+  countStep();
   try {
     return evaluateUnranged(expr);
   } catch (ScriptError& error) {

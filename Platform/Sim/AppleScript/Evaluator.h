@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@ namespace sim::applescript {
 // ScriptError with the range of the innermost expression that failed.
 class Evaluator {
  public:
-  Evaluator(ObjectModel& model, const std::string& source) : model_(model), source_(source) {}
+  // At most `stepLimit` statements and expressions are evaluated (0: no limit);
+  // past it the run ends with StepLimitReached, which no `try` block catches.
+  Evaluator(ObjectModel& model, const std::string& source, std::uint64_t stepLimit = 0)
+      : model_(model), source_(source), stepLimit_(stepLimit) {}
 
   // The script's result: what `return` gave, else the value of the last
   // statement that had one; NoValue when there is none.
@@ -61,6 +66,7 @@ class Evaluator {
   // The innermost tell target; throws the error of a target that could not be resolved.
   ObjectPtr target();
   void setVariable(const std::string& name, Value value);
+  void countStep();
 
   // One Apple event: a reference with the get, set or command that uses it.
   // References evaluated inside it belong to the same event.
@@ -81,6 +87,12 @@ class Evaluator {
   EventCounts events_;
   Value result_;
   Value returned_;
+  std::uint64_t stepLimit_;
+  std::uint64_t steps_ = 0;
+};
+
+struct StepLimitReached : std::runtime_error {
+  StepLimitReached() : std::runtime_error("The script ran too long.") {}
 };
 
 }  // namespace sim::applescript

@@ -33,7 +33,7 @@ void addLanguageTerms(Terminology& terms) {
 
 }  // namespace
 
-Outcome runScript(const std::string& source, ObjectModel& model) {
+Outcome runScript(const std::string& source, ObjectModel& model, std::uint64_t stepLimit) {
   Terminology terms;
   addLanguageTerms(terms);
   model.addTerminology(terms);
@@ -46,12 +46,15 @@ Outcome runScript(const std::string& source, ObjectModel& model) {
     outcome.exitCode = 1;
     return outcome;
   }
-  Evaluator evaluator(model, source);
+  Evaluator evaluator(model, source, stepLimit);
   try {
     const Value result = evaluator.run(script);
     if (!result.is(Value::Kind::nothing)) outcome.output = formatForOutput(result) + "\n";
   } catch (const ScriptError& error) {
     outcome.errorOutput = errorLine(source, error, "execution error");
+    outcome.exitCode = 1;
+  } catch (const StepLimitReached& limit) {
+    outcome.errorOutput = errorLine(source, ScriptError(ErrorNumber::timedOut, limit.what()), "execution error");
     outcome.exitCode = 1;
   }
   outcome.events = evaluator.events();

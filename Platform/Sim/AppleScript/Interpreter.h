@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Platform/Sim/AppleScript/ObjectModel.h"
@@ -14,7 +15,9 @@ struct Outcome {
   EventCounts events;  // also those sent before an error
 };
 
-// Compiles and runs one script against the model the way osascript does.
-Outcome runScript(const std::string& source, ObjectModel& model);
+// Compiles and runs one script against the model the way osascript does. A
+// non-zero `stepLimit` ends a script that evaluates more statements and
+// expressions than that with an execution error (for fuzzing: osascript has none).
+Outcome runScript(const std::string& source, ObjectModel& model, std::uint64_t stepLimit = 0);
 
 }  // namespace sim::applescript

@@ -155,6 +155,24 @@ class Parser {
     throw ScriptError(ErrorNumber::syntax, "Expected " + what + " but found " + describe() + ".", peek().range);
   }
 
+  // Scripts nest a few levels; the limit keeps hostile text from exhausting the stack.
+  static constexpr int maxNesting = 400;
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > maxNesting) {
+        --parser_.nesting_;
+        throw ScriptError(ErrorNumber::syntax, "The script is nested too deeply.", parser_.peek().range);
+      }
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
   template <class Node>
   std::unique_ptr<Node> finish(std::unique_ptr<Node> node, std::size_t begin) const {
     node->range = {begin, lastEnd_};
@@ -211,6 +229,7 @@ class Parser {
   }
 
   StmtPtr statement(bool oneLine) {
+    const Nesting nesting(*this);
     const std::size_t begin = here();
     // Dictionary commands first: "set volume" is no `set` statement.
     if (const Term* term = termAt(); term && term->command) {
@@ -403,6 +422,7 @@ class Parser {
   }
 
   ExprPtr notExpression() {
+    const Nesting nesting(*this);
     const std::size_t begin = here();
     if (acceptWord("not")) {
       return finish(std::make_unique<UnaryExpr>(Expr::Kind::logicalNot, notExpression()), begin);
@@ -512,6 +532,7 @@ class Parser {
   }
 
   ExprPtr unary() {
+    const Nesting nesting(*this);
     const std::size_t begin = here();
     if (acceptSymbol("-")) return finish(std::make_unique<UnaryExpr>(Expr::Kind::negate, unary()), begin);
     if (acceptSymbol("+")) return unary();
@@ -721,6 +742,7 @@ class Parser {
   }
 
   ExprPtr primary() {
+    const Nesting nesting(*this);
     const std::size_t begin = here();
     const Token& token = peek();
     switch (token.kind) {
@@ -778,6 +800,7 @@ class Parser {
   const Terminology& terms_;
   std::size_t pos_ = 0;
   std::size_t lastEnd_ = 0;
+  int nesting_ = 0;
 };
 
 }  // namespace
