@@ -235,6 +235,17 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
                            browser.name + ": quit did not complete within 15 seconds")};
 }
 
+// A browser set to restore its last session brings back the windows it had
+// when it quit besides the one `open` made for the profile's addresses (its
+// front window). Closing them keeps switches from piling up windows.
+std::string closeRestoredWindowsScript(const std::string& browserName) {
+  return "tell application \"" + Shell::escapeForAppleScript(browserName) + "\"\n" +
+         R"(    repeat with i from (count of windows) to 2 by -1
+        close window i
+    end repeat
+end tell)";
+}
+
 void placeWindows(const Browser& browser, const std::vector<IntDict>& windows, const Shell::CancelCheck& shouldCancel) {
   if (!Apps::sleepInSlices(windowPlacementDelay, shouldCancel)) return;
   auto script = Apps::windowRestoreScript({browser.name, browser.bundleID, "", windows, std::nullopt});
@@ -387,6 +398,7 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
       continue;
     }
     outcome.restoredTabs += static_cast<int>(urls.size());
+    Shell::runAppleScript(closeRestoredWindowsScript(browser.name), windowScriptTimeout, shouldCancel);
 
     auto frames = windowPositions.find(browser.bundleID);
     if (frames != windowPositions.end() && !frames->second.empty()) placeWindows(browser, frames->second, shouldCancel);

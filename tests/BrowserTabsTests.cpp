@@ -333,7 +333,7 @@ TEST_F(BrowserTabsRestoreTest, QuitsAndReopensWithTheSavedAddresses) {
 
   EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}}));
   auto runs = runner.runs();
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].script(),
             "ignoring application responses\n    tell application \"Google Chrome\" to quit\nend ignoring");
@@ -341,6 +341,13 @@ TEST_F(BrowserTabsRestoreTest, QuitsAndReopensWithTheSavedAddresses) {
   EXPECT_EQ(runs[1].executable, "/usr/bin/open");
   EXPECT_EQ(runs[1].arguments, (Strings{"-b", chrome, "https://a.com", "https://b.com"}));
   EXPECT_EQ(runs[1].timeout, 20);
+  // What a browser restoring its own session brought back besides the new front window.
+  EXPECT_EQ(runs[2].script(), "tell application \"Google Chrome\"\n"
+                              "    repeat with i from (count of windows) to 2 by -1\n"
+                              "        close window i\n"
+                              "    end repeat\n"
+                              "end tell");
+  EXPECT_EQ(runs[2].timeout, 5);
   EXPECT_TRUE(platform.workspace.terminateRequests().empty());
 }
 
@@ -368,7 +375,7 @@ TEST_F(BrowserTabsRestoreTest, NotRunningBrowserIsJustStarted) {
   auto outcome = BrowserTabs::restore({{edge, {"https://a.com"}}, {safari, {"file:///tmp/a.html"}}}, {});
 
   EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}}));
-  auto runs = runner.runs();
+  auto runs = runsOf("/usr/bin/open");
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].arguments, (Strings{"-b", safari, "file:///tmp/a.html"}));  // list order
   EXPECT_EQ(runs[1].arguments, (Strings{"-b", edge, "https://a.com"}));
@@ -446,7 +453,9 @@ TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsThreeTimes) {
   BrowserTabs::restore({{edge, {"https://a.com"}}},
                        {{edge, {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}}, {safari, {frame(1, 1, 1, 1)}}});
 
-  auto runs = runsOf("/usr/bin/osascript");
+  std::vector<RecordingRunner::Run> runs;
+  for (const auto& run : runsOf("/usr/bin/osascript"))
+    if (run.script().find("System Events") != std::string::npos) runs.push_back(run);
   ASSERT_EQ(runs.size(), 3u);
   for (const auto& run : runs) {
     EXPECT_EQ(run.timeout, 5);

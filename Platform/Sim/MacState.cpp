@@ -31,9 +31,10 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
                                                 otherSpace)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows, launchTime,
-                                                startWindows, reopensWindows, savedWindows)
+                                                startWindows, reopensWindows, savedWindows, restoresSession,
+                                                quitTime)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows,
-                                                readyAt, pendingWindows)
+                                                readyAt, pendingWindows, quitsAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
@@ -200,17 +201,21 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
     fresh.path = app.path;
     fresh.pid = nextPid++;
     fresh.policy = app.policy;
-    std::vector<Window> windows = app.reopensWindows && !app.savedWindows.empty() ? app.savedWindows : app.windows;
+    const bool restoring = restoresSession(app) && !app.savedWindows.empty();
+    std::vector<Window> windows =
+        (app.reopensWindows || restoring) && !app.savedWindows.empty() ? app.savedWindows : app.windows;
     if (windows.empty() && app.policy == "regular" && !browserWithURLs) windows.push_back(defaultWindow(app.name));
     if (browserWithURLs) {
-      // A browser started with addresses shows them in a window of their own.
+      // A browser started with addresses shows them in a window of their own,
+      // in front of the session it restores.
       Window window = windows.empty() ? defaultWindow(urls.front()) : windows.front();
       window.tabs.clear();
       window.mode = app.bundleID == "com.apple.Safari" ? "" : "normal";
       for (const auto& url : urls) window.tabs.push_back(Tab{url, url});
       window.activeTab = 1;
       window.title = urls.front();
-      windows.assign(1, window);
+      if (!restoring) windows.clear();
+      windows.insert(windows.begin(), window);
     }
     windows.insert(windows.begin(), app.startWindows.begin(), app.startWindows.end());
     if (app.launchTime > 0) {
@@ -240,7 +245,13 @@ RunningApp& Mac::launch(const InstalledApp& app, const std::vector<std::string>&
 void Mac::catchUp() {
   for (RunningApp& app : running)
     if (app.launching() && app.readyAt <= now.seconds) finishLaunch(app);
+  std::vector<std::int32_t> ended;
+  for (const RunningApp& app : running)
+    if (app.quitsAt > 0 && app.quitsAt <= now.seconds) ended.push_back(app.pid);
+  for (std::int32_t pid : ended) removeProcess(pid);
 }
+
+bool Mac::restoresSession(const InstalledApp& app) { return isBrowser(app.bundleID) && app.restoresSession; }
 
 void Mac::finishLaunch(RunningApp& app) {
   if (!app.launching()) return;
@@ -256,7 +267,7 @@ void Mac::removeProcess(std::int32_t pid) {
   auto installedApp = std::find_if(installed.begin(), installed.end(), [&](const InstalledApp& a) {
     return process->bundleID.empty() ? a.name == process->name : a.bundleID == process->bundleID;
   });
-  if (installedApp != installed.end() && installedApp->reopensWindows) {
+  if (installedApp != installed.end() && (installedApp->reopensWindows || restoresSession(*installedApp))) {
     // Start windows and panels are not part of what it reopens.
     std::vector<Window> kept;
     for (const Window& window : process->eventualWindows())
@@ -272,7 +283,13 @@ void Mac::removeProcess(std::int32_t pid) {
 bool Mac::quit(std::int32_t pid) {
   RunningApp* process = runningByPid(pid);
   if (!process || ignoresQuit(process->bundleID)) return false;
-  removeProcess(pid);
+  const InstalledApp* app = process->bundleID.empty() ? nullptr : installedByBundleID(process->bundleID);
+  const double quitTime = app ? app->quitTime : 0;
+  if (quitTime <= 0) {
+    removeProcess(pid);
+  } else if (process->quitsAt == 0) {
+    process->quitsAt = now.seconds + quitTime;
+  }
   return true;
 }
 

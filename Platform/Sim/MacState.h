@@ -22,11 +22,12 @@
 //   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
 //   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
 //   "installed": [{"name", "bundleID", "path", "policy", "windows": [...], "launchTime",
-//                  "startWindows": [...], "reopensWindows", "savedWindows": [...]}],
+//                  "startWindows": [...], "reopensWindows", "savedWindows": [...], "restoresSession",
+//                  "quitTime"}],
 //   "running":   [{"name", "bundleID", "path", "pid", "policy", "hidden",
 //                  "windows": [{"title", "x", "y", "w", "h", "visible", "mode", "tabs": [{"url", "title"}],
 //                               "activeTab", "target", "otherSpace"}],
-//                  "readyAt", "pendingWindows": [...]}],
+//                  "readyAt", "pendingWindows": [...], "quitsAt"}],
 //   "frontmost": pid of the active application (0: none),
 //   "nextPid":   the next process identifier handed out,
 //   "finder":    {"icons": {"<desktop item name>": {"x", "y"}}, "showsAllFiles", "desktopView":
@@ -62,6 +63,10 @@
 //   windows it opens: the "savedWindows" it had when it last quit if it
 //   "reopensWindows", else "windows". An Apple event sent to the app itself
 //   waits for the launch to finish; System Events lists what is drawn.
+// - Browsers that "restoresSession" reopen the "savedWindows" of their last quit
+//   and open the addresses they were started with in a new window in front.
+// - Quitting: a polite quit ends the process "quitTime" seconds later ("quitsAt");
+//   until then it runs and is listed, and it keeps its windows for the next launch.
 // - "otherSpace": the window is on another Space; System Events does not list it.
 // - Window stacking follows from the lists: a process's first window is its front
 //   one (System Events' window 1), the frontmost app's windows are in front of all
@@ -184,6 +189,8 @@ struct InstalledApp {
   std::vector<Window> startWindows; // shown in front at launch: a start window, an open panel
   bool reopensWindows = false;      // opens savedWindows instead of windows
   std::vector<Window> savedWindows; // the windows at the last quit
+  bool restoresSession = false;     // browsers: reopen savedWindows besides the addresses opened
+  double quitTime = 0.2;            // seconds from a quit request to the end of the process
   bool operator==(const InstalledApp&) const = default;
 };
 
@@ -197,6 +204,7 @@ struct RunningApp {
   std::vector<Window> windows;
   double readyAt = 0;                  // sim time of the first windows; 0 once drawn
   std::vector<Window> pendingWindows;  // shown at readyAt
+  double quitsAt = 0;                  // sim time the process ends after a quit request; 0: not quitting
   bool launching() const { return readyAt > 0; }
   // The windows it has or, while launching, will show.
   std::vector<Window>& eventualWindows() { return launching() ? pendingWindows : windows; }
@@ -395,13 +403,15 @@ struct Mac {
 
   bool operator==(const Mac&) const = default;
 
-  // Lets what is due by `now` happen: launching apps draw their windows.
+  // Lets what is due by `now` happen: launching apps draw their windows,
+  // quitting ones end.
   void catchUp();
   // An Apple event to a launching app waits until it is ready.
   void finishLaunch(RunningApp& app);
 
   // --- Applications ---
   static bool isBrowser(const std::string& bundleID);  // Safari, Chrome, Edge
+  static bool restoresSession(const InstalledApp& app);  // a browser set to restore its last session
   RunningApp* runningByPid(std::int32_t pid);
   const RunningApp* runningByPid(std::int32_t pid) const;
   RunningApp* runningByName(const std::string& name);  // the first process of that name
@@ -416,7 +426,8 @@ struct Mac {
   // the tabs of one new window (or of its front window when it runs already).
   RunningApp& launch(const InstalledApp& app, const std::vector<std::string>& urls = {});
   // A polite quit request (AppleScript quit, the workspace's terminate): false when
-  // the application ignores it (fault) or does not run.
+  // the application ignores it (fault) or does not run. The process ends after
+  // its quit time.
   bool quit(std::int32_t pid);
   // Ends the process whatever it wants (killall). Finder and Dock come back at
   // once with a new pid and re-read their preferences.

@@ -195,6 +195,7 @@ void ScriptModel::addTerminology(applescript::Terminology& terms) const {
   terms.addClass("tab", "tabs");
   terms.addClass("document", "documents");
   terms.addCommand("quit", {});
+  terms.addCommand("close", {true, {}});
   terms.addCommand("update", {true, {}});
   terms.addCommand("open location", {true, {}});
   terms.addCommand("display notification", {true, {"with title", "subtitle", "sound name"}});
@@ -704,6 +705,17 @@ Value ScriptModel::browserCommand(const Ref& target, const CommandCall& call) {
     return Value();
   }
   if (call.name == "make") return makeInBrowser(target, call);
+  if (call.name == "close") {
+    // close window N (or a window reference as the target)
+    const Ref* closed = &target;
+    if (call.direct && call.direct->is(Value::Kind::object)) closed = &checked(call.direct->object());
+    if (closed->kind == Ref::Kind::browserWindow && closed->app == target.app) {
+      Window& shown = window(*closed);
+      std::vector<Window>& windows = browserProcess(target.app).windows;
+      windows.erase(windows.begin() + (&shown - windows.data()));
+      return Value();
+    }
+  }
   throw applicationError(target.app, ErrorNumber::doesNotUnderstand,
                          target.describe() + " doesn’t understand the “" + call.name + "” message.");
 }

@@ -264,6 +264,11 @@ TEST_F(AppleScriptMac, TabsOfOrdinaryWindowsOnly) {
 
 TEST_F(AppleScriptMac, QuittingABrowserWithoutWaitingForIt) {
   EXPECT_EQ(output(golden::quitBrowser("Safari")), "");
+  // It takes its quit time to end, and is listed until then.
+  ASSERT_NE(mac.runningByBundleID("com.apple.Safari"), nullptr);
+  EXPECT_EQ(mac.runningByBundleID("com.apple.Safari")->quitsAt, mac.now.seconds + sim::InstalledApp{}.quitTime);
+  mac.now.seconds += sim::InstalledApp{}.quitTime;
+  mac.catchUp();
   EXPECT_EQ(mac.runningByBundleID("com.apple.Safari"), nullptr);
 
   mac.faults.ignoresQuit = {"com.google.Chrome"};
@@ -273,6 +278,15 @@ TEST_F(AppleScriptMac, QuittingABrowserWithoutWaitingForIt) {
   // Quitting a browser that does not run leaves it not running.
   EXPECT_EQ(output(golden::quitBrowser("Safari")), "");
   EXPECT_EQ(mac.runningByBundleID("com.apple.Safari"), nullptr);
+}
+
+TEST_F(AppleScriptMac, ClosingBrowserWindows) {
+  EXPECT_EQ(output("tell application \"Safari\" to close window 1"), "");
+  ASSERT_EQ(mac.runningByBundleID("com.apple.Safari")->windows.size(), 1u);
+  EXPECT_EQ(mac.runningByBundleID("com.apple.Safari")->windows[0].tabs[0].url, "file:///tmp/page.html");
+  const Outcome missing = run("tell application \"Safari\" to close window 2");
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_THAT(missing.errorOutput, testing::HasSubstr("Invalid index. (-1719)"));
 }
 
 TEST_F(AppleScriptMac, BrowsersOpenWindowsTabsAndLocations) {

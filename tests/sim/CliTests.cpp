@@ -84,7 +84,13 @@ TEST_F(CliTest, ChangeCommands) {
       {{"hide", "Clip.mov"}, [&](const Mac& m) { return m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"unhide", "Clip.mov"}, [&](const Mac& m) { return !m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"launch", "Notes"}, [](const Mac& m) { return m.runningByName("Notes") != nullptr; }},
-      {{"quit", "com.apple.Notes"}, [](const Mac& m) { return m.runningByName("Notes") == nullptr; }},
+      // It ends after its quit time.
+      {{"quit", "com.apple.Notes"},
+       [](const Mac& m) { return m.runningByName("Notes") && m.runningByName("Notes")->quitsAt > 0; }},
+      {{"app", "Safari", "restores-session", "on"},
+       [](const Mac& m) { return m.installedByBundleID("com.apple.Safari")->restoresSession; }},
+      {{"app", "Notes", "quit-time", "3"},
+       [](const Mac& m) { return m.installedByBundleID("com.apple.Notes")->quitTime == 3; }},
       {{"window", "TextEdit", "1", "10", "30", "640", "480"},
        [](const Mac& m) {
          const auto& w = m.runningByName("TextEdit")->windows[0];
@@ -174,6 +180,7 @@ TEST_F(CliTest, RefusedChangesLeaveTheStateAlone) {
   Mac before = mac();
   const std::vector<std::string> refused[] = {
       {"launch", "Photoshop"},   {"quit", "Notes"},         {"window", "TextEdit", "2", "0", "0", "1", "1"},
+      {"app", "Notes", "restores-session", "on"},
       {"tab", "TextEdit", "x"},  {"hide", "missing.txt"},   {"cable", "plug", "en0"},
       {"wallpaper", "3", "/p"},  {"volume", "loud"},        {"fault", "gremlins"},
       {"appearance", "purple"},  {"frobnicate"},            {"icon", "Notes.txt", "1"},

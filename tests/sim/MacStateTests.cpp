@@ -313,6 +313,8 @@ TEST(MacRulesTest, AppsDrawAfterTheirLaunchTimeWithTheStartWindowInFrontAndMayRe
   // the windows it had at the quit (not the panel) come back behind the panel.
   mac.runningByPid(pid)->windows[1].title = "Shopping";
   ASSERT_TRUE(mac.quit(pid));
+  mac.now.seconds += notes.quitTime;
+  mac.catchUp();
   EXPECT_TRUE(mac.installedByBundleID("com.apple.Notes")->savedWindows.empty());
   notes.reopensWindows = true;
   std::int32_t again = mac.launch(notes).pid;
@@ -335,10 +337,56 @@ TEST(MacRulesTest, QuitRespectsTheIgnoreFaultAndKillDoesNot) {
   mac.kill(safari);
   EXPECT_EQ(mac.runningByPid(safari), nullptr);
   std::int32_t textEdit = mac.runningByName("TextEdit")->pid;
+  mac.frontmost = textEdit;
+  const_cast<sim::InstalledApp*>(mac.installedByBundleID("com.apple.TextEdit"))->quitTime = 3;
+  mac.now.seconds = 50;
   EXPECT_TRUE(mac.quit(textEdit));
+  // It runs on for its quit time; asking again does not put the end off.
+  mac.now.seconds = 52;
+  EXPECT_TRUE(mac.quit(textEdit));
+  mac.catchUp();
+  ASSERT_NE(mac.runningByPid(textEdit), nullptr);
+  EXPECT_EQ(mac.runningByPid(textEdit)->quitsAt, 53);
+  mac.now.seconds = 53;
+  mac.catchUp();
   EXPECT_EQ(mac.runningByPid(textEdit), nullptr);
   EXPECT_EQ(mac.frontmost, 0);
   EXPECT_FALSE(mac.quit(textEdit));
+}
+
+TEST(MacRulesTest, ABrowserThatRestoresItsSessionReopensItBehindTheAddressesItWasOpenedWith) {
+  using Tabs = std::vector<std::vector<std::string>>;
+  struct Case {
+    bool restores;
+    Tabs shown;  // window by window, front first
+  };
+  const Case cases[] = {
+      {false, {{"https://p.example/"}}},
+      {true, {{"https://p.example/"}, {"https://x.example/", "https://y.example/"}, {"https://z.example/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.restores);
+    Mac mac = sim::demoMac("/r");
+    auto& safari = const_cast<sim::InstalledApp&>(*mac.installedByBundleID("com.apple.Safari"));
+    safari.restoresSession = c.restores;
+    sim::RunningApp& running = *mac.runningByBundleID("com.apple.Safari");
+    running.windows.resize(2);
+    running.windows[0].tabs = {{"https://x.example/", "x"}, {"https://y.example/", "y"}};
+    running.windows[1].tabs = {{"https://z.example/", "z"}};
+    ASSERT_TRUE(mac.quit(running.pid));
+    mac.now.seconds += safari.quitTime;
+    mac.catchUp();
+    ASSERT_EQ(mac.runningByBundleID("com.apple.Safari"), nullptr);
+
+    sim::RunningApp& started = mac.launch(safari, {"https://p.example/"});
+    mac.finishLaunch(started);
+    Tabs shown;
+    for (const auto& window : started.windows) {
+      shown.emplace_back();
+      for (const auto& tab : window.tabs) shown.back().push_back(tab.url);
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 TEST(MacRulesTest, FinderAndDockComeBackAndReadTheirPreferences) {

@@ -68,6 +68,7 @@ TEST_F(ProfileRoundTrip, RestorePutsBackWhatTheSaveCaptured) {
   cli({"unhide", "Screenshot.png"});
   cli({"hide", "Notes.txt"});
   cli({"quit", "TextEdit"});
+  box.quitsFinished();
   cli({"launch", "Notes"});
   cli({"tab", "Safari", "https://news.example/today"});
   box.state.change([](sim::Mac& mac) {
@@ -89,6 +90,7 @@ TEST_F(ProfileRoundTrip, RestorePutsBackWhatTheSaveCaptured) {
   EXPECT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.warning, std::nullopt);
 
+  box.quitsFinished();
   const sim::Mac after = mac();
   EXPECT_EQ(desktopSummary(after, box.desktop), desktopSummary(before, box.desktop));
   // Notes was not part of the profile and is quit; TextEdit is back.

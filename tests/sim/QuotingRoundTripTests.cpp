@@ -92,6 +92,7 @@ TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   cli({"wallpaper", "2", box.root + "/System/Library/Desktop Pictures/Monterey.heic"});
   cli({"window", quoted, "1", "0", "0", "300", "200"});
   cli({"quit", slashed});
+  box.quitsFinished();
   cli({"launch", other});
 
   const auto result = restore("Odd", true, false);

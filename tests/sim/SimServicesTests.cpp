@@ -71,6 +71,8 @@ TEST_F(SimServicesTest, TerminateEndsAnAppUnlessItIgnoresQuit) {
   std::int32_t textEdit = box.state.read().runningByName("TextEdit")->pid;
   EXPECT_FALSE(services.workspace.isTerminated(textEdit));
   EXPECT_TRUE(services.workspace.terminate(textEdit));
+  EXPECT_FALSE(services.workspace.isTerminated(textEdit));  // it takes its quit time
+  box.state.setClock(box.state.read().runningByPid(textEdit)->quitsAt);
   EXPECT_TRUE(services.workspace.isTerminated(textEdit));
   EXPECT_FALSE(services.workspace.terminate(textEdit));
 

@@ -150,6 +150,15 @@ Outcome SimSandbox::cli(const std::vector<std::string>& args) const {
   return runProgram(KIVORA_SIM_CLI, args, {{"HOME", home}, {"KIVORA_SIM_ROOT", root}, {"KIVORA_HOME", home}});
 }
 
+void SimSandbox::quitsFinished() const {
+  state.change([](sim::Mac& mac) {
+    std::vector<std::int32_t> quitting;
+    for (const sim::RunningApp& app : mac.running)
+      if (app.quitsAt > 0) quitting.push_back(app.pid);
+    for (std::int32_t pid : quitting) mac.removeProcess(pid);
+  });
+}
+
 std::string SimSandbox::touch(const std::string& relative, const std::string& text) const {
   std::string path = home + "/" + relative;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -46,6 +46,8 @@ class SimSandbox {
                const std::map<std::string, std::string>& env = {}) const;
   // Runs kivora-sim with the sandbox's root and home (as HOME and KIVORA_HOME).
   Outcome cli(const std::vector<std::string>& args) const;
+  // A moment later: the apps asked to quit have ended.
+  void quitsFinished() const;
   // Creates a file (and its folders) under home.
   std::string touch(const std::string& relative, const std::string& text = "") const;
 

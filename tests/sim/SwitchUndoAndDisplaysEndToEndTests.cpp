@@ -11,6 +11,7 @@
 #include "LicenseText.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "sim/EndToEnd.h"
+#include "Platform/Sim/SimClock.h"
 #include "sim/SimAppFixture.h"
 
 namespace {
@@ -58,9 +59,13 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
     change([](sim::Mac& m) {
       for (auto& started : m.running) m.finishLaunch(started);
     });
+    box.quitsFinished();
     return mac();
   }
 
+  // The Mac keeps the app's virtual time, so a browser's quit takes its time on it.
+  sim::SimClock simClock{platform.clock, box.root};
+  platform::ScopedService<platform::Clock> clockService{&simClock};
   std::shared_ptr<AppDelegate> app;
 };
 
@@ -72,6 +77,7 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
   sim({"wallpaper", "1", box.root + "/System/Library/Desktop Pictures/Monterey.heic"});
   sim({"launch", "Notes"});
   sim({"quit", "TextEdit"});
+  box.quitsFinished();
   change([](sim::Mac& m) {
     m.runningByName("Safari")->windows.front().tabs = {{"https://work.example/", "Work"}};
     m.runningByName("Safari")->windows.front().activeTab = 1;

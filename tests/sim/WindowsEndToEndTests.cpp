@@ -49,6 +49,7 @@ TEST_F(SlowAppEndToEnd, WindowsOfAnAppSlowToStartAreWaitedForAndFoundByTitle) {
 
   cli({"window", "TextEdit", "1", "10", "10", "300", "200"});
   cli({"quit", "TextEdit"});
+  box.quitsFinished();
   const auto restored = restore("Write", false, false);
   ASSERT_EQ(restored.error, std::nullopt);
   ASSERT_EQ(restored.warning, std::nullopt);

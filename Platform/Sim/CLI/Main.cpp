@@ -50,6 +50,8 @@ const char* const usage =
     "  app APP launch-time SECONDS    how long the app takes from start to its first window\n"
     "  app APP start-window TITLE|none   a window it shows in front at launch (start window, open panel)\n"
     "  app APP reopen on|off          whether it reopens the windows it had when it quit\n"
+    "  app APP restores-session on|off  a browser reopens its last session besides what it opens\n"
+    "  app APP quit-time SECONDS      how long the app takes to end after a quit request\n"
     "  tab APP URL                    open a tab in a browser's front window\n"
     "  cable plug|pull [DEVICE]       plug or pull the network cable (default: the first Ethernet port)\n"
     "  wifi join SSID | leave | power on|off   (on the first Wi-Fi interface)\n"
@@ -328,8 +330,13 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
         }
       } else if (args[1] == "reopen") {
         app.reopensWindows = onOff(args[2]);
+      } else if (args[1] == "restores-session") {
+        if (!Mac::isBrowser(app.bundleID)) throw Failure(args[0] + " is not a browser");
+        app.restoresSession = onOff(args[2]);
+      } else if (args[1] == "quit-time") {
+        app.quitTime = std::max(0.0, toDouble(args[2]));
       } else {
-        throw UsageError("app APP launch-time|start-window|reopen VALUE");
+        throw UsageError("app APP launch-time|start-window|reopen|restores-session|quit-time VALUE");
       }
     } else if (command == "window") {
       need(args, 6);
