@@ -34,7 +34,7 @@ std::string stepOf(const Run& run) {
   if (contains(script, "picture of")) return "wallpaper";
   if (contains(script, "URL of every tab of w")) return "tabs";
   if (contains(script, "background only is false")) return "windowList";
-  if (contains(script, " to quit")) return "browser";
+  if (contains(script, " to quit") || contains(script, "close window i")) return "browser";
   if (contains(script, "set position of window")) return "windows";
   if (contains(script, "set visible of finderWindow") || contains(script, "\" to false")) return "hide";
   if (contains(script, "\" to true")) return "launch";

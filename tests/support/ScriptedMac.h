@@ -40,7 +40,7 @@ class ScriptedMac {
 
   // Adapter steps in run order, repeats of one step folded into one:
   // "positions", "visibility", "wallpaper", "tabs", "windowList", "systemRead",
-  // "browser" (quit and open with addresses), "launch", "windows", "hide", "system".
+  // "browser" (quit, open with addresses, close a restored session), "launch", "windows", "hide", "system".
   std::vector<std::string> steps() const;
   // The arguments of every open run.
   std::vector<std::vector<std::string>> opens() const;
