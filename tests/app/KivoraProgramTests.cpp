@@ -62,6 +62,8 @@ class KivoraProgramTest : public simtest::SimAppTest {
     sim({"icon", "Projects", "420", "520"});
     sim({"wallpaper", "1", box.root + "/elsewhere.jpg"});
     sim({"quit", "TextEdit"});
+    // A person switches once the app has gone, after its quit time.
+    ASSERT_TRUE(eventually([&] { return mac().runningByBundleID("com.apple.TextEdit") == nullptr; }, 5));
   }
 };
 
