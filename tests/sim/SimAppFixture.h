@@ -9,6 +9,7 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
 #include "sim/SimTestSupport.h"
 
@@ -18,6 +19,8 @@ namespace simtest {
 // and home, with its desktop files and the outside programs linked; the
 // headless run loop, dispatch and virtual clock; every sim service over them.
 // The process runner is the real one, so the adapters start the sim's tools.
+// The Mac follows the virtual clock, so its own delays (an app's start, the
+// Finder's restart after killall) pass as the app waits.
 class SimAppTest : public testing::Test {
  protected:
   SimAppTest() : services(demoRoot(box)) {}
@@ -33,6 +36,8 @@ class SimAppTest : public testing::Test {
   SimSandbox box;
   headless::HeadlessPlatform platform;
   sim::SimServices services;
+  sim::SimClock simClock{platform.clock, box.root};
+  platform::ScopedService<platform::Clock> clockService{&simClock};
 
  private:
   static std::string demoRoot(SimSandbox& box) {
