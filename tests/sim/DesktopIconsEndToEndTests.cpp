@@ -16,7 +16,7 @@ using sim::Mac;
 
 namespace {
 
-class DesktopIconsEndToEndTest : public simtest::SimAppTest {
+class DesktopIconsEndToEndTest : public simtest::SimAppOnVirtualTime {
  protected:
   std::int32_t finderPid() { return mac().runningByBundleID("com.apple.finder")->pid; }
   std::vector<std::string> finderShows() {

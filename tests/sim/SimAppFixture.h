@@ -19,8 +19,6 @@ namespace simtest {
 // and home, with its desktop files and the outside programs linked; the
 // headless run loop, dispatch and virtual clock; every sim service over them.
 // The process runner is the real one, so the adapters start the sim's tools.
-// The Mac follows the virtual clock, so its own delays (an app's start, the
-// Finder's restart after killall) pass as the app waits.
 class SimAppTest : public testing::Test {
  protected:
   SimAppTest() : services(demoRoot(box)) {}
@@ -36,8 +34,6 @@ class SimAppTest : public testing::Test {
   SimSandbox box;
   headless::HeadlessPlatform platform;
   sim::SimServices services;
-  sim::SimClock simClock{platform.clock, box.root};
-  platform::ScopedService<platform::Clock> clockService{&simClock};
 
  private:
   static std::string demoRoot(SimSandbox& box) {
@@ -46,6 +42,15 @@ class SimAppTest : public testing::Test {
     box.linkTools();
     return box.root;
   }
+};
+
+// The same, with the Mac following the virtual clock: its own delays (an app's
+// start, the Finder's restart after killall) pass as the app waits. Not for
+// tests that start the app as a process of its own, which lives on real time.
+class SimAppOnVirtualTime : public SimAppTest {
+ protected:
+  sim::SimClock simClock{platform.clock, box.root};
+  platform::ScopedService<platform::Clock> clockService{&simClock};
 };
 
 }  // namespace simtest

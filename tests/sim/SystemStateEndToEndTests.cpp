@@ -15,7 +15,7 @@ using sim::Mac;
 
 namespace {
 
-class SystemStateEndToEndTest : public simtest::SimAppTest {
+class SystemStateEndToEndTest : public simtest::SimAppOnVirtualTime {
  protected:
   simtest::Outcome tool(const std::string& name, const std::vector<std::string>& args) {
     simtest::Outcome outcome = box.tool(name, args);
