@@ -192,7 +192,7 @@ void refreshFinderDesktop() {
                              "end tell";
   if (Shell::runAppleScript(script, scriptTimeout)) return;
   // A restarted Finder redraws the desktop by itself.
-  Shell::run(program(platform::Program::killall), {"Finder"}, killallTimeout);
+  Shell::restartSystemProcess("Finder", "com.apple.finder", killallTimeout);
 }
 
 // ---- Visibility -------------------------------------------------------------
@@ -218,7 +218,7 @@ bool finderShowsHiddenFiles() {
 void enforceFinderHidesHiddenFiles() {
   if (runSucceeds(platform::Program::defaults,
                   {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "false"}, scriptTimeout) &&
-      runSucceeds(platform::Program::killall, {"Finder"}, killallTimeout))
+      Shell::restartSystemProcess("Finder", "com.apple.finder", killallTimeout))
     return;
   refreshFinderDesktop();
 }

@@ -12,9 +12,11 @@
 #include <thread>
 #include <utility>
 
+#include "Platform/Clock.h"
 #include "Platform/Dispatch.h"
 #include "Platform/ProcessWatch.h"
 #include "Platform/Programs.h"
+#include "Platform/Workspace.h"
 #include "Text.h"
 
 namespace Shell {
@@ -293,6 +295,19 @@ std::optional<std::string> runAppleScript(const std::string& script, double time
                       timeout, shouldCancel);
   if (result.code != 0) return std::nullopt;
   return result.output;
+}
+
+bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout, double comeBack) {
+  if (run(platform::Programs::shared().path(platform::Program::killall), {name}, timeout).code != 0) return false;
+  const auto runs = [&] {
+    for (const auto& app : platform::Workspace::shared().runningApplications())
+      if (app.bundleIdentifier == bundleID && !app.terminated) return true;
+    return false;
+  };
+  auto& clock = platform::Clock::shared();
+  const double until = clock.now() + comeBack;
+  while (!runs() && clock.now() < until) clock.sleep(0.1);
+  return true;
 }
 
 std::string escapeForAppleScript(const std::string& text) {

@@ -55,11 +55,18 @@ void Collector::noteRun(const std::vector<std::string>& arguments, const Shell::
   const Shell::Failure failure = Shell::diagnose(result, script ? *script : std::string());
   if (script) {
     const std::string app = Shell::addressedApplication(result.errorOutput, *script);
-    // A script error is the app's answer: it let the script in.
-    const bool allowed = result.code == 0 || failure.cause == Shell::Cause::scriptError;
     std::lock_guard lock(statesLock);
-    if (!app.empty() && failure.cause == Shell::Cause::permissionRefused) states()[app] = "refused";
-    else if (!app.empty() && allowed) states()[app] = "allowed";
+    auto& state = states();
+    if (!app.empty() && failure.cause == Shell::Cause::permissionRefused) {
+      state[app] = "refused";
+    } else if (!app.empty() && failure.cause == Shell::Cause::scriptError) {
+      // An error of the app's own is its answer: it let the script in.
+      state[app] = "allowed";
+    } else if (!app.empty() && result.code == 0 && !state.count(app)) {
+      // A script that ended well may have caught a refusal in a try block, so
+      // it never turns a known refusal into an allowance.
+      state[app] = "allowed";
+    }
   }
   if (failure.cause == Shell::Cause::none) return;
   addDistinct(failures_, failure);

@@ -322,7 +322,7 @@ void setDockSettings(const JSON& settings) {
     writeDockMember("tilesize", "int", std::to_string(tilesize->get<std::int64_t>()));
   for (const char* flag : {"autohide", "magnification"})
     if (auto* on = JSONNumber::member(changes, flag)) writeDockMember(flag, "bool", on->get<bool>() ? "true" : "false");
-  Shell::run(Programs::shared().path(Program::killall), {"Dock"}, toolTimeout);
+  Shell::restartSystemProcess("Dock", "com.apple.dock", toolTimeout);
 }
 
 void setDesktopView(const JSON& view) {

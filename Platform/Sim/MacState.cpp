@@ -48,8 +48,11 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFi, interfaces, knownNetworks,
                                                 locationAsking)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NetworkService, name, hardwarePort, device, type, address, enabled, link)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled, runAtLoad,
+                                                pid)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Restart, process, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, restartDelay, restarting)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
@@ -60,8 +63,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
-  X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(notifications)            \
-  X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics)
+  X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(automation)              \
+  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -249,6 +252,48 @@ void Mac::catchUp() {
   for (const RunningApp& app : running)
     if (app.quitsAt > 0 && app.quitsAt <= now.seconds) ended.push_back(app.pid);
   for (std::int32_t pid : ended) removeProcess(pid);
+  auto& pending = launchd.restarting;
+  for (auto it = pending.begin(); it != pending.end();) {
+    if (it->at > now.seconds) {
+      ++it;
+      continue;
+    }
+    RunningApp process = std::move(it->process);
+    it = pending.erase(it);
+    process.pid = nextPid++;
+    process.hidden = false;
+    running.push_back(process);
+    if (process.bundleID == finderBundleID)
+      reloadFinderPreferences();
+    else
+      reloadDockPreferences();
+  }
+}
+
+bool Mac::restarting(const std::string& appName) const {
+  return std::any_of(launchd.restarting.begin(), launchd.restarting.end(),
+                     [&](const Restart& r) { return r.process.name == appName; });
+}
+
+std::string Mac::appleEventConsent(const std::string& appName) const {
+  auto found = automation.consent.find(appName);
+  return found == automation.consent.end() ? "allowed" : found->second;
+}
+
+void Mac::startJob(LaunchdService& job) {
+  if (job.program.empty() || (job.pid && runningByPid(job.pid))) return;
+  const std::string& executable = job.program.front();
+  RunningApp process;
+  process.name = executable.substr(executable.rfind('/') + 1);
+  process.pid = nextPid++;
+  process.policy = "prohibited";
+  running.push_back(process);
+  job.pid = process.pid;
+}
+
+void Mac::stopJob(LaunchdService& job) {
+  if (job.pid) removeProcess(job.pid);
+  job.pid = 0;
 }
 
 bool Mac::restoresSession(const InstalledApp& app) { return isBrowser(app.bundleID) && app.restoresSession; }
@@ -297,14 +342,14 @@ void Mac::kill(std::int32_t pid) {
   RunningApp* process = runningByPid(pid);
   if (!process) return;
   if (process->bundleID == finderBundleID || process->bundleID == dockBundleID) {
-    // launchd brings them back at once; they read their preferences anew.
-    process->pid = nextPid++;
-    process->hidden = false;
-    if (frontmost == pid) frontmost = process->pid;
-    if (process->bundleID == finderBundleID)
-      reloadFinderPreferences();
-    else
-      reloadDockPreferences();
+    // launchd brings them back a moment later; they read their preferences anew.
+    Restart restart{*process, now.seconds + launchd.restartDelay};
+    restart.process.readyAt = 0;
+    restart.process.pendingWindows.clear();
+    running.erase(running.begin() + (process - running.data()));
+    if (frontmost == pid) frontmost = 0;
+    launchd.restarting.push_back(std::move(restart));
+    catchUp();
     return;
   }
   removeProcess(pid);

@@ -40,7 +40,10 @@
 //   "wifi":      {"interfaces": [{"name", "power", "ssid"}], "knownNetworks": [...],
 //                 "location", "locationRequests", "locationAsking"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
-//   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled"}]},
+//   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled", "runAtLoad", "pid"}],
+//                 "restartDelay", "restarting": [{"process": {...}, "at"}]},
+//   "automation": {"consent": {"<application>": "allowed"|"denied"|"notDetermined"}, "asking": [...],
+//                   "timeout"},
 //   "accessibility": {"trusted", "prompts"},
 //   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
@@ -110,7 +113,19 @@
 //   its global key monitor receive the key presses sent through the inbox.
 //   "prompts" counts the system prompts offered (a trust check with the prompt
 //   option while not trusted).
-// - "launchd.services" are the loaded jobs; "domain" is "gui/<uid>".
+// - "launchd.services" are the loaded jobs; "domain" is "gui/<uid>". A job with
+//   "runAtLoad" starts its program (a background process named after the
+//   executable, its "pid") when it is loaded; booting it out ends that process.
+// - killall ends the Finder and the Dock; launchd brings each back (a new pid,
+//   preferences read anew) "restartDelay" seconds later. Until then they are
+//   in "restarting" and Apple events to them fail (-600).
+// - "automation.consent" is the user's answer to "Kivora wants to control APP"
+//   (an application missing from the map counts as allowed: the demo Mac's user
+//   answered long ago). A script's first event to an app whose consent is
+//   "notDetermined" raises the dialog (the app joins "asking") and waits for the
+//   answer, given with kivora-sim, at most "timeout" seconds of real time (what
+//   osascript's Apple-event timeout is, 120 s on a Mac); then it goes on, fails
+//   with -1743 (denied) or with -1712 (no answer).
 // - Faults: "finderDrift" puts each desktop-position move "points" away from its
 //   target in x and y, for the named "items" (empty: every item), for "remaining"
 //   moves (negative: every move); "finderRefusesMoves" makes the Finder refuse every
@@ -308,12 +323,31 @@ struct LaunchdService {
   std::string plist;   // the file it was loaded from
   std::vector<std::string> program;  // ProgramArguments
   bool enabled = true;
+  bool runAtLoad = false;
+  std::int32_t pid = 0;  // of its running program; 0: not running
   bool operator==(const LaunchdService&) const = default;
+};
+
+// A Finder or Dock that launchd brings back at `at` (sim seconds).
+struct Restart {
+  RunningApp process;
+  double at = 0;
+  bool operator==(const Restart&) const = default;
 };
 
 struct Launchd {
   std::vector<LaunchdService> services;
+  double restartDelay = 0.3;  // seconds from killall until the Finder or Dock is back
+  std::vector<Restart> restarting;
   bool operator==(const Launchd&) const = default;
+};
+
+// Consent to send Apple events to other applications (Automation).
+struct AppleEventConsent {
+  std::map<std::string, std::string> consent;  // application -> "allowed", "denied", "notDetermined"
+  std::vector<std::string> asking;             // applications whose dialog is up
+  double timeout = 120;                        // seconds a script waits for an answer
+  bool operator==(const AppleEventConsent&) const = default;
 };
 
 struct Notification {
@@ -391,6 +425,7 @@ struct Mac {
   Network network;
   Launchd launchd;
   Accessibility accessibility;
+  AppleEventConsent automation;
   std::vector<Notification> notifications;
   // Notifications from scripts (osascript's display notification) have a
   // permission of their own; without it nothing shows and the script still succeeds.
@@ -444,6 +479,14 @@ struct Mac {
   bool hasURLHandler(const std::string& url) const;
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
+  // "allowed" (also for an application never asked about), "denied" or "notDetermined".
+  std::string appleEventConsent(const std::string& appName) const;
+  // The Finder or Dock of that name is gone until launchd brings it back.
+  bool restarting(const std::string& appName) const;
+  // Starts a loaded job's program (RunAtLoad) as a background process.
+  void startJob(LaunchdService& job);
+  // Ends the job's program, if it runs.
+  void stopJob(LaunchdService& job);
 
   // --- Screens ---
   // Plugs in a screen at `frame` (below a 25-point menu bar of its own) with a

@@ -233,6 +233,12 @@ const Ref& ScriptModel::checked(const ObjectPtr& object) {
   if (mac_.scriptingDenied(ref->app)) {
     throw ScriptError(ErrorNumber::notAuthorized, "Not authorized to send Apple events to " + ref->app + ".");
   }
+  const std::string consent = mac_.appleEventConsent(ref->app);
+  if (consent == "denied")
+    throw ScriptError(ErrorNumber::notAuthorized, "Not authorized to send Apple events to " + ref->app + ".");
+  if (consent == "notDetermined") throw ConsentNeeded(ref->app);
+  if (mac_.restarting(ref->app))
+    throw ScriptError(ErrorNumber::notRunning, ref->app + " got an error: Application isn’t running.");
   return *ref;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,14 @@
 #include "Platform/Sim/MacState.h"
 
 namespace sim {
+
+// A script's event to an application whose consent the user has not given yet:
+// the whole script waits for the answer (osascript runs it again once given).
+// Not a script error, so no `try` in the script catches it.
+struct ConsentNeeded : std::runtime_error {
+  explicit ConsentNeeded(const std::string& app) : std::runtime_error(app), application(app) {}
+  std::string application;
+};
 
 // What the simulated Mac's scriptable applications answer to: the Finder's
 // desktop and windows, System Events' processes, desktops and appearance,

@@ -111,6 +111,70 @@ TEST_F(Osascript, ChangesReachMacJsonAlsoWhenTheScriptFailsLater) {
   EXPECT_EQ(mac.system.volume.output, 12);
 }
 
+// Consent to control System Events: given, refused, or never answered while
+// the script waits at most the Apple-event timeout. Nothing of a script that
+// did not get through reaches the Mac.
+TEST_F(Osascript, ConsentForAppleEventsDecidesWhetherTheScriptGetsThrough) {
+  struct Case {
+    std::string consent;
+    int code;
+    std::string err;
+    bool dark;
+    bool asking;
+  };
+  const Case cases[] = {
+      {"allowed", 0, "", true, false},
+      {"denied", 1, "execution error: Not authorized to send Apple events to System Events. (-1743)\n", false, false},
+      {"notDetermined", 1, "execution error: System Events got an error: AppleEvent timed out. (-1712)\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.consent);
+    box.state.change([&](sim::Mac& mac) {
+      mac.system.dark = false;
+      mac.automation = {};
+      mac.automation.consent["System Events"] = c.consent;
+      mac.automation.timeout = 0.2;
+    });
+    const Outcome outcome = script(golden::setDarkMode(true));
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_THAT(outcome.err, EndsWith(c.err));
+    const sim::Mac mac = box.state.read();
+    EXPECT_EQ(mac.system.dark, c.dark);
+    EXPECT_EQ(mac.automation.asking, c.asking ? std::vector<std::string>{"System Events"} : std::vector<std::string>{});
+  }
+}
+
+// The first event waits for the user's answer, then goes on with it.
+TEST_F(Osascript, AScriptWaitingForConsentGoesOnWithTheAnswer) {
+  struct Case {
+    std::string answer;
+    int code;
+    bool dark;
+  };
+  for (const Case& c : {Case{"allow", 0, true}, Case{"deny", 1, false}}) {
+    SCOPED_TRACE(c.answer);
+    box.state.change([&](sim::Mac& mac) {
+      mac.system.dark = false;
+      mac.automation = {};
+      mac.automation.consent["System Events"] = "notDetermined";
+      mac.automation.timeout = 60;  // the answer comes long before
+    });
+    Outcome outcome;
+    std::thread running([&] { outcome = script(golden::setDarkMode(true)); });
+    while (box.state.read().automation.asking.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(box.state.read().system.dark);  // nothing happens while the dialog is up
+    EXPECT_EQ(box.cli({"consent", "System Events", c.answer}).code, 0);
+    running.join();
+    EXPECT_EQ(outcome.code, c.code) << outcome.err;
+    if (c.code) {
+      EXPECT_THAT(outcome.err, HasSubstr("Not authorized to send Apple events to System Events. (-1743)"));
+    }
+    const sim::Mac mac = box.state.read();
+    EXPECT_EQ(mac.system.dark, c.dark);
+    EXPECT_TRUE(mac.automation.asking.empty());
+  }
+}
+
 TEST_F(Osascript, ASlowScriptingHostIsSlowBeforeItAnswers) {
   box.state.change([](sim::Mac& mac) { mac.faults.slowTools["osascript"] = 0.3; });
   const auto start = std::chrono::steady_clock::now();

@@ -118,6 +118,10 @@ TEST_F(CliTest, ChangeCommands) {
        [](const Mac& m) { return m.ignoresQuit("com.apple.Safari"); }},
       {{"fault", "deny-scripting", "Finder", "on"}, [](const Mac& m) { return m.scriptingDenied("Finder"); }},
       {{"fault", "wifi-power", "on"}, [](const Mac& m) { return m.faults.wifiPowerFails; }},
+      {{"consent", "Safari", "ask"}, [](const Mac& m) { return m.appleEventConsent("Safari") == "notDetermined"; }},
+      {{"consent", "Safari", "deny"}, [](const Mac& m) { return m.appleEventConsent("Safari") == "denied"; }},
+      {{"consent-timeout", "0.5"}, [](const Mac& m) { return m.automation.timeout == 0.5; }},
+      {{"restart-delay", "2"}, [](const Mac& m) { return m.launchd.restartDelay == 2; }},
       {{"fault", "slow", "osascript", "2.5"}, [](const Mac& m) { return m.toolDelay("osascript") == 2.5; }},
       {{"fault", "clear"}, [](const Mac& m) { return m.faults == sim::Faults{}; }},
   };

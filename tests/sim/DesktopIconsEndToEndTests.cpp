@@ -5,6 +5,7 @@
 // but for what placing them costs in Apple events.
 #include <gtest/gtest.h>
 
+
 #include "DesktopIcons.h"
 #include "sim/SimAppFixture.h"
 
@@ -15,7 +16,7 @@ using sim::Mac;
 
 namespace {
 
-class DesktopIconsEndToEndTest : public simtest::SimAppTest {
+class DesktopIconsEndToEndTest : public simtest::SimAppOnVirtualTime {
  protected:
   std::int32_t finderPid() { return mac().runningByBundleID("com.apple.finder")->pid; }
   std::vector<std::string> finderShows() {
@@ -55,6 +56,7 @@ TEST_F(DesktopIconsEndToEndTest, ApplyVisibilitySetsTheFlagsTheFinderHonours) {
 TEST_F(DesktopIconsEndToEndTest, AFinderThatShowsAllFilesIsToldToHideThemAgain) {
   ASSERT_EQ(box.tool("defaults", {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "true"}).code, 0);
   ASSERT_EQ(box.tool("killall", {"Finder"}).code, 0);
+  platform::Clock::shared().sleep(1);  // launchd brings it back
   ASSERT_TRUE(mac().finder.showsAllFiles);
   std::int32_t before = finderPid();
 

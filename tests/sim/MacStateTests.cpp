@@ -397,11 +397,18 @@ TEST(MacRulesTest, FinderAndDockComeBackAndReadTheirPreferences) {
   mac.setPreference("com.apple.dock", "tilesize", 64);
   mac.setPreference("com.apple.dock", "autohide", true);
   EXPECT_FALSE(mac.finder.showsAllFiles);  // written, not yet read
+  mac.now.seconds = 100;
   mac.kill(finder);
+  EXPECT_EQ(mac.runningByName("Finder"), nullptr);  // until launchd brings it back
+  EXPECT_TRUE(mac.restarting("Finder"));
+  mac.now.seconds += mac.launchd.restartDelay;
+  mac.catchUp();
   ASSERT_NE(mac.runningByName("Finder"), nullptr);
+  EXPECT_FALSE(mac.restarting("Finder"));
   EXPECT_NE(mac.runningByName("Finder")->pid, finder);
   EXPECT_TRUE(mac.finder.showsAllFiles);
   EXPECT_EQ(mac.dock.orientation, "bottom");
+  mac.launchd.restartDelay = 0;  // at once
   mac.kill(mac.runningByName("Dock")->pid);
   EXPECT_EQ(mac.dock, (sim::Dock{"left", 64, true, false}));
 }

@@ -9,6 +9,7 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
 #include "sim/SimTestSupport.h"
 
@@ -41,6 +42,15 @@ class SimAppTest : public testing::Test {
     box.linkTools();
     return box.root;
   }
+};
+
+// The same, with the Mac following the virtual clock: its own delays (an app's
+// start, the Finder's restart after killall) pass as the app waits. Not for
+// tests that start the app as a process of its own, which lives on real time.
+class SimAppOnVirtualTime : public SimAppTest {
+ protected:
+  sim::SimClock simClock{platform.clock, box.root};
+  platform::ScopedService<platform::Clock> clockService{&simClock};
 };
 
 }  // namespace simtest

@@ -2,6 +2,7 @@
 // killall, brightness and shortcuts stand-ins. Appearance, volume and the
 // desktop's icon view go through osascript and are left to its own tests.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +15,7 @@ using sim::Mac;
 
 namespace {
 
-class SystemStateEndToEndTest : public simtest::SimAppTest {
+class SystemStateEndToEndTest : public simtest::SimAppOnVirtualTime {
  protected:
   simtest::Outcome tool(const std::string& name, const std::vector<std::string>& args) {
     simtest::Outcome outcome = box.tool(name, args);
@@ -46,6 +47,7 @@ TEST_F(SystemStateEndToEndTest, RestoreBringsBackWhatWasCaptured) {
   tool("defaults", {"write", "com.apple.dock", "tilesize", "-int", "70"});
   tool("defaults", {"write", "com.apple.dock", "autohide", "-bool", "true"});
   tool("killall", {"Dock"});
+  platform::Clock::shared().sleep(1);  // launchd brings it back
   ASSERT_EQ(mac().dock.orientation, "left");
   std::int32_t before = dockPid();
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -15,6 +16,7 @@
 using sim::Mac;
 using simtest::Outcome;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -104,26 +106,46 @@ TEST_F(ToolsTest, DefaultsGlobalDomainAliases) {
 
 // --- killall ---
 
-TEST_F(ToolsTest, KillallRestartsTheFinderWhichReadsItsPreferences) {
-  std::int32_t before = mac().runningByName("Finder")->pid;
-  ASSERT_EQ(run("defaults", {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "true"}).code, 0);
-  EXPECT_FALSE(mac().finder.showsAllFiles);
-  Outcome outcome = run("killall", {"Finder"});
-  EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(outcome.out + outcome.err, "");
-  Mac after = mac();
-  ASSERT_NE(after.runningByName("Finder"), nullptr);
-  EXPECT_NE(after.runningByName("Finder")->pid, before);
-  EXPECT_TRUE(after.finder.showsAllFiles);
-}
-
-TEST_F(ToolsTest, KillallDockAppliesTheWrittenDockSettings) {
-  run("defaults", {"write", "com.apple.dock", "orientation", "-string", "right"});
-  run("defaults", {"write", "com.apple.dock", "tilesize", "-int", "70"});
-  run("defaults", {"write", "com.apple.dock", "magnification", "-bool", "true"});
-  EXPECT_EQ(mac().dock.orientation, "bottom");
-  EXPECT_EQ(run("killall", {"Dock"}).code, 0);
-  EXPECT_EQ(mac().dock, (sim::Dock{"right", 70, false, true}));
+// launchd brings the Finder and the Dock back a moment after killall, with new
+// pids and the preferences read anew; until then scripts to them fail.
+TEST_F(ToolsTest, KillalledFinderAndDockComeBackAfterTheRestartDelayWithTheirPreferences) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> write;
+    std::function<bool(const Mac&)> applied;
+  };
+  const Case cases[] = {
+      {"Finder", {"com.apple.finder", "AppleShowAllFiles", "-bool", "true"},
+       [](const Mac& m) { return m.finder.showsAllFiles; }},
+      {"Dock", {"com.apple.dock", "orientation", "-string", "right"},
+       [](const Mac& m) { return m.dock.orientation == "right"; }},
+  };
+  box.state.setClock(1000);
+  ASSERT_EQ(box.cli({"restart-delay", "0.5"}).code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t before = mac().runningByName(c.name)->pid;
+    std::vector<std::string> write{"write"};
+    write.insert(write.end(), c.write.begin(), c.write.end());
+    ASSERT_EQ(run("defaults", write).code, 0);
+    EXPECT_FALSE(c.applied(mac()));
+    Outcome outcome = run("killall", {c.name});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    EXPECT_EQ(mac().runningByName(c.name), nullptr);
+    if (c.name == "Finder") {
+      EXPECT_THAT(run("osascript", {"-e", "tell application \"Finder\" to get name of every item of desktop"}).err,
+                  HasSubstr("Finder got an error: Application isn’t running. (-600)"));
+    }
+    box.state.setClock(box.state.now() + 0.4);
+    EXPECT_EQ(mac().runningByName(c.name), nullptr);
+    box.state.setClock(box.state.now() + 0.2);
+    Mac after = mac();
+    ASSERT_NE(after.runningByName(c.name), nullptr);
+    EXPECT_NE(after.runningByName(c.name)->pid, before);
+    EXPECT_TRUE(c.applied(after));
+  }
+  EXPECT_EQ(run("osascript", {"-e", "tell application \"Finder\" to get name of every item of desktop"}).code, 0);
 }
 
 TEST_F(ToolsTest, KillallEndsAppsThatIgnoreQuitAndFailsWithoutMatch) {
@@ -383,11 +405,30 @@ TEST_F(LaunchctlTest, BootstrapPrintEnableBootout) {
   ASSERT_EQ(mac().launchd.services.size(), 1u);
   EXPECT_EQ(mac().launchd.services[0].program,
             (std::vector<std::string>{"/opt/Kivora & Co/kivora", "--launched-at-login"}));
+  // RunAtLoad started its program; bootout below ends it.
+  const sim::RunningApp* program = mac().runningByName("kivora");
+  ASSERT_NE(program, nullptr);
+  const std::int32_t pid = program->pid;
+  EXPECT_THAT(print.out, HasSubstr("state = running\n\tpid = " + std::to_string(pid) + "\n"));
   // Loading it twice fails; enabling succeeds.
   EXPECT_EQ(run("launchctl", {"bootstrap", "gui/501", plist}).code, 5);
   EXPECT_EQ(run("launchctl", {"enable", "gui/501/com.kivora.agent"}).code, 0);
   EXPECT_EQ(run("launchctl", {"bootout", "gui/501/com.kivora.agent"}).code, 0);
   EXPECT_EQ(run("launchctl", {"print", "gui/501/com.kivora.agent"}).code, 113);
+  EXPECT_EQ(mac().runningByPid(pid), nullptr);
+}
+
+TEST_F(LaunchctlTest, AnAgentWithoutRunAtLoadIsLoadedButNotStarted) {
+  std::string plist = box.touch("Library/LaunchAgents/com.kivora.idle.plist",
+                                "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                "<key>Label</key><string>com.kivora.idle</string>\n"
+                                "<key>ProgramArguments</key><array><string>/opt/idle</string></array>\n"
+                                "<key>RunAtLoad</key><false/>\n</dict>\n</plist>");
+  EXPECT_EQ(run("launchctl", {"bootstrap", "gui/501", plist}).code, 0);
+  EXPECT_EQ(mac().runningByName("idle"), nullptr);
+  Outcome print = run("launchctl", {"print", "gui/501/com.kivora.idle"});
+  EXPECT_THAT(print.out, HasSubstr("state = not running"));
+  EXPECT_THAT(print.out, Not(HasSubstr("runatload")));
 }
 
 TEST_F(LaunchctlTest, LoadAndUnloadTheOlderWay) {
@@ -396,8 +437,11 @@ TEST_F(LaunchctlTest, LoadAndUnloadTheOlderWay) {
   EXPECT_EQ(load.code, 0) << load.err;
   std::string domain = "gui/" + std::to_string(::getuid());
   EXPECT_EQ(run("launchctl", {"print", domain + "/com.kivora.agent"}).code, 0);
+  const std::int32_t pid = mac().runningByName("open")->pid;
+  EXPECT_THAT(run("launchctl", {"list"}).out, HasSubstr(std::to_string(pid) + "\t0\tcom.kivora.agent\n"));
   EXPECT_EQ(run("launchctl", {"unload", "-w", plist}).code, 0);
   EXPECT_EQ(run("launchctl", {"print", domain + "/com.kivora.agent"}).code, 113);
+  EXPECT_EQ(mac().runningByPid(pid), nullptr);
 }
 
 TEST_F(LaunchctlTest, BadFilesAndTargetsFail) {

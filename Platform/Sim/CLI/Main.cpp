@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,9 @@ const char* const usage =
     "  wifi location on|off|unasked   the app's location permission (unasked: not yet determined)\n"
     "  accessibility on|off           whether the app is trusted for accessibility\n"
     "  notifications on|off           whether notifications from scripts (osascript) may show\n"
+    "  consent APP allow|deny|ask     the answer to a script's wish to control APP (ask: not yet given)\n"
+    "  consent-timeout SECONDS        how long a script waits for that answer (osascript: 120)\n"
+    "  restart-delay SECONDS          how long launchd takes to bring the Finder or Dock back after killall\n"
     "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
     "  wallpaper N PATH               set the picture of desktop N\n"
@@ -375,6 +379,21 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       if (args[0].empty() || args[0].find_first_not_of("0123456789.") != std::string::npos)
         throw UsageError("not a version: " + args[0]);
       mac.macOS = args[0];
+    } else if (command == "consent") {
+      need(args, 2);
+      static const std::map<std::string, std::string> answers = {
+          {"allow", "allowed"}, {"deny", "denied"}, {"ask", "notDetermined"}};
+      auto answer = answers.find(args[1]);
+      if (answer == answers.end()) throw UsageError("consent: allow, deny or ask");
+      mac.automation.consent[args[0]] = answer->second;
+      auto& asking = mac.automation.asking;
+      if (answer->second != "notDetermined")  // the answer closes the dialog
+        asking.erase(std::remove(asking.begin(), asking.end(), args[0]), asking.end());
+    } else if (command == "consent-timeout" || command == "restart-delay") {
+      need(args, 1);
+      double seconds = toDouble(args[0]);
+      if (!(seconds >= 0)) throw UsageError("not a number of seconds: " + args[0]);
+      (command == "consent-timeout" ? mac.automation.timeout : mac.launchd.restartDelay) = seconds;
     } else if (command == "accessibility") {
       need(args, 1);
       mac.accessibility.trusted = onOff(args[0]);

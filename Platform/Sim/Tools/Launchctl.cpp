@@ -85,6 +85,11 @@ std::optional<LaunchdService> readAgent(const std::string& path) {
     at += arrayTag.size();
     while (auto argument = nextString(*xml, at)) job.program.push_back(*argument);
   }
+  at = xml->find("<key>RunAtLoad</key>");
+  if (at != std::string::npos) {
+    size_t value = xml->find_first_not_of(" \t\r\n", at + 20);
+    job.runAtLoad = value != std::string::npos && xml->compare(value, 7, "<true/>") == 0;
+  }
   return job;
 }
 
@@ -94,13 +99,19 @@ LaunchdService* findJob(Mac& mac, const std::string& domain, const std::string& 
   return nullptr;
 }
 
-bool removeJob(Mac& mac, const std::string& domain, const std::string& label) {
+// Removes the jobs that match, ending their running programs.
+template <class Matches>
+bool removeJobs(Mac& mac, Matches matches) {
   auto& jobs = mac.launchd.services;
   auto before = jobs.size();
-  jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
-                            [&](const LaunchdService& j) { return j.domain == domain && j.label == label; }),
-             jobs.end());
+  for (auto& job : jobs)
+    if (matches(job)) mac.stopJob(job);
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(), matches), jobs.end());
   return jobs.size() != before;
+}
+
+bool removeJob(Mac& mac, const std::string& domain, const std::string& label) {
+  return removeJobs(mac, [&](const LaunchdService& j) { return j.domain == domain && j.label == label; });
 }
 
 int unrecognizedTarget() {
@@ -126,14 +137,18 @@ int print(Invocation& call, const std::vector<std::string>& args) {
     err("Could not find service \"" + target->label + "\" in domain for user gui: " + uid + "\n");
     return notFound;
   }
-  std::string text = args[0] + " = {\n\tactive count = 0\n\tpath = " + job->plist +
-                     "\n\ttype = LaunchAgent\n\tstate = not running\n\n";
+  const bool runs = job->pid != 0 && mac.runningByPid(job->pid);
+  std::string text = args[0] + " = {\n\tactive count = " + (runs ? "1" : "0") + "\n\tpath = " + job->plist +
+                     "\n\ttype = LaunchAgent\n\tstate = " + (runs ? "running" : "not running") + "\n";
+  if (runs) text += "\tpid = " + std::to_string(job->pid) + "\n";
+  text += "\n";
   if (!job->program.empty()) {
     text += "\tprogram = " + job->program.front() + "\n\targuments = {\n";
     for (const auto& argument : job->program) text += "\t\t" + argument + "\n";
     text += "\t}\n\n";
   }
-  text += std::string("\tproperties = ") + (job->enabled ? "" : "disabled | ") + "runatload\n}\n";
+  text += std::string("\tproperties = ") + (job->enabled ? "" : "disabled | ") + (job->runAtLoad ? "runatload" : "") +
+          "\n}\n";
   out(text);
   return 0;
 }
@@ -172,6 +187,7 @@ int loadFiles(Invocation& call, const std::string& domain, const std::vector<std
       if (findJob(mac, domain, job->label)) return false;
       job->domain = domain;
       mac.launchd.services.push_back(*job);
+      if (job->runAtLoad) mac.startJob(mac.launchd.services.back());
       return true;
     });
     if (!loaded) {
@@ -208,15 +224,8 @@ int unload(Invocation& call, const std::vector<std::string>& args) {
   }
   for (const auto& path : paths) {
     bool removed = call.state.change([&](Mac& mac) {
-      auto& jobs = mac.launchd.services;
-      auto before = jobs.size();
       auto job = readAgent(path);
-      jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
-                                [&](const LaunchdService& j) {
-                                  return j.plist == path || (job && j.label == job->label);
-                                }),
-                 jobs.end());
-      return jobs.size() != before;
+      return removeJobs(mac, [&](const LaunchdService& j) { return j.plist == path || (job && j.label == job->label); });
     });
     if (!removed) {
       err("Unload failed: 113: Could not find specified service\n");
@@ -239,8 +248,10 @@ int setEnabled(Invocation& call, const std::vector<std::string>& args, bool enab
 
 int list(Invocation& call) {
   std::string text = "PID\tStatus\tLabel\n";
-  for (const auto& job : call.state.read().launchd.services)
-    if (job.domain == ownDomain()) text += "-\t0\t" + job.label + "\n";
+  Mac mac = call.state.read();
+  for (const auto& job : mac.launchd.services)
+    if (job.domain == ownDomain())
+      text += (job.pid && mac.runningByPid(job.pid) ? std::to_string(job.pid) : "-") + "\t0\t" + job.label + "\n";
   out(text);
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "Platform/Sim/Tools/Osascript.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <optional>
 #include <sstream>
 
@@ -69,14 +72,43 @@ int osascriptMain(int argc, char** argv) {
     // error stays changed, as on a real machine. The event latency is spent
     // inside the turn, so a script killed at its time limit changes nothing.
     std::vector<sim::Notification> delivered;
-    const auto outcome = invocation.state.change([&](sim::Mac& mac) {
-      const std::size_t before = mac.notifications.size();
-      sim::ScriptModel model(mac, sim::Mac::defaultDesktopFolder());
-      auto result = sim::applescript::runScript(*script, model);
-      delivered.assign(mac.notifications.begin() + static_cast<std::ptrdiff_t>(before), mac.notifications.end());
-      mac.countScript(*script, result.events);
-      return result;
-    });
+    const auto runOnce = [&] {
+      return invocation.state.change([&](sim::Mac& mac) {
+        const std::size_t before = mac.notifications.size();
+        sim::ScriptModel model(mac, sim::Mac::defaultDesktopFolder());
+        auto result = sim::applescript::runScript(*script, model);
+        delivered.assign(mac.notifications.begin() + static_cast<std::ptrdiff_t>(before), mac.notifications.end());
+        mac.countScript(*script, result.events);
+        return result;
+      });
+    };
+    // An event that needs the user's consent leaves the turn unwritten; the
+    // script runs again from the start once the user answered, so it sees the
+    // Mac as it was, and gives up at the Apple-event timeout.
+    std::optional<sim::applescript::Outcome> answered;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    while (!answered) {
+      try {
+        answered = runOnce();
+      } catch (const sim::ConsentNeeded& needed) {
+        const double timeout = invocation.state.change([&](sim::Mac& mac) {
+          auto& asking = mac.automation.asking;
+          if (std::find(asking.begin(), asking.end(), needed.application) == asking.end())
+            asking.push_back(needed.application);
+          return mac.automation.timeout;
+        });
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(timeout));
+        if (now >= *deadline) {
+          sim::tools::err("0:" + std::to_string(script->size()) + ": execution error: " + needed.application +
+                          " got an error: AppleEvent timed out. (-1712)\n");
+          return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    const sim::applescript::Outcome& outcome = *answered;
     sim::host::showNotifications(delivered);
     sim::tools::out(outcome.output);
     sim::tools::err(outcome.errorOutput);
