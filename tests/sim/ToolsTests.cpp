@@ -406,7 +406,8 @@ TEST_F(LaunchctlTest, BootstrapPrintEnableBootout) {
   EXPECT_EQ(mac().launchd.services[0].program,
             (std::vector<std::string>{"/opt/Kivora & Co/kivora", "--launched-at-login"}));
   // RunAtLoad started its program; bootout below ends it.
-  const sim::RunningApp* program = mac().runningByName("kivora");
+  const sim::Mac started = mac();  // the process record points into this copy
+  const sim::RunningApp* program = started.runningByName("kivora");
   ASSERT_NE(program, nullptr);
   const std::int32_t pid = program->pid;
   EXPECT_THAT(print.out, HasSubstr("state = running\n\tpid = " + std::to_string(pid) + "\n"));
