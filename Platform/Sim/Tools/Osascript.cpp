@@ -92,8 +92,10 @@ int osascriptMain(int argc, char** argv) {
         answered = runOnce();
       } catch (const sim::ConsentNeeded& needed) {
         const double timeout = invocation.state.change([&](sim::Mac& mac) {
+          // The answer may have come since the turn that needed it: then the dialog is gone.
           auto& asking = mac.automation.asking;
-          if (std::find(asking.begin(), asking.end(), needed.application) == asking.end())
+          if (mac.appleEventConsent(needed.application) == "notDetermined" &&
+              std::find(asking.begin(), asking.end(), needed.application) == asking.end())
             asking.push_back(needed.application);
           return mac.automation.timeout;
         });
