@@ -49,7 +49,7 @@ std::string locationState(platform::LocationAuthorization status) {
   return "unknown";
 }
 
-std::string onOff(bool value) { return value ? "on" : "off"; }
+std::string diagnosticOnOff(bool value) { return value ? "on" : "off"; }
 
 // One rule as a short line; the network name shortened unless the log is detailed.
 std::string ruleLine(const JSON& rule, bool detailed) {
@@ -101,12 +101,12 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   for (const auto& [app, state] : automation) out << " " << app << " " << state << ";";
   out << "\n";
 
-  out << "Automation settings: auto restore " << onOff(boolean("auto_restore_enabled")) << " ('"
+  out << "Automation settings: auto restore " << diagnosticOnOff(boolean("auto_restore_enabled")) << " ('"
       << string("auto_restore_profile") << "' every " << JSONNumber::int_(JSONNumber::member(config, "auto_restore_interval_minutes")).value_or(0)
       << " min" << (boolean("auto_restore_icons_only") ? ", icons only" : "") << "), at login "
-      << onOff(boolean("restore_on_login")) << ", after wake " << onOff(boolean("restore_on_wake")) << ", shortcuts "
-      << onOff(boolean("hotkeys_enabled")) << " (" << string("hotkey_modifier") << "), auto switch "
-      << onOff(boolean("auto_switch_enabled")) << "\n";
+      << diagnosticOnOff(boolean("restore_on_login")) << ", after wake " << diagnosticOnOff(boolean("restore_on_wake")) << ", shortcuts "
+      << diagnosticOnOff(boolean("hotkeys_enabled")) << " (" << string("hotkey_modifier") << "), auto switch "
+      << diagnosticOnOff(boolean("auto_switch_enabled")) << "\n";
   if (const JSON* rules = JSONNumber::member(config, "auto_switch_rules"); rules && rules->is_array())
     for (const auto& rule : *rules) out << "  rule: " << ruleLine(rule, detailed) << "\n";
 

@@ -12,7 +12,7 @@ namespace Profiles {
 
 namespace {
 
-std::string notFoundMessage(const std::string& name) {
+std::string restoreNotFoundMessage(const std::string& name) {
   return Localization::text("Profil '" + name + "' nicht gefunden", "Profile '" + name + "' not found");
 }
 
@@ -113,7 +113,7 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
                       bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
                       const std::vector<Displays::Frame>& displayLayout) {
   const auto loaded = load(name);
-  if (!loaded) return {0, 0, notFoundMessage(name), std::nullopt};
+  if (!loaded) return {0, 0, restoreNotFoundMessage(name), std::nullopt};
   return restoreDocument(*loaded, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
                          shouldCancel, displayLayout);
 }

@@ -10,7 +10,7 @@ namespace Profiles {
 
 namespace {
 
-std::string invalidNameMessage() {
+std::string saveInvalidNameMessage() {
   return Localization::text(
       "Ungültiger Profilname. Erlaubt sind Buchstaben, Zahlen, Leerzeichen, - und _ (nicht am Anfang).",
       "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.");
@@ -20,7 +20,7 @@ std::string nothingToSaveMessage() {
   return Localization::text("Keine Daten zum Speichern gefunden", "No data found to save");
 }
 
-SaveResult failure(std::string message) { return {0, std::nullopt, std::move(message), {}, {}}; }
+SaveResult saveFailure(std::string message) { return {0, std::nullopt, std::move(message), {}, {}}; }
 
 // The bundle identifiers of the running applications the user chose by name.
 std::set<std::string> chosenBundleIDs(const std::vector<std::string>& includedApps) {
@@ -81,12 +81,12 @@ JSON windowsObject(const BrowserTabs::WindowFramesMap& windows) {
 SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
                 bool overwrite, const std::vector<Displays::Frame>& displayLayout) {
   auto valid = validatedName(name);
-  if (!valid) return failure(invalidNameMessage());
+  if (!valid) return saveFailure(saveInvalidNameMessage());
   const std::string target = *profilePath(*valid);
 
   std::optional<JSON> previous;
   if (overwrite) previous = load(*valid);
-  else if (exists(*valid)) return failure(existsMessage(*valid));
+  else if (exists(*valid)) return saveFailure(existsMessage(*valid));
 
   // Absent when the capture failed, which an empty desktop is not.
   const std::optional<PositionMap> positions =
@@ -136,7 +136,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   // Window frames and the display layout alone are not worth a profile.
   if (positionsJSON.empty() && hiddenJSON.empty() && wallpaperJSON.empty() && apps.empty() && tabs.empty() &&
       systemState.empty())
-    return failure(nothingToSaveMessage());
+    return saveFailure(nothingToSaveMessage());
 
   // Only a running browser that gave nothing now keeps what it had.
   const JSON oldTabs =
@@ -165,9 +165,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   try {
     if (overwrite) atomicWrite(document, target);
     // A profile that appeared while the capture ran is not ours to replace.
-    else if (!atomicWriteNoReplace(document, target)) return failure(existsMessage(*valid));
+    else if (!atomicWriteNoReplace(document, target)) return saveFailure(existsMessage(*valid));
   } catch (const WriteError& error) {
-    return failure(error.what());
+    return saveFailure(error.what());
   }
   return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
           !apps.empty() && !Apps::windowsAccessible()};

@@ -3,24 +3,16 @@
 #include "Apps.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
+#include "support/TestValues.h"
 
 namespace {
 
 using platform::ActivationPolicy;
 using platform::RunningApplication;
 
-std::string lines(std::initializer_list<const char*> parts) {
-  std::string text;
-  for (const char* part : parts) {
-    if (!text.empty()) text += "\n";
-    text += part;
-  }
-  return text;
-}
+using testvalues::lines;
 
-IntDict frame(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
-  return {{"x", x}, {"y", y}, {"w", w}, {"h", h}};
-}
+using testvalues::frame;
 
 // Sliced waits may overshoot by up to one 0.1 s slice each.
 void expectWaited(double elapsed, double seconds, int waits = 1) {
@@ -176,10 +168,10 @@ TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
 }
 
 TEST(AppsWindowMatching, SavedWindowsGoToTheShownWindowOfTheirTitleThenToTheRest) {
-  using Titles = std::vector<std::string>;
+  using TitleList = std::vector<std::string>;
   struct Case {
     const char* what;
-    Titles saved, shown;
+    TitleList saved, shown;
     std::vector<int> targets;
   };
   const Case cases[] = {

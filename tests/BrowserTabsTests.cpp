@@ -5,15 +5,14 @@
 #include "BrowserTabs.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
+#include "support/TestValues.h"
 
 namespace {
 
 using platform::RunningApplication;
 using Strings = std::vector<std::string>;
 
-IntDict frame(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
-  return {{"x", x}, {"y", y}, {"w", w}, {"h", h}};
-}
+using testvalues::frame;
 
 RunningApplication running(const char* name, const char* bundleID, std::int32_t pid) {
   RunningApplication app;
@@ -24,8 +23,8 @@ RunningApplication running(const char* name, const char* bundleID, std::int32_t 
   return app;
 }
 
-constexpr const char* chrome = "com.google.Chrome";
-constexpr const char* safari = "com.apple.Safari";
+using testvalues::chrome;
+using testvalues::safari;
 constexpr const char* edge = "com.microsoft.edgemac";
 
 // --- Addresses -------------------------------------------------------------------

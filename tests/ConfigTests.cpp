@@ -251,8 +251,8 @@ TEST_F(ConfigTest, TypedReadsTakeOnlyValuesOfTheirType) {
                        {"null", 1.5, 1.5}});
   expectReads<std::string>(dir(), "language",
                            {{"\"en\"", "system", "en"}, {"5", "system", "system"}, {"null", "system", "system"}});
-  using Strings = std::vector<std::string>;
-  expectReads<Strings>(dir(), "app_exclusions",
+  using StringList = std::vector<std::string>;
+  expectReads<StringList>(dir(), "app_exclusions",
                        {{"[\"Mail\", \"Notes\"]", {}, {"Mail", "Notes"}},
                         {"[]", {"x"}, {}},
                         {"[\"Mail\", 1, \"Notes\"]", {"x"}, {"Mail", "Notes"}},

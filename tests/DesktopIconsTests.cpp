@@ -8,6 +8,7 @@
 
 #include "DesktopIcons.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "support/TestValues.h"
 #include "support/RecordingRunner.h"
 #include "support/TemporaryHome.h"
 
@@ -20,14 +21,7 @@ using DesktopIcons::PositionMap;
 using DesktopIcons::VisibilityWish;
 using ScriptRun = RecordingRunner::Run;
 
-std::string lines(std::initializer_list<const char*> parts) {
-  std::string text;
-  for (const char* part : parts) {
-    if (!text.empty()) text += "\n";
-    text += part;
-  }
-  return text;
-}
+using testvalues::lines;
 
 const std::string getPositionsScript = lines({
     R"(tell application "Finder")",

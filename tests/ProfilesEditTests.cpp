@@ -7,6 +7,7 @@
 
 #include "Platform/FileSystem.h"
 #include "support/PipelineFixture.h"
+#include "support/TestValues.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Profiles::SaveOptions;
 
-constexpr const char* safari = "com.apple.Safari";
-constexpr const char* chrome = "com.google.Chrome";
+using testvalues::safari;
+using testvalues::chrome;
 constexpr const char* edge = "com.microsoft.edgemac";
 
 std::string asciiLower(std::string text) {

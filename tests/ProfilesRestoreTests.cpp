@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "support/PipelineFixture.h"
+#include "support/TestValues.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Profiles::RestorePlan;
 
-constexpr const char* safari = "com.apple.Safari";
-constexpr const char* chrome = "com.google.Chrome";
+using testvalues::safari;
+using testvalues::chrome;
 
 const std::string browserWarningEn = "Browser could not be quit or started with the saved tabs (Safari).";
 const std::string displayWarningEn = "Display arrangement differs \u2013 icon positions may not match.";

@@ -43,11 +43,11 @@ bool ChildProcess::watch() {
 
 bool ChildProcess::waitForEnd(double seconds) {
   if (ended_) return true;
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  using SteadyClock = std::chrono::steady_clock;
+  const auto start = SteadyClock::now();
   pollfd entry{exitWatch_.get(), POLLIN, 0};
   for (;;) {
-    const double left = seconds - std::chrono::duration<double>(Clock::now() - start).count();
+    const double left = seconds - std::chrono::duration<double>(SteadyClock::now() - start).count();
     const int ms = left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0;
     const int ready = ::poll(&entry, 1, ms);
     if (ready > 0) return ended_ = true;

@@ -87,7 +87,6 @@ void from_json(const json& in, Mac& mac) {
 
 namespace {
 
-constexpr const char* finderBundleID = "com.apple.finder";
 constexpr const char* dockBundleID = "com.apple.dock";
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {

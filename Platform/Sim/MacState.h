@@ -160,6 +160,8 @@
 
 namespace sim {
 
+inline constexpr const char* finderBundleID = "com.apple.finder";
+
 struct Frame {
   double x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Frame&) const = default;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* finderName = "Finder";
 constexpr const char* systemEventsName = "System Events";
-constexpr const char* finderBundleID = "com.apple.finder";
 constexpr const char* safariName = "Safari";
 
 struct Browser {

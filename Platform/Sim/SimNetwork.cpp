@@ -12,11 +12,6 @@ constexpr const char* powerError = "The operation couldn\u2019t be completed. (c
 constexpr std::string_view linkKeyPrefix = "State:/Network/Interface/";
 constexpr std::string_view linkKeySuffix = "/Link";
 
-std::optional<std::string> present(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 // The interface of "State:/Network/Interface/<bsd>/Link", or nothing for any other key.
 std::optional<std::string> linkKeyInterface(std::string_view key) {
   if (!key.starts_with(linkKeyPrefix) || !key.ends_with(linkKeySuffix)) return std::nullopt;

@@ -4,11 +4,19 @@
 // app, so a broken state reads as a blank Mac and a failed change as a refusal.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Platform/Sim/MacState.h"
 
 namespace sim {
+
+// A text the system leaves empty when it has none.
+inline std::optional<std::string> present(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
 
 inline Mac snapshot(const MacState& state) {
   try {

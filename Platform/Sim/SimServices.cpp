@@ -21,11 +21,6 @@ void onMain(std::function<void()> work) {
 
 namespace {
 
-std::optional<std::string> present(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 platform::ActivationPolicy policyOf(const std::string& policy) {
   if (policy == "accessory") return platform::ActivationPolicy::accessory;
   if (policy == "prohibited") return platform::ActivationPolicy::prohibited;

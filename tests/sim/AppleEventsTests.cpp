@@ -10,7 +10,7 @@
 #include "sim/SimTestSupport.h"
 
 using sim::applescript::EventCounts;
-using sim::applescript::Outcome;
+using ScriptOutcome = sim::applescript::Outcome;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -53,7 +53,7 @@ class AppleEvents : public testing::Test {
     mac.finder.icons = {{"a.txt", {10, 10}}, {"b.txt", {20, 20}}, {"c.txt", {30, 30}}};
   }
 
-  Outcome run(const std::string& script) {
+  ScriptOutcome run(const std::string& script) {
     sim::ScriptModel model(mac, box.desktop, [this](double seconds) { pauses.push_back(seconds); });
     return sim::applescript::runScript(script, model);
   }
@@ -117,7 +117,7 @@ TEST_F(AppleEvents, EachGetSetAndCommandIsOneEventWithTheWholeSpecifier) {
   };
   for (const Counted& c : cases) {
     SetUp();
-    const Outcome outcome = run(c.script);
+    const ScriptOutcome outcome = run(c.script);
     EXPECT_EQ(outcome.errorOutput, "") << c.script;
     EXPECT_EQ(outcome.output, c.output) << c.script;
     EXPECT_EQ(outcome.events, c.events) << c.script;
@@ -126,7 +126,7 @@ TEST_F(AppleEvents, EachGetSetAndCommandIsOneEventWithTheWholeSpecifier) {
 
 TEST_F(AppleEvents, OnlyAnApplicationsElementsShareOutAProperty) {
   // A list of the script's own has no names; its length stays its own.
-  const Outcome listName = run("set xs to {\"a\", \"b\"}\nreturn name of every item of xs");
+  const ScriptOutcome listName = run("set xs to {\"a\", \"b\"}\nreturn name of every item of xs");
   EXPECT_EQ(listName.exitCode, 1);
   EXPECT_THAT(listName.errorOutput, HasSubstr("Can’t get name of {\"a\", \"b\"}."));
   EXPECT_EQ(run("set xs to {\"a\", \"b\", \"c\"}\nreturn length of every item of xs").output, "3\n");
@@ -147,7 +147,7 @@ TEST_F(AppleEvents, AnElementByNameIsFoundIgnoringCaseUnlessCaseIsConsidered) {
        ""},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = run(c.script);
+    const ScriptOutcome outcome = run(c.script);
     EXPECT_EQ(outcome.output, c.output) << c.script;
     if (*c.output == '\0') {
       EXPECT_THAT(outcome.errorOutput, HasSubstr("(-1728)")) << c.script;
@@ -157,7 +157,7 @@ TEST_F(AppleEvents, AnElementByNameIsFoundIgnoringCaseUnlessCaseIsConsidered) {
 
 TEST_F(AppleEvents, EveryEventTheScriptWaitsForCostsTheLatency) {
   mac.faults.eventLatency = 2.5;
-  const Outcome outcome = run(
+  const ScriptOutcome outcome = run(
       "tell application \"Finder\"\n set xs to name of every item of desktop\n"
       " set desktop position of item \"a.txt\" of desktop to {1, 1}\nend tell\n"
       "ignoring application responses\n tell application \"Safari\" to quit\nend ignoring");
@@ -174,7 +174,7 @@ TEST_F(AppleEvents, EveryEventTheScriptWaitsForCostsTheLatency) {
 
 TEST_F(AppleEvents, AnApplicationThatRefusesEventsStillCountsThem) {
   mac.faults.scriptingDenied = {"Finder"};
-  const Outcome outcome = run("tell application \"Finder\" to get name of every item of desktop");
+  const ScriptOutcome outcome = run("tell application \"Finder\" to get name of every item of desktop");
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_THAT(outcome.errorOutput, HasSubstr("(-1743)"));
   EXPECT_EQ(outcome.events, (EventCounts{{"Finder", 1}}));
@@ -201,7 +201,7 @@ TEST_F(AppleEvents, TheAppsScriptsSendEventsInProportionToTheirItems) {
       {golden::browserTabs("Safari"), {{"Safari", 3}}},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = run(c.script);
+    const ScriptOutcome outcome = run(c.script);
     EXPECT_EQ(outcome.exitCode, 0) << c.script << "\n" << outcome.errorOutput;
     EXPECT_EQ(outcome.events, c.events) << c.script;
   }

@@ -14,7 +14,7 @@
 using sim::Mac;
 using sim::RunningApp;
 using sim::Window;
-using sim::applescript::Outcome;
+using ScriptOutcome = sim::applescript::Outcome;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -38,7 +38,7 @@ Window browserWindow(std::vector<std::string> urls, std::string mode = "") {
   return result;
 }
 
-RunningApp process(std::string name, std::string bundleID, std::int32_t pid, std::vector<Window> windows = {},
+RunningApp scriptedProcess(std::string name, std::string bundleID, std::int32_t pid, std::vector<Window> windows = {},
                    std::string policy = "regular") {
   RunningApp app;
   app.name = std::move(name);
@@ -63,29 +63,29 @@ class AppleScriptMac : public testing::Test {
  protected:
   void SetUp() override {
     mac.screens = {sim::Screen{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
-    mac.running = {process("Finder", "com.apple.finder", 100, {window(50, 60, 700, 400, "Documents")}),
-                   process("Dock", "com.apple.dock", 101, {window(0, 850, 1440, 50)}, "prohibited"),
-                   process("SystemUIServer", "com.apple.systemuiserver", 102, {window(1200, 0, 240, 24)}, "accessory"),
-                   process("TextEdit", "com.apple.TextEdit", 200, {window(0, 25, 1280, 775), window(220, 140, 700, 500)}),
-                   process("Preview", "com.apple.Preview", 201, {window(5, 5, 300, 300)}),
-                   process("Safari", "com.apple.Safari", 300,
+    mac.running = {scriptedProcess("Finder", "com.apple.finder", 100, {window(50, 60, 700, 400, "Documents")}),
+                   scriptedProcess("Dock", "com.apple.dock", 101, {window(0, 850, 1440, 50)}, "prohibited"),
+                   scriptedProcess("SystemUIServer", "com.apple.systemuiserver", 102, {window(1200, 0, 240, 24)}, "accessory"),
+                   scriptedProcess("TextEdit", "com.apple.TextEdit", 200, {window(0, 25, 1280, 775), window(220, 140, 700, 500)}),
+                   scriptedProcess("Preview", "com.apple.Preview", 201, {window(5, 5, 300, 300)}),
+                   scriptedProcess("Safari", "com.apple.Safari", 300,
                            {browserWindow({"https://example.com/", "https://kivora.app/a?b=c"}),
                             browserWindow({"file:///tmp/page.html"})}),
-                   process("Google Chrome", "com.google.Chrome", 301,
+                   scriptedProcess("Google Chrome", "com.google.Chrome", 301,
                            {browserWindow({"https://news.example/"}, "normal"),
                             browserWindow({"https://secret.example/"}, "incognito")})};
     mac.running[4].hidden = true;
     for (const RunningApp& app : mac.running) mac.installed.push_back(installed(app));
   }
 
-  Outcome run(const std::string& script) {
+  ScriptOutcome run(const std::string& script) {
     sim::ScriptModel model(mac, box.desktop);
     return sim::applescript::runScript(script, model);
   }
 
   // The output of a script that must succeed.
   std::string output(const std::string& script) {
-    const Outcome outcome = run(script);
+    const ScriptOutcome outcome = run(script);
     EXPECT_EQ(outcome.exitCode, 0) << script << "\n" << outcome.errorOutput;
     return outcome.output;
   }
@@ -160,7 +160,7 @@ TEST_F(AppleScriptMac, NamesThatNeedEscapingSurviveThePlacingAndTheReading) {
 
 TEST_F(AppleScriptMac, AQuotingFaultInAGeneratedScriptIsASyntaxError) {
   file("He said \"hi\".txt");
-  const Outcome outcome = run("set targets to {{\"He said \"hi\".txt\", 1, 2}}\nreturn targets");
+  const ScriptOutcome outcome = run("set targets to {{\"He said \"hi\".txt\", 1, 2}}\nreturn targets");
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_THAT(outcome.errorOutput, HasSubstr("syntax error: Expected “,” or “}” but found identifier. (-2741)"));
   EXPECT_TRUE(mac.finder.icons.empty());
@@ -168,7 +168,7 @@ TEST_F(AppleScriptMac, AQuotingFaultInAGeneratedScriptIsASyntaxError) {
 
 TEST_F(AppleScriptMac, RefreshingTheDesktopNeedsTheFolderToExist) {
   EXPECT_EQ(output(golden::refreshDesktop(box.desktop)), "");
-  const Outcome missing = run(golden::refreshDesktop(box.home + "/Gone \"Desktop\""));
+  const ScriptOutcome missing = run(golden::refreshDesktop(box.home + "/Gone \"Desktop\""));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.errorOutput, HasSubstr("execution error: File Macintosh HD:"));
   EXPECT_THAT(missing.errorOutput, HasSubstr(":Gone \"Desktop\" wasn’t found. (-43)"));
@@ -214,7 +214,7 @@ TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {
   EXPECT_EQ(textEdit[0], window(1, 2, 300, 400));
   EXPECT_EQ(textEdit[1], window(5, 6, 700, 800));
 
-  mac.running.push_back(process("Odd \"Name\" \\ App", "", 400, {window(0, 0, 10, 10)}));
+  mac.running.push_back(scriptedProcess("Odd \"Name\" \\ App", "", 400, {window(0, 0, 10, 10)}));
   EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "90, 100\n");
   EXPECT_EQ(mac.running.back().windows[0], window(70, 80, 90, 100));
 }
@@ -284,7 +284,7 @@ TEST_F(AppleScriptMac, ClosingBrowserWindows) {
   EXPECT_EQ(output("tell application \"Safari\" to close window 1"), "");
   ASSERT_EQ(mac.runningByBundleID("com.apple.Safari")->windows.size(), 1u);
   EXPECT_EQ(mac.runningByBundleID("com.apple.Safari")->windows[0].tabs[0].url, "file:///tmp/page.html");
-  const Outcome missing = run("tell application \"Safari\" to close window 2");
+  const ScriptOutcome missing = run("tell application \"Safari\" to close window 2");
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_THAT(missing.errorOutput, testing::HasSubstr("Invalid index. (-1719)"));
 }
@@ -308,10 +308,10 @@ TEST_F(AppleScriptMac, BrowserPropertiesDifferBetweenSafariAndChrome) {
   EXPECT_EQ(output("tell application \"Safari\" to return name of current tab of window 1"), "https://example.com/\n");
   EXPECT_EQ(output("tell application \"Google Chrome\" to return title of active tab of window 2"),
             "https://secret.example/\n");
-  const Outcome mode = run("tell application \"Safari\" to return mode of window 1");
+  const ScriptOutcome mode = run("tell application \"Safari\" to return mode of window 1");
   EXPECT_EQ(mode.exitCode, 1);
   EXPECT_THAT(mode.errorOutput, HasSubstr("Safari got an error: Can’t get mode of window 1. (-1728)"));
-  const Outcome tab = run("tell application \"Safari\" to return URL of tab 9 of window 1");
+  const ScriptOutcome tab = run("tell application \"Safari\" to return URL of tab 9 of window 1");
   EXPECT_THAT(tab.errorOutput, HasSubstr("Safari got an error: Can’t get tab 9 of window 1. Invalid index. (-1719)"));
 }
 
@@ -364,7 +364,7 @@ TEST_F(AppleScriptMac, NotificationsCarryTitleSubtitleAndBody) {
 TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
   file("A.pdf");
   mac.faults.scriptingDenied = {"Finder", "System Events"};
-  const Outcome positions = run(golden::desktopPositions);
+  const ScriptOutcome positions = run(golden::desktopPositions);
   EXPECT_EQ(positions.exitCode, 1);
   EXPECT_THAT(positions.errorOutput,
               HasSubstr("execution error: Not authorized to send Apple events to Finder. (-1743)"));
@@ -378,7 +378,7 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
 
 TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
   mac.accessibility.trusted = false;
-  const Outcome direct = run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
+  const ScriptOutcome direct = run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
   EXPECT_EQ(direct.exitCode, 1);
   EXPECT_THAT(direct.errorOutput,
               HasSubstr("System Events got an error: osascript is not allowed assistive access. (-1719)"));
@@ -393,16 +393,16 @@ TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
 }
 
 TEST_F(AppleScriptMac, UnknownApplicationsAndTermsAreRefused) {
-  const Outcome unknownApp = run("tell application \"Photoshop\" to quit");
+  const ScriptOutcome unknownApp = run("tell application \"Photoshop\" to quit");
   EXPECT_EQ(unknownApp.exitCode, 1);
   EXPECT_THAT(unknownApp.errorOutput, HasSubstr("Can’t get application \"Photoshop\". (-1728)"));
-  const Outcome unknownProperty = run("tell application \"Finder\" to return colour of desktop");
+  const ScriptOutcome unknownProperty = run("tell application \"Finder\" to return colour of desktop");
   EXPECT_EQ(unknownProperty.exitCode, 1);
   EXPECT_THAT(unknownProperty.errorOutput, HasSubstr("Finder got an error: Can’t get colour of desktop. (-1728)"));
-  const Outcome wrongApp = run("tell application \"System Events\" to return desktop position of process 1");
+  const ScriptOutcome wrongApp = run("tell application \"System Events\" to return desktop position of process 1");
   EXPECT_THAT(wrongApp.errorOutput,
               HasSubstr("System Events got an error: Can’t get desktop position of process \"Finder\". (-1728)"));
-  const Outcome unknownCommand = run("tell application \"System Events\" to update 1");
+  const ScriptOutcome unknownCommand = run("tell application \"System Events\" to update 1");
   EXPECT_THAT(unknownCommand.errorOutput,
               HasSubstr("System Events got an error: application \"System Events\" doesn’t understand the "
                         "“update” message. (-1708)"));

@@ -23,7 +23,7 @@ const std::string hiddenItem = "geheim \"x\" \\ \xF0\x9F\x8E\x89.txt";
 // and one outside the profile that hiding must reach by its name.
 const std::string quoted = "Quote \"Q\" App";
 const std::string slashed = "Back\\Slash \xC3\x9C \xF0\x9F\x8E\x89";
-const std::string other = "Other \"O\" \\ \xF0\x9F\x8E\x89";
+const std::string otherName = "Other \"O\" \\ \xF0\x9F\x8E\x89";
 
 sim::Window window(const std::string& title, int x, int y, int w, int h) {
   sim::Window result;
@@ -69,7 +69,7 @@ TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   cli({"wallpaper", "2", secondPicture});
   box.state.change([](sim::Mac& mac) {
     for (const auto& app : {installed(quoted, "com.example.quote"), installed(slashed, ""),
-                            installed(other, "com.example.other")})
+                            installed(otherName, "com.example.other")})
       mac.installed.push_back(app);
     mac.launch(*mac.installedByNameOrPath(quoted)).windows.front() = window("A \"doc\"", 30, 40, 500, 300);
     mac.launch(*mac.installedByNameOrPath(slashed)).windows.front() = window("B", 60, 70, 640, 480);
@@ -93,7 +93,7 @@ TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   cli({"window", quoted, "1", "0", "0", "300", "200"});
   cli({"quit", slashed});
   box.quitsFinished();
-  cli({"launch", other});
+  cli({"launch", otherName});
 
   const auto result = restore("Odd", true, false);
   EXPECT_EQ(result.failed, 0);
@@ -106,7 +106,7 @@ TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   EXPECT_EQ(frames(running(after, quoted)), frames(running(before, quoted)));
   EXPECT_EQ(frames(running(after, slashed)), frames(running(before, slashed)));
   EXPECT_FALSE(running(after, quoted).hidden);
-  EXPECT_TRUE(running(after, other).hidden);
+  EXPECT_TRUE(running(after, otherName).hidden);
   // The update script found the odd desktop path; no restarted Finder stood in.
   EXPECT_EQ(running(after, "Finder").pid, running(before, "Finder").pid);
 }

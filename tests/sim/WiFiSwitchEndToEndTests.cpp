@@ -8,7 +8,7 @@
 #include "sim/SimAppFixture.h"
 
 using sim::Mac;
-using WiFiSwitch::Outcome;
+using WiFiOutcome = WiFiSwitch::Outcome;
 
 namespace {
 
@@ -22,55 +22,55 @@ class WiFiSwitchEndToEndTest : public simtest::SimAppTest {
 
 TEST_F(WiFiSwitchEndToEndTest, ACableProfileTurnsWiFiOffAndPullingTheCableGivesItBack) {
   sim({"cable", "plug"});
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::wifiOff);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::wifiOff);
   EXPECT_FALSE(powered());
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, true), Outcome::unchanged);  // off already
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, true), WiFiOutcome::unchanged);  // off already
 
   sim({"cable", "pull"});
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, true), Outcome::keptNoCable);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, true), WiFiOutcome::keptNoCable);
   EXPECT_TRUE(powered());
   EXPECT_EQ(WiFi::currentSSID(), "Home");
 }
 
 TEST_F(WiFiSwitchEndToEndTest, WiFiTheAppTookIsGivenBackByAnyOtherProfile) {
   sim({"cable", "plug"});
-  ASSERT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::wifiOff);
-  EXPECT_EQ(WiFiSwitch::apply(JSON::object(), true), Outcome::wifiOn);
+  ASSERT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::wifiOff);
+  EXPECT_EQ(WiFiSwitch::apply(JSON::object(), true), WiFiOutcome::wifiOn);
   EXPECT_TRUE(powered());
 
-  ASSERT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::wifiOff);
-  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), Outcome::wifiOn);
+  ASSERT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::wifiOff);
+  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), WiFiOutcome::wifiOn);
   EXPECT_TRUE(powered());
-  EXPECT_EQ(WiFiSwitch::apply(JSON::object(), false), Outcome::unchanged);
+  EXPECT_EQ(WiFiSwitch::apply(JSON::object(), false), WiFiOutcome::unchanged);
 }
 
 TEST_F(WiFiSwitchEndToEndTest, ACableProfileWithoutACableLeavesWiFiOn) {
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::keptNoCable);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::keptNoCable);
   EXPECT_TRUE(powered());
   sim({"cable", "plug", "en6"});  // a tethered phone is no cable
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::keptNoCable);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::keptNoCable);
   EXPECT_TRUE(powered());
 }
 
 TEST_F(WiFiSwitchEndToEndTest, APowerFaultFailsTheSwitchBothWays) {
   sim({"cable", "plug"});
   sim({"fault", "wifi-power", "on"});
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::failed);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::failed);
   EXPECT_TRUE(powered());
 
   sim({"wifi", "power", "off"});
-  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), Outcome::failed);
+  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), WiFiOutcome::failed);
   EXPECT_FALSE(powered());
   sim({"fault", "wifi-power", "off"});
-  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), Outcome::wifiOn);
+  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), WiFiOutcome::wifiOn);
   EXPECT_TRUE(powered());
 }
 
 TEST_F(WiFiSwitchEndToEndTest, AMacWithoutWiFiIsLeftAlone) {
   change([](Mac& m) { m.wifi.interfaces.clear(); });
   sim({"cable", "plug"});
-  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), Outcome::unchanged);
-  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), Outcome::unchanged);
+  EXPECT_EQ(WiFiSwitch::apply(cableProfile, false), WiFiOutcome::unchanged);
+  EXPECT_EQ(WiFiSwitch::apply(wifiProfile, true), WiFiOutcome::unchanged);
 }
 
 }  // namespace

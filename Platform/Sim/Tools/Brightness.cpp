@@ -8,7 +8,7 @@
 namespace sim::tools {
 namespace {
 
-int usage() {
+int brightnessUsage() {
   err("usage: brightness [-m|-d display] [-v] <brightness>\n   or: brightness -l [-v]\n");
   return 1;
 }
@@ -36,10 +36,10 @@ int brightnessTool(Invocation& call) {
     out(text);
     return 0;
   }
-  if (args.size() != 1 || args[0].empty()) return usage();
+  if (args.size() != 1 || args[0].empty()) return brightnessUsage();
   char* end = nullptr;
   double value = std::strtod(args[0].c_str(), &end);
-  if (*end != '\0' || !(value >= 0 && value <= 1)) return usage();
+  if (*end != '\0' || !(value >= 0 && value <= 1)) return brightnessUsage();
   call.state.change([&](Mac& mac) { mac.system.brightness = value; });
   return 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-const char* const usage =
+const char* const defaultsUsage =
     "Command line interface to a user's defaults.\n"
     "Syntax:\n\n"
     "'defaults' [-currentHost | -host <hostname>] followed by one of the following:\n\n"
@@ -42,7 +42,7 @@ const char* const usage =
     "  -dict-add <key1> <value1> ...\n";
 
 int usageError() {
-  err(usage);
+  err(defaultsUsage);
   return 1;
 }
 

@@ -12,7 +12,7 @@
 namespace sim::tools {
 namespace {
 
-const char* const usage =
+const char* const openUsage =
     "Usage: open [-e] [-t] [-f] [-W] [-R] [-n] [-g] [-j] [-h] [-s <partial SDK name>][-b <bundle identifier>] "
     "[-a <application>] [-u URL] [filenames] [--args arguments]\n";
 
@@ -80,7 +80,7 @@ bool isBundlePath(const std::string& path) {
 int openTool(Invocation& call) {
   auto request = parse(call.args);
   if (!request || (!request->bundleID && !request->application && request->items.empty())) {
-    err(usage);
+    err(openUsage);
     return 1;
   }
   std::vector<std::string> items;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* usage =
+constexpr const char* osascriptUsage =
     "usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n";
 
 // The script of one call: every -e joined by line feeds, else the program
@@ -28,7 +28,7 @@ std::optional<std::string> scriptText(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "-e" || arg == "-l" || arg == "-s") {
       if (i + 1 >= args.size()) {
-        sim::tools::err("osascript: option requires an argument -- " + arg.substr(1) + "\n" + usage);
+        sim::tools::err("osascript: option requires an argument -- " + arg.substr(1) + "\n" + osascriptUsage);
         return std::nullopt;
       }
       const std::string& value = args[++i];
@@ -44,7 +44,7 @@ std::optional<std::string> scriptText(const std::vector<std::string>& args) {
         return std::nullopt;
       }
     } else if (!arg.empty() && arg[0] == '-') {
-      sim::tools::err("osascript: illegal option -- " + arg.substr(1) + "\n" + usage);
+      sim::tools::err("osascript: illegal option -- " + arg.substr(1) + "\n" + osascriptUsage);
       return std::nullopt;
     } else {
       if (inline_) break;  // what follows the -e scripts is their argument list

@@ -1,4 +1,5 @@
 #include "Platform/Sim/View/MacPainter.h"
+#include "Platform/Sim/View/ViewText.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -16,7 +17,6 @@ namespace sim::view {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QFont font(double pixels, bool bold = false) {
   QFont f;

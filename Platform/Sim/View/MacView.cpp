@@ -1,4 +1,5 @@
 #include "Platform/Sim/View/MacView.h"
+#include "Platform/Sim/View/ViewText.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -21,7 +22,6 @@ namespace sim::view {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString quoted(const std::string& text) { return QString::fromUtf8("“") + qs(text) + QString::fromUtf8("”"); }
 
