@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UBSan in
-# build-fuzz/ and runs each for SECONDS (default 60).
+# build-asan/ (the build of scripts/test.sh --sanitize, so the two share their objects)
+# and runs each for SECONDS (default 60).
 #   scripts/fuzz.sh [SECONDS]
 # Every seed in fuzz/corpus/<target>/ (the deep and huge ones too) is first run
 # once in full; then the fuzzer mutates a working copy of the corpus in
-# build-fuzz/corpus/. An input that crashes is left as build-fuzz/crash-*: add it
+# build-asan/corpus/. An input that crashes is left as build-asan/crash-*: add it
 # to fuzz/corpus/<target>/ with the fix, so it is checked on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,13 +13,14 @@ seconds="${1:-60}"
 
 "$(pwd)/scripts/install-deps.sh"
 
-build=build-fuzz
+build=build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CXX="${FUZZ_CXX:-clang++}" cmake -S . -B "$build" -G Ninja "${launcher[@]}" \
-  -DKIVORA_FUZZ=ON -DKIVORA_WERROR=OFF -DKIVORA_BENCH=OFF -DKIVORA_TESTS=OFF -DKIVORA_QT=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck source=scripts/asan-flags.sh
+. scripts/asan-flags.sh
+werror="${KIVORA_WERROR:-}"
+[ -z "$werror" ] && { [ -n "${CI:-}" ] && werror=ON || werror=OFF; }
+cmake -S . -B "$build" -G Ninja -DKIVORA_WERROR="$werror" -DKIVORA_UNITY="${KIVORA_UNITY:-ON}" \
+  "${asan_flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
