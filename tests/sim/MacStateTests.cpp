@@ -215,13 +215,15 @@ TEST(MacRulesTest, TheFindersArrangementDecidesWhereIconsGo) {
     sim::DesktopView view;
     P to, expected;
   };
+  // Worked out before the table, so that nothing can throw while its strings are built.
+  const P firstSorted = mac.sortedSlot(0, 100);
   const Case cases[] = {
       {"not arranged: where it was put", {64, "narr"}, {130, 170}, {130, 170}},
       {"on the second screen", {64, "narr"}, {1500, 100}, {1500, 100}},
       {"off every screen: onto the main one", {64, "narr"}, {5000, -40}, {1439, 0}},
       {"snap to grid: the nearest point for 64 points", {64, "grda"}, {130, 170}, {150, 150}},
       {"snap to grid for 80 points", {80, "grda"}, {130, 170}, {174, 174}},
-      {"sorted by name: the sorted place", {64, "nama"}, {130, 170}, mac.sortedSlot(0, 100)},
+      {"sorted by name: the sorted place", {64, "nama"}, {130, 170}, firstSorted},
   };
   for (const auto& c : cases) {
     mac.setDesktopView(box.desktop, {64, "narr"});
