@@ -290,7 +290,12 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   std::set<std::string> keptOpen;
   if (!toAsk.empty()) {
     SwitchLog::step("private_windows");
-    for (const auto& [bundleID, count] : BrowserTabs::captureSessions(toAsk).privateWindows) keptOpen.insert(bundleID);
+    const BrowserTabs::SessionsCapture now = BrowserTabs::captureSessions(toAsk);
+    for (const auto& [bundleID, count] : now.privateWindows) keptOpen.insert(bundleID);
+    // A browser that shows its previous tabs already needs no restart.
+    for (const auto& [bundleID, urls] : now.tabs)
+      if (auto previous = previousTabs.find(bundleID); previous != previousTabs.end() && previous->second == urls)
+        previousTabs.erase(previous);
   }
 
   // What the switch started goes, politely, as quitting does everywhere; a

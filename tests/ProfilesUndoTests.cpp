@@ -16,7 +16,7 @@ class ProfilesUndo : public PipelineFixture {
   static constexpr auto noCancel = [] { return false; };
 
   // A Mac with something of every part the snapshot keeps.
-  void arrangeMac() {
+  void arrangeMac(bool safariTabs = true) {
     mac.desktopItem("A", false);
     mac.desktopItem("Secret", true);
     mac.desktopIcons({{"A", {10, 20}}});
@@ -25,7 +25,7 @@ class ProfilesUndo : public PipelineFixture {
     mac.installed("com.apple.Safari");
     mac.runningApp("TextEdit", "com.apple.TextEdit", 301, {ScriptedMac::frame(5, 30, 600, 400)});
     mac.runningApp("Safari", "com.apple.Safari", 302, {ScriptedMac::frame(0, 25, 1200, 800)});
-    mac.browserTabs("Safari", {"https://a.example/", "https://b.example/"});
+    if (safariTabs) mac.browserTabs("Safari", {"https://a.example/", "https://b.example/"});
     mac.volume(35);
   }
 
@@ -48,7 +48,11 @@ class ProfilesUndo : public PipelineFixture {
 };
 
 TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack) {
-  arrangeMac();
+  arrangeMac(false);
+  // Safari's tabs before the switch, then those the switch left it with.
+  mac.runner.on([](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
+                Shell::Result{"https://a.example/\nhttps://b.example/\n", 0}, 1);
+  mac.browserTabs("Safari", {"https://work.example/"});
   writeFullProfile("Work");
 
   auto taken = capture();

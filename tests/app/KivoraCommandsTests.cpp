@@ -170,8 +170,8 @@ TEST_F(KivoraCommandsTest, HelpVersionAndMistakesNeedNoDisplay) {
   EXPECT_EQ(version.out, std::string("Kivora ") + KIVORA_VERSION + "\n");
   Outcome help = kivora({"--help"}, noDisplay);
   EXPECT_EQ(help.code, 0);
-  for (const char* line : {"list [--json]", "restore NAME [--icons-only]", "save NAME", "status [--json]", "quit",
-                           "kivora://restore/NAME"})
+  for (const char* line : {"list [--json]", "restore NAME [--icons-only]", "save NAME [--overwrite]", "undo",
+                           "status [--json]", "quit", "kivora://restore/NAME", "kivora://undo", "5 partly done"})
     EXPECT_THAT(help.out, HasSubstr(line));
   EXPECT_EQ(kivora({"--help"}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}}).out.rfind("Aufruf: kivora", 0), 0u) << "in the system's language";
   Outcome wrong = kivora({"restore"}, noDisplay);
