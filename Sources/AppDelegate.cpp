@@ -377,6 +377,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
           self->undoableSwitch = capture->info;
           self->undoableSwitch->switchedTo = name;
           self->undoableSwitch->activeBefore = undoRequest->activeProfile;
+          self->undoableSwitch->switchedWiFi = undoRequest->switchesWiFi;
         } else if (capture->taken)
           Profiles::discardUndo();
       }

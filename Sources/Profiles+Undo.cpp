@@ -32,7 +32,7 @@ JSON scopedSnapshotSettings(bool positions, bool hidden, bool wallpaper, bool ap
   return settings;
 }
 
-JSON scopeObject(const SwitchScope& scope, bool switchesWiFi) {
+JSON undoScopeObject(const SwitchScope& scope, bool switchesWiFi) {
   JSON opens = JSON::array();
   for (const auto& app : scope.opens)
     opens.push_back({{"name", app.name}, {"bundle_id", app.bundleID ? JSON(*app.bundleID) : JSON(nullptr)}});
@@ -47,47 +47,47 @@ JSON scopeObject(const SwitchScope& scope, bool switchesWiFi) {
           {"opens", opens}};
 }
 
-bool scopeFlag(const JSON& scope, const char* key) {
+bool undoScopeFlag(const JSON& scope, const char* key) {
   const JSON* value = JSONNumber::member(scope, key);
   return value && value->is_boolean() && value->get<bool>();
 }
 
 // The same application: by bundle identifier when both have one, else by name.
-bool sameApp(const Apps::AppInfo& a, const Apps::AppInfo& b) {
+bool isSameUndoApp(const Apps::AppInfo& a, const Apps::AppInfo& b) {
   if (a.bundleID && b.bundleID) return *a.bundleID == *b.bundleID;
   return !a.name.empty() && a.name == b.name;
 }
 
-bool anyIsSame(const std::vector<Apps::AppInfo>& apps, const Apps::AppInfo& app) {
-  return std::any_of(apps.begin(), apps.end(), [&](const Apps::AppInfo& other) { return sameApp(other, app); });
+bool undoListHasApp(const std::vector<Apps::AppInfo>& apps, const Apps::AppInfo& app) {
+  return std::any_of(apps.begin(), apps.end(), [&](const Apps::AppInfo& other) { return isSameUndoApp(other, app); });
 }
 
 // The names of the running regular applications that are hidden.
-std::set<std::string> hiddenAppNames() {
+std::set<std::string> hiddenRunningAppNames() {
   std::set<std::string> names;
   for (const auto& app : platform::Workspace::shared().runningApplications())
     if (app.hidden && app.localizedName) names.insert(*app.localizedName);
   return names;
 }
 
-std::optional<JSON> readSnapshot() {
+std::optional<JSON> readUndoSnapshot() {
   auto contents = platform::FileSystem::shared().read(undoSnapshotPath());
   return contents ? parseDocument(*contents) : std::nullopt;
 }
 
-std::optional<JSON> snapshotScope(const JSON& document) {
+std::optional<JSON> undoSnapshotScope(const JSON& document) {
   const JSON* scope = JSONNumber::member(document, "scope");
   if (scope && scope->is_object()) return *scope;
   return std::nullopt;
 }
 
-struct LaunchedApp {
+struct SwitchLaunchedApp {
   Apps::AppInfo app;
   std::int32_t pid = 0;
 };
 
-std::vector<LaunchedApp> launchedApps(const JSON& document) {
-  std::vector<LaunchedApp> launched;
+std::vector<SwitchLaunchedApp> switchLaunchedApps(const JSON& document) {
+  std::vector<SwitchLaunchedApp> launched;
   const JSON* list = JSONNumber::member(document, "launched");
   if (!list || !list->is_array()) return launched;
   for (const auto& record : *list) {
@@ -125,7 +125,7 @@ UndoCapture captureUndo(const UndoRequest& request) {
   document["switched_to"] = request.switchingTo;
   document["active_before"] = request.activeProfile ? JSON(*request.activeProfile) : JSON(nullptr);
   document["saved_at"] = currentTimestamp();
-  document["scope"] = scopeObject(scope, request.switchesWiFi);
+  document["scope"] = undoScopeObject(scope, request.switchesWiFi);
 
   if (scope.positions || scope.hiddenItems) {
     std::vector<std::string> hidden;
@@ -163,14 +163,14 @@ UndoCapture captureUndo(const UndoRequest& request) {
     // Hiding or quitting may reach every app; opening only the profile's own.
     std::vector<Apps::AppInfo> affected;
     for (auto& app : running) {
-      if (!scope.hidesOrQuitsOthers && !(scope.launchesApps && anyIsSame(scope.opens, app))) continue;
+      if (!scope.hidesOrQuitsOthers && !(scope.launchesApps && undoListHasApp(scope.opens, app))) continue;
       if (app.bundleID && scope.browsers.count(*app.bundleID)) continue;  // comes back with its tabs
       if (windows && app.pid)
         if (auto found = windows->find(*app.pid); found != windows->end()) app.windows = found->second;
       affected.push_back(app);
     }
     document["apps"] = appsArray(affected);
-    const auto hiddenApps = hiddenAppNames();
+    const auto hiddenApps = hiddenRunningAppNames();
     document["hidden_apps"] = std::vector<std::string>(hiddenApps.begin(), hiddenApps.end());
 
     if (!scope.browsers.empty()) {
@@ -207,9 +207,9 @@ UndoCapture captureUndo(const UndoRequest& request) {
 }
 
 void recordSwitchLaunches() {
-  auto document = readSnapshot();
+  auto document = readUndoSnapshot();
   if (!document) return;
-  const auto scope = snapshotScope(*document);
+  const auto scope = undoSnapshotScope(*document);
   if (!scope) return;
   const std::vector<Apps::AppInfo> opens = parseApps(JSONNumber::member(*scope, "opens"));
   if (opens.empty()) return;
@@ -218,7 +218,7 @@ void recordSwitchLaunches() {
   // restarted with its tabs ran before under another pid, so it is not one.
   JSON launched = JSON::array();
   for (const auto& app : Apps::getRunning())
-    if (app.pid && anyIsSame(opens, app) && !anyIsSame(before, app))
+    if (app.pid && undoListHasApp(opens, app) && !undoListHasApp(before, app))
       launched.push_back(
           {{"name", app.name}, {"bundle_id", app.bundleID ? JSON(*app.bundleID) : JSON(nullptr)}, {"pid", *app.pid}});
   (*document)["launched"] = launched;
@@ -231,14 +231,14 @@ void recordSwitchLaunches() {
 }
 
 std::optional<UndoInfo> undoInfo() {
-  auto document = readSnapshot();
+  auto document = readUndoSnapshot();
   if (!document) return std::nullopt;
   const JSON* target = JSONNumber::member(*document, "switched_to");
   if (!target || !target->is_string()) return std::nullopt;
   UndoInfo info{target->get<std::string>(), std::nullopt};
   if (const JSON* before = JSONNumber::member(*document, "active_before"); before && before->is_string())
     info.activeBefore = before->get<std::string>();
-  if (const auto scope = snapshotScope(*document)) {
+  if (const auto scope = undoSnapshotScope(*document)) {
     if (const JSON* wifi = JSONNumber::member(*scope, "wifi"); wifi && wifi->is_boolean())
       info.switchedWiFi = wifi->get<bool>();
     const auto browsers = stringArray(JSONNumber::member(*scope, "browsers")).value_or(std::vector<std::string>{});
@@ -260,13 +260,13 @@ bool discardUndo() {
 
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
                    const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout) {
-  auto document = readSnapshot();
+  auto document = readUndoSnapshot();
   if (!document) {
     discardUndo();
     return {0, 0, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.", "There is no profile switch to undo."),
             std::nullopt};
   }
-  const auto scope = snapshotScope(*document);
+  const auto scope = undoSnapshotScope(*document);
   if (!scope) {
     // Taken by an earlier version: everything it holds, as it was put back then.
     RestoreResult result = restoreDocument(*document, includeWallpaper, includeApps, hideOthers, quitOthers,
@@ -279,7 +279,7 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   const BrowserTabs::Selection touched = std::set<std::string>(browsers.begin(), browsers.end());
   BrowserTabs::TabsMap previousTabs =
       BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(*document, "browser_tabs")), touched);
-  const std::vector<LaunchedApp> launched = launchedApps(*document);
+  const std::vector<SwitchLaunchedApp> launched = switchLaunchedApps(*document);
 
   // A browser with private windows open now is neither quit nor restarted:
   // those windows would be lost for good.
@@ -308,7 +308,7 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
       for (const auto& running : workspace.runningApplications()) {
         if (running.processIdentifier != started.pid) continue;
         Apps::AppInfo now{running.localizedName.value_or(""), running.bundleIdentifier, "", {}, running.processIdentifier};
-        if (sameApp(now, started.app)) workspace.terminate(running.processIdentifier);
+        if (isSameUndoApp(now, started.app)) workspace.terminate(running.processIdentifier);
       }
     }
   }
@@ -330,13 +330,13 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   std::vector<Apps::AppInfo> apps;
   for (const auto& app : parseApps(JSONNumber::member(*document, "apps"))) {
     const bool wasHidden = std::find(hiddenBefore.begin(), hiddenBefore.end(), app.name) != hiddenBefore.end();
-    if (!wasHidden || !anyIsSame(runningNow, app)) apps.push_back(app);
+    if (!wasHidden || !undoListHasApp(runningNow, app)) apps.push_back(app);
   }
   restorable["apps"] = appsArray(apps);
   if (stringArray(JSONNumber::member(*scope, "system_state_keys")).value_or(std::vector<std::string>{}).empty())
     restorable.erase("system_state");
-  restorable["settings"] = scopedSnapshotSettings(scopeFlag(*scope, "positions"), scopeFlag(*scope, "hidden"),
-                                                  scopeFlag(*scope, "wallpaper"), !apps.empty(), !previousTabs.empty());
+  restorable["settings"] = scopedSnapshotSettings(undoScopeFlag(*scope, "positions"), undoScopeFlag(*scope, "hidden"),
+                                                  undoScopeFlag(*scope, "wallpaper"), !apps.empty(), !previousTabs.empty());
 
   // Never hides or quits others: the undo takes back, it does not switch.
   RestoreResult result = restoreDocument(restorable, true, true, false, false, launchDelay, false, shouldCancel,
