@@ -300,7 +300,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
   // The screens belong to the main thread; the work gets their arrangement as a value.
   const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
-  // A switch that may change apps or browsers first keeps what it is about to change.
+  // A switch by hand or by a rule first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
     undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout,
