@@ -33,6 +33,8 @@ struct MenuItem {
   MenuValue represented;
   std::function<void(const MenuItem&)> action;
   std::shared_ptr<Menu> submenu;
+  // Shown while the pointer rests on the item; empty for none.
+  std::string toolTip;
 
   static MenuItem separator() {
     MenuItem item;

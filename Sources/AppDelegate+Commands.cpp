@@ -6,6 +6,7 @@
 #include "Apps.h"
 #include "LicenseText.h"
 #include "Notifier.h"
+#include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/Dispatch.h"
 #include "Platform/URLEvents.h"
@@ -24,7 +25,7 @@ std::string titled(const AppDelegate::Report& report) {
 }
 
 Commands::Reply replyFor(const AppDelegate::Report& report) {
-  return {report.failed ? Exit::failed : Exit::ok, titled(report), true};
+  return {report.failed ? Exit::failed : report.partial ? Exit::partial : Exit::ok, titled(report), true};
 }
 
 bool isListed(const std::vector<Profiles::Summary>& profiles, const std::string& name) {
@@ -43,7 +44,20 @@ void AppDelegate::onCommand(const std::string& line, std::function<void(const st
           [reply = std::move(reply)](const Commands::Reply& answer) { reply(Commands::encode(answer)); });
 }
 
-void AppDelegate::perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done) {
+bool AppDelegate::confirmOverwrite(const std::string& name) {
+  platform::Alert alert{
+      text("Profil '" + name + "' überschreiben?", "Overwrite profile '" + name + "'?"),
+      text("Eine andere App oder Webseite möchte das gespeicherte Profil durch den jetzigen Zustand ersetzen. Das "
+           "lässt sich nicht rückgängig machen.",
+           "Another app or a web page asks to replace the stored profile with the current state. This cannot be "
+           "undone."),
+      {text("Überschreiben", "Overwrite"), text("Abbrechen", "Cancel")},
+      nullptr};
+  return inForeground([&] { return platform::Alerts::shared().runModal(alert); }) == platform::Alerts::firstButton;
+}
+
+void AppDelegate::perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done,
+                          bool fromURL) {
   using Commands::Kind;
   switch (request.kind) {
     case Kind::list: done({Exit::ok, profileListing(request.json)}); return;
@@ -53,6 +67,17 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
       // Once the answer is out.
       platform::Dispatch::shared().main().async([] { platform::Application::shared().terminate(); });
       return;
+    case Kind::undo: {
+      if (!undoableSwitch) {
+        done({Exit::failed, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.",
+                                 "There is no profile switch to undo.")});
+        return;
+      }
+      // As the menu item starts it.
+      if (!doUndoSwitch([done](const Report& report) { done(replyFor(report)); }))
+        done({Exit::busy, titled(switchInProgress()), true});
+      return;
+    }
     case Kind::restore:
     case Kind::save: break;
   }
@@ -79,6 +104,17 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
   }
 
   if (isListed(profiles, *name)) {
+    if (fromURL) {
+      // Nothing is stored before the user has answered.
+      if (!confirmOverwrite(*name)) {
+        done({Exit::failed, text("Überschreiben abgebrochen.", "Overwrite cancelled."), true});
+        return;
+      }
+    } else if (!request.overwrite) {
+      done({Exit::failed, Profiles::existsMessage(*name) + text(" Mit --overwrite wird es ersetzt.",
+                                                                   " Add --overwrite to replace it.")});
+      return;
+    }
     // The menu's one-click overwrite.
     doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true,
                       [done](const Report& report) { done(replyFor(report)); });
@@ -104,9 +140,12 @@ void AppDelegate::onOpenURL(const std::string& url) {
     return;
   }
   // Nobody reads an answer: what went wrong and was not told yet becomes a notification.
-  perform(std::get<Commands::Request>(decoded), [](const Commands::Reply& reply) {
-    if (reply.exit != Exit::ok && !reply.notified) Notifier::notify(text("Fehler", "Error"), reply.output);
-  });
+  perform(
+      std::get<Commands::Request>(decoded),
+      [](const Commands::Reply& reply) {
+        if (reply.exit != Exit::ok && !reply.notified) Notifier::notify(text("Fehler", "Error"), reply.output);
+      },
+      true);
 }
 
 void AppDelegate::listenForURLs() {

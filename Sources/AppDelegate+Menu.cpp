@@ -55,6 +55,17 @@ std::string shortestDecimal(double value) {
   return buffer;
 }
 
+// The undo item's tool tip: what no undo can give back.
+std::string closedPrivateWindowsNote(const std::vector<std::string>& browsers) {
+  if (browsers.empty()) return "";
+  std::string names;
+  for (const auto& name : browsers) names += (names.empty() ? "" : ", ") + name;
+  return text("Der Wechsel hat private Fenster geschlossen (" + names +
+                  "). Sie lassen sich nicht wieder öffnen; das Rückgängigmachen schließt keine privaten Fenster.",
+              "The switch closed private windows (" + names +
+                  "). They cannot be reopened; undoing closes no private windows.");
+}
+
 }  // namespace
 
 MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*handler)(const MenuItem&)) {
@@ -93,6 +104,7 @@ void AppDelegate::buildMenu() {
     MenuItem undo = actionItem("↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"),
                                &AppDelegate::onUndoSwitch);
     undo.enabled = !busy;
+    undo.toolTip = closedPrivateWindowsNote(undoableSwitch->closedPrivateWindows);
     menu->items.push_back(std::move(undo));
   }
   if (!profiles.empty() || undoableSwitch) menu->items.push_back(MenuItem::separator());

@@ -54,7 +54,8 @@ AppDelegate::AppDelegate()
                   const std::vector<Displays::Frame>& displayLayout) {
                  return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                        [] { return false; }, displayLayout);
-               }} {
+               },
+               Profiles::recordSwitchLaunches} {
   config.onKeptUnreadableFile = [] {
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
@@ -241,14 +242,25 @@ bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, boo
   return beginSwitch(name, trigger, notify, markActive, iconsOnly, false, std::move(finished));
 }
 
-bool AppDelegate::doUndoSwitch() {
+bool AppDelegate::doUndoSwitch(ReportHandler finished) {
   if (!undoableSwitch) return false;
-  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true, {});
+  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true, std::move(finished));
 }
 
 void AppDelegate::onUndoSwitch(const MenuItem&) { doUndoSwitch(); }
 
 namespace {
+
+// Whether a run in the steps (but `except`) was refused a permission: the item was skipped.
+bool lackedPermission(const std::vector<SwitchLog::Step>& steps, const std::string& except) {
+  for (const auto& step : steps) {
+    if (step.name == except) continue;
+    for (const auto& failure : step.failures)
+      if (failure.cause == Shell::Cause::permissionRefused || failure.cause == Shell::Cause::accessibilityMissing)
+        return true;
+  }
+  return false;
+}
 
 std::optional<std::string> undoWarning(const std::optional<Profiles::UndoCapture>& capture) {
   if (!capture) return std::nullopt;
@@ -282,14 +294,17 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   bool quitOthers = byHand && config.get("quit_other_apps", false);
   // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
   double launchDelay = std::clamp(config.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
-  bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly;
+  // An undo sets Wi-Fi back only where the switch set it.
+  bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly &&
+                    (!undoing || undoableSwitch->switchedWiFi);
   bool wifiOffByApp = config.get("wifi_off_by_app", false);
   // The screens belong to the main thread; the work gets their arrangement as a value.
   const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
-  // A switch that may change apps or browsers first keeps what it is about to change.
+  // A switch by hand or by a rule first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
-    undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout};
+    undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout,
+                                        {includeWallpaper, includeApps, hideOthers, quitOthers, iconsOnly}, switchWiFi};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
   if (switchWiFi) ++wifiSwitchGeneration;
 
@@ -323,6 +338,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       result = undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
                        : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                           iconsOnly, displayLayout);
+      if (capture && capture->taken && !result.error && pipeline.recordSwitchLaunches) pipeline.recordSwitchLaunches();
     } catch (...) {
       std::string what = platform::describeCurrentException();
       platform::Log::shared().write("Kivora: profile switch ended with an exception: " + what);
@@ -332,18 +348,23 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
     }
     SwitchLog::Record record{undoing ? "undo" : "switch", triggerName(trigger), name, collector.steps(),
                              collector.failures(), "success", std::nullopt, {}, {}, {}};
+    // What the snapshot could not read is told apart; it is not an item of the switch.
+    const bool permissionMissing = lackedPermission(record.steps, "snapshot");
     auto self = weak.lock();
     if (!self) return;
     platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, undoing, capture,
-                                               undoRequest, activeBefore, finished,
+                                               undoRequest, activeBefore, finished, permissionMissing,
                                                record = std::move(record)]() mutable {
       self->restoreActivity->end();
       self->switchingProfile.reset();
       self->showActivity();
       std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
       const std::string causes = causeLines(record.failures);
-      record.outcome = result.error ? "failed" : result.failed > 0 || result.warning || wifiWarning ? "partial"
-                                                                                                    : "success";
+      // Carried as values, never read back from a text.
+      const bool nothingDone = result.error || result.nothingRestored;
+      const bool partial =
+          !nothingDone && (result.incomplete || result.failed > 0 || wifiWarning.has_value() || permissionMissing);
+      record.outcome = nothingDone ? "failed" : partial ? "partial" : "success";
       record.message = result.error ? result.error : result.warning;
       record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
       SwitchLog::append(std::move(record));
@@ -352,9 +373,12 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       } else if (capture) {
         // The capture replaced any earlier snapshot; a failed switch or undo turned off keeps none.
         self->undoableSwitch.reset();
-        if (capture->taken && !result.error && self->config.get("undo_switch_enabled", true))
-          self->undoableSwitch = Profiles::UndoInfo{name, undoRequest->activeProfile};
-        else if (capture->taken)
+        if (capture->taken && !result.error && self->config.get("undo_switch_enabled", true)) {
+          self->undoableSwitch = capture->info;
+          self->undoableSwitch->switchedTo = name;
+          self->undoableSwitch->activeBefore = undoRequest->activeProfile;
+          self->undoableSwitch->switchedWiFi = undoRequest->switchesWiFi;
+        } else if (capture->taken)
           Profiles::discardUndo();
       }
       if (result.error) {
@@ -388,7 +412,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
           undoing ? text("Profilwechsel zu '" + name + "' rückgängig gemacht", "Switch to '" + name + "' undone")
                   : text("Profil '" + name + "'", "Profile '" + name + "'");
       if (notify) Notifier::notify(title, text(de, en));
-      if (finished) finished({false, title, text(de, en)});
+      if (finished) finished({nothingDone, title, text(de, en), partial});
     });
   });
   return true;
@@ -472,10 +496,15 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
         Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
         SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
                                  result.error ? "failed" : "success", result.error, {}, {}, {}};
+        // Saved, but some part is not what is on screen now.
+        const bool partial = !result.error && (!result.keptParts.empty() || result.windowsUnreadable ||
+                                               !result.preservedBrowserTabs.empty() ||
+                                               lackedPermission(record.steps, ""));
+        if (partial) record.outcome = "partial";
         record.steps.back().counts.emplace_back("icons_saved", result.count);
         const std::string causes = causeLines(record.failures);
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, name, result, causes, finished] {
+        platform::Dispatch::shared().main().async([weak, name, result, causes, finished, partial] {
           auto self = weak.lock();
           if (!self) return;
           endSaving(*self, name);
@@ -510,7 +539,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
           std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
           Notifier::notify(title, text(de, en));
           self->buildMenu();
-          if (finished) finished({false, title, text(de, en)});
+          if (finished) finished({false, title, text(de, en), partial});
         });
       });
 }

@@ -108,6 +108,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::function<Profiles::RestoreResult(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
                                           double launchDelay, const std::vector<Displays::Frame>& displayLayout)>
         undo;
+    // Right after a switch that took a snapshot: notes in it what the switch started.
+    std::function<void()> recordSwitchLaunches;
   };
   Pipeline pipeline;
 
@@ -123,10 +125,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static std::optional<platform::Image> loadStatusIcon();
 
   // How a switch or a save ended, for whoever started it: the title and text
-  // of its notification (sent or not).
+  // of its notification (sent or not). `failed`: nothing was done; `partial`:
+  // done, but some item failed or was skipped for a missing permission.
   struct Report {
     bool failed = false;
     std::string title, message;
+    bool partial = false;
   };
   using ReportHandler = std::function<void(const Report&)>;
 
@@ -139,7 +143,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void onRestore(const platform::MenuItem& sender);
   // Puts back what the last switch changed, as a manual switch would.
   // Returns false without a snapshot or when another switch is in progress.
-  bool doUndoSwitch();
+  bool doUndoSwitch(ReportHandler finished = {});
   void onUndoSwitch(const platform::MenuItem& sender);
 
   // Icons back when the displays change: each change restarts the wait, and
@@ -168,7 +172,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Commands of the kivora program and kivora:// URLs (AppDelegate+Commands.cpp).
   // `reply` gets the answer line once the command is done.
   void onCommand(const std::string& line, std::function<void(const std::string&)> reply);
-  void perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done);
+  // `fromURL`: the request came as a kivora:// URL, which any page or app can
+  // open, so overwriting a stored profile is confirmed first.
+  void perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done,
+               bool fromURL = false);
+  // The overwrite alert: true when the user chose to replace the stored profile.
+  bool confirmOverwrite(const std::string& name);
   void onOpenURL(const std::string& url);
   // Takes the URLs the system hands to the app.
   void listenForURLs();

@@ -1,5 +1,6 @@
 #include "BrowserTabs.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "Apps.h"
@@ -38,6 +39,8 @@ bool isSelected(const std::string& bundleID, const Selection& selection) {
 }
 
 constexpr double tabScriptTimeout = 30;
+// No address: validURLs drops it.
+constexpr const char* privateWindowLine = "#private-window";
 constexpr double quitScriptTimeout = 2;
 constexpr double quitWaitTimeout = 15;
 constexpr double openTimeout = 20;
@@ -51,7 +54,11 @@ constexpr double windowPlacementGap = 0.5;
 // Private windows are left out; a window whose mode cannot be read counts as
 // ordinary. A window's addresses are one Apple event; only when that fails is
 // each tab asked alone, so one unreadable tab costs no more than itself.
-std::string tabScript(const std::string& browserName) {
+// With `markPrivate` each private window adds a line of its own, privateWindowLine.
+std::string tabScript(const std::string& browserName, bool markPrivate = false) {
+  const std::string privateBranch = markPrivate ? "        else\n            set output to output & \"" +
+                                                      std::string(privateWindowLine) + "\" & linefeed\n"
+                                                : "";
   return "tell application \"" + Shell::escapeForAppleScript(browserName) + "\"\n" +
          R"(    set output to ""
     repeat with w in windows
@@ -73,7 +80,8 @@ std::string tabScript(const std::string& browserName) {
             repeat with i from 1 to length of tabURLs
                 set output to output & (item i of tabURLs) & linefeed
             end repeat
-        end if
+)" + privateBranch +
+         R"(        end if
     end repeat
     return output
 end tell)";
@@ -292,6 +300,25 @@ TabsCapture captureTabs(const Selection& selection) {
 }
 
 TabsMap capture(const Selection& selection) { return captureTabs(selection).tabs; }
+
+SessionsCapture captureSessions(const Selection& selection) {
+  auto running = runningBundleIDs();
+  SessionsCapture result;
+  for (const auto& browser : supportedBrowsers()) {
+    if (!running.count(browser.bundleID) || !isSelected(browser.bundleID, selection)) continue;
+    auto output = Shell::runAppleScript(tabScript(browser.name, true), tabScriptTimeout);
+    if (!output) {
+      result.failed.push_back(browser.bundleID);
+      continue;
+    }
+    const auto lines = Text::nonEmptyLines(*output);
+    const auto privateWindows = std::count(lines.begin(), lines.end(), privateWindowLine);
+    if (privateWindows > 0) result.privateWindows[browser.bundleID] = static_cast<int>(privateWindows);
+    auto urls = validURLs(lines);
+    if (!urls.empty()) result.tabs[browser.bundleID] = std::move(urls);
+  }
+  return result;
+}
 
 WindowFramesMap captureWindowPositions(const Selection& selection) {
   return windowPositions(Apps::getWindowsByPID(), selection);

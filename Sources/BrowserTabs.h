@@ -56,6 +56,14 @@ struct TabsCapture {
 };
 // As capture, also naming the browsers that could not be asked.
 TabsCapture captureTabs(const Selection& selection);
+struct SessionsCapture {
+  TabsMap tabs;
+  std::map<std::string, int> privateWindows;  // bundle identifier -> private windows open, when any
+  std::vector<std::string> failed;            // as in TabsCapture
+};
+// As captureTabs, also counting the private windows, which a quit closes and
+// no script can reopen.
+SessionsCapture captureSessions(const Selection& selection);
 WindowFramesMap captureWindowPositions(const Selection& selection);
 // The browsers' frames out of an existing window listing.
 WindowFramesMap windowPositions(const Apps::WindowsByPID& windows, const Selection& selection);

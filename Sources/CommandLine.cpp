@@ -27,7 +27,7 @@ std::variant<Commands::Request, std::string> parse(const std::vector<std::string
   if (arguments.size() < 2) return seeHelp();
   const std::string& command = arguments[1];
   Commands::Request request;
-  bool takesName = false, takesJSON = false, takesIconsOnly = false;
+  bool takesName = false, takesJSON = false, takesIconsOnly = false, takesOverwrite = false;
   if (command == "list") {
     request.kind = Commands::Kind::list;
     takesJSON = true;
@@ -39,9 +39,11 @@ std::variant<Commands::Request, std::string> parse(const std::vector<std::string
     takesName = takesIconsOnly = true;
   } else if (command == "save") {
     request.kind = Commands::Kind::save;
-    takesName = true;
+    takesName = takesOverwrite = true;
   } else if (command == "quit") {
     request.kind = Commands::Kind::quit;
+  } else if (command == "undo") {
+    request.kind = Commands::Kind::undo;
   } else {
     return text("Unbekannter Befehl „" + command + "“. ", "Unknown command '" + command + "'. ") + seeHelp();
   }
@@ -56,6 +58,8 @@ std::variant<Commands::Request, std::string> parse(const std::vector<std::string
       request.json = true;
     } else if (!optionsEnded && takesIconsOnly && argument == "--icons-only") {
       request.iconsOnly = true;
+    } else if (!optionsEnded && takesOverwrite && argument == "--overwrite") {
+      request.overwrite = true;
     } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
       return text("Unbekannte Option „" + argument + "“ für „" + command + "“. ",
                   "Unknown option '" + argument + "' for '" + command + "'. ") +
@@ -82,7 +86,8 @@ std::string help() {
       "Befehle:\n"
       "  list [--json]                 die Profile in Menüreihenfolge mit Kurzbefehl; * markiert das aktive\n"
       "  restore NAME [--icons-only]   wechselt zum Profil wie sein Menüeintrag und wartet auf das Ende\n"
-      "  save NAME                     sichert das Profil (ein vorhandenes mit seinen Optionen)\n"
+      "  save NAME [--overwrite]       sichert ein neues Profil; ein vorhandenes nur mit --overwrite (mit seinen Optionen)\n"
+      "  undo                          macht den letzten Profilwechsel rückgängig wie sein Menüeintrag\n"
       "  status [--json]               aktives Profil, laufender Wechsel und die Automatik-Einstellungen\n"
       "  quit                          beendet Kivora\n"
       "\n"
@@ -90,17 +95,20 @@ std::string help() {
       "  --help       zeigt diese Hilfe\n"
       "  --version    zeigt die Version\n"
       "\n"
-      "Adressen: kivora://restore/NAME und kivora://save/NAME (NAME prozentkodiert)\n"
+      "Adressen: kivora://restore/NAME, kivora://save/NAME (NAME prozentkodiert) und kivora://undo;\n"
+      "ein vorhandenes Profil überschreibt eine Adresse erst nach Rückfrage\n"
       "\n"
-      "Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 ein anderer Profilwechsel läuft,\n"
-      "3 kein solches Profil, 4 Kivora läuft nicht, 64 falscher Aufruf.\n",
+      "Rückgabewert: 0 erledigt, 1 fehlgeschlagen (nichts wiederhergestellt oder gesichert),\n"
+      "2 ein anderer Profilwechsel läuft, 3 kein solches Profil, 4 Kivora läuft nicht,\n"
+      "5 teilweise erledigt (etwas schlug fehl oder fehlte eine Berechtigung), 64 falscher Aufruf.\n",
       "Usage: kivora [--launched-at-login]     starts Kivora\n"
       "       kivora COMMAND                   asks the running Kivora\n"
       "\n"
       "Commands:\n"
       "  list [--json]                 the profiles in menu order with their shortcut; * marks the active one\n"
       "  restore NAME [--icons-only]   switches to the profile as its menu item does and waits for the end\n"
-      "  save NAME                     saves the profile (an existing one with its own options)\n"
+      "  save NAME [--overwrite]       saves a new profile; an existing one only with --overwrite (with its own options)\n"
+      "  undo                          undoes the last profile switch as its menu item does\n"
       "  status [--json]               active profile, running switch and the automation settings\n"
       "  quit                          quits Kivora\n"
       "\n"
@@ -108,10 +116,12 @@ std::string help() {
       "  --help       shows this help\n"
       "  --version    shows the version\n"
       "\n"
-      "URLs: kivora://restore/NAME and kivora://save/NAME (NAME percent-encoded)\n"
+      "URLs: kivora://restore/NAME, kivora://save/NAME (NAME percent-encoded) and kivora://undo;\n"
+      "a URL overwrites an existing profile only once you confirm it\n"
       "\n"
-      "Exit status: 0 done, 1 failed, 2 another profile switch is in progress,\n"
-      "3 no such profile, 4 Kivora is not running, 64 wrong usage.\n");
+      "Exit status: 0 done, 1 failed (nothing restored or saved), 2 another profile switch\n"
+      "is in progress, 3 no such profile, 4 Kivora is not running, 5 partly done (an item\n"
+      "failed or lacked a permission), 64 wrong usage.\n");
 }
 
 std::string version() { return "Kivora " + std::string(UpdateManager::installedVersion) + "\n"; }
@@ -149,7 +159,8 @@ int run(const std::vector<std::string>& arguments, const std::string& socketPath
     err << text("Die Antwort von Kivora ist unlesbar.", "Kivora's answer could not be read.") << "\n";
     return Exit::failed;
   }
-  if (!reply->output.empty()) (reply->exit == Exit::ok ? out : err) << reply->output << "\n";
+  const bool answered = reply->exit == Exit::ok || reply->exit == Exit::partial;
+  if (!reply->output.empty()) (answered ? out : err) << reply->output << "\n";
   return reply->exit;
 }
 

@@ -17,7 +17,8 @@ struct KindName {
   const char* name;
 };
 constexpr KindName kindNames[] = {
-    {Kind::list, "list"}, {Kind::restore, "restore"}, {Kind::save, "save"}, {Kind::status, "status"}, {Kind::quit, "quit"}};
+    {Kind::list, "list"},     {Kind::restore, "restore"}, {Kind::save, "save"},
+    {Kind::status, "status"}, {Kind::quit, "quit"},       {Kind::undo, "undo"}};
 
 const char* nameOf(Kind kind) {
   for (const auto& entry : kindNames)
@@ -31,8 +32,9 @@ std::set<std::string> membersOf(Kind kind) {
     case Kind::list:
     case Kind::status: return {"json"};
     case Kind::restore: return {"name", "iconsOnly"};
-    case Kind::save: return {"name"};
-    case Kind::quit: return {};
+    case Kind::save: return {"name", "overwrite"};
+    case Kind::quit:
+    case Kind::undo: return {};
   }
   return {};
 }
@@ -75,8 +77,12 @@ std::string encode(const Request& request) {
       line["name"] = request.name;
       line["iconsOnly"] = request.iconsOnly;
       break;
-    case Kind::save: line["name"] = request.name; break;
-    case Kind::quit: break;
+    case Kind::save:
+      line["name"] = request.name;
+      line["overwrite"] = request.overwrite;
+      break;
+    case Kind::quit:
+    case Kind::undo: break;
   }
   return line.dump();
 }
@@ -112,7 +118,7 @@ std::variant<Request, std::string> decodeRequest(const std::string& line) {
       request.name = value.get<std::string>();
     } else {
       if (!value.is_boolean()) return malformed();
-      (key == "json" ? request.json : request.iconsOnly) = value.get<bool>();
+      (key == "json" ? request.json : key == "overwrite" ? request.overwrite : request.iconsOnly) = value.get<bool>();
     }
   }
   if (allowed.count("name") && !parsed.contains("name")) return malformed();
@@ -152,6 +158,11 @@ std::variant<Request, std::string> fromURL(const std::string& url) {
   if (url.size() <= prefix.size() || Text::lowercased(url.substr(0, prefix.size())) != prefix) return invalid();
   std::string_view rest(url);
   rest.remove_prefix(prefix.size());
+  if (Text::lowercased(rest) == "undo" || Text::lowercased(rest) == "undo/") {
+    Request request;
+    request.kind = Kind::undo;
+    return request;
+  }
   auto slash = rest.find('/');
   if (slash == std::string_view::npos) return invalid();
   std::string action = Text::lowercased(rest.substr(0, slash));

@@ -6,7 +6,8 @@
 //
 //   {"command": "list", "json": false}
 //   {"command": "restore", "name": "Home", "iconsOnly": false}
-//   {"command": "save", "name": "Home"}
+//   {"command": "save", "name": "Home", "overwrite": false}
+//   {"command": "undo"}
 //   {"command": "status", "json": false}
 //   {"command": "quit"}
 //   answer: {"exit": 0, "output": "text to print"}
@@ -22,13 +23,14 @@
 
 namespace Commands {
 
-enum class Kind { list, restore, save, status, quit };
+enum class Kind { list, restore, save, status, quit, undo };
 
 struct Request {
   Kind kind = Kind::list;
   std::string name;        // restore, save
   bool iconsOnly = false;  // restore
   bool json = false;       // list, status
+  bool overwrite = false;  // save: an existing profile may be replaced
   bool operator==(const Request&) const = default;
 };
 
@@ -39,12 +41,13 @@ constexpr int failed = 1;
 constexpr int busy = 2;        // another profile switch is in progress
 constexpr int noProfile = 3;   // the profile does not exist
 constexpr int notRunning = 4;  // no running Kivora answered
+constexpr int partial = 5;     // done, but some item failed or was skipped for a missing permission
 constexpr int usage = 64;      // the command line is wrong
 }  // namespace Exit
 
 struct Reply {
   int exit = Exit::ok;
-  std::string output;  // printed on standard output for exit 0, else on standard error
+  std::string output;  // printed on standard output for exit 0 and partial, else on standard error
   // The user was told already by a notification (not sent on the channel).
   bool notified = false;
 };
@@ -58,8 +61,9 @@ std::optional<Reply> decodeReply(const std::string& line);
 // The answer to a request the channel refused before it reached the app.
 std::string rejection(platform::CommandServer::Rejection why);
 
-// kivora://restore/NAME and kivora://save/NAME, NAME percent-encoded UTF-8;
-// the scheme and the action in any case, nothing else. The request, or why not.
+// kivora://restore/NAME, kivora://save/NAME (NAME percent-encoded UTF-8) and
+// kivora://undo; the scheme and the action in any case, nothing else. The
+// request, or why not. A URL never carries `overwrite`: the app asks first.
 std::variant<Request, std::string> fromURL(const std::string& url);
 
 }  // namespace Commands

@@ -54,17 +54,23 @@ std::set<std::string> hiddenNames(const JSON& document) {
 }
 
 // Items that are there now but not in the stored list become visible.
-void restoreVisibility(const std::set<std::string>& hidden) {
+// The counts are of the items that had to change.
+DesktopIcons::Counts restoreVisibility(const std::set<std::string>& hidden) {
   std::vector<DesktopIcons::VisibilityWish> wishes;
-  for (const auto& item : DesktopIcons::getAllItems()) wishes.push_back({item.name, hidden.count(item.name) > 0});
-  DesktopIcons::applyVisibility(wishes);
+  const auto items = DesktopIcons::getAllItems();
+  for (const auto& item : items) wishes.push_back({item.name, hidden.count(item.name) > 0});
+  // Wishes fulfilled already count as successes there; nothing was done for them.
+  const auto fulfilled = static_cast<int>(wishes.size() - DesktopIcons::visibilityChanges(wishes, items).size());
+  const auto counts = DesktopIcons::applyVisibility(wishes);
+  return {std::max(0, counts.success - fulfilled), counts.failed};
 }
 
 // Older profiles store a single picture as a plain string.
-void restoreWallpaper(const JSON* wallpaper) {
-  if (auto pictures = stringArray(wallpaper); pictures && !pictures->empty()) Wallpaper::set(*pictures);
-  else if (wallpaper && wallpaper->is_string() && !wallpaper->get_ref<const std::string&>().empty())
-    Wallpaper::set({wallpaper->get<std::string>()});
+std::vector<std::string> storedPictures(const JSON* wallpaper) {
+  if (auto pictures = stringArray(wallpaper); pictures && !pictures->empty()) return *pictures;
+  if (wallpaper && wallpaper->is_string() && !wallpaper->get_ref<const std::string&>().empty())
+    return {wallpaper->get<std::string>()};
+  return {};
 }
 
 // Older profiles kept browser windows only in the application records.
@@ -118,26 +124,69 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
                          shouldCancel, displayLayout);
 }
 
+// The browser selection and the saved tabs of a document, limited to the selection.
+struct RestorableDocumentTabs {
+  BrowserTabs::Selection selection;
+  BrowserTabs::TabsMap tabs;
+};
+
+static RestorableDocumentTabs restorableDocumentTabs(const JSON& document, const JSON& settings, const std::vector<Apps::AppInfo>& apps) {
+  std::set<std::string> bundleIDs;
+  for (const auto& app : apps)
+    if (app.bundleID) bundleIDs.insert(*app.bundleID);
+  RestorableDocumentTabs result;
+  result.selection =
+      BrowserTabs::selectedBrowsers(stringArray(JSONNumber::member(settings, "included_apps")), bundleIDs);
+  result.tabs = BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(document, "browser_tabs")), result.selection);
+  return result;
+}
+
+static JSON restorableDocumentSettings(const JSON& document) {
+  const JSON* stored = JSONNumber::member(document, "settings");
+  return stored && stored->is_object() ? *stored : JSON::object();
+}
+
+SwitchScope switchScope(const JSON& document, const RestoreRequest& request) {
+  const JSON settings = restorableDocumentSettings(document);
+  const RestorePlan plan = restorePlan(settings, request.includeWallpaper, request.includeApps, request.iconsOnly);
+  const std::vector<Apps::AppInfo> apps = parseApps(JSONNumber::member(document, "apps"));
+  const RestorableDocumentTabs tabs = restorableDocumentTabs(document, settings, apps);
+
+  SwitchScope scope;
+  scope.positions = plan.positions;
+  scope.hiddenItems = plan.hiddenItems;
+  scope.wallpaper = plan.wallpaper && !storedPictures(JSONNumber::member(document, "wallpaper")).empty();
+  std::vector<Apps::AppInfo> general = appsForGeneralLaunch(apps, plan.browserTabs ? tabs.tabs : BrowserTabs::TabsMap{});
+  scope.launchesApps = plan.apps && !general.empty();
+  if (scope.launchesApps) scope.opens = general;
+  if (plan.browserTabs)
+    for (const auto& [bundleID, urls] : tabs.tabs) {
+      scope.browsers.insert(bundleID);
+      scope.opens.push_back({BrowserTabs::browserName(bundleID), bundleID, "", {}, std::nullopt});
+    }
+  if (!request.iconsOnly) {
+    scope.hidesOrQuitsOthers = request.hideOthers || request.quitOthers;
+    const JSON* state = JSONNumber::member(document, "system_state");
+    if (state && state->is_object())
+      for (const auto& [key, value] : state->items()) scope.systemStateKeys.push_back(key);
+  }
+  return scope;
+}
+
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
                               const std::function<bool()>& shouldCancel,
                               const std::vector<Displays::Frame>& displayLayout) {
   const std::set<std::string> hidden = hiddenNames(document);
-  const JSON* storedSettings = JSONNumber::member(document, "settings");
-  const JSON settings = storedSettings && storedSettings->is_object() ? *storedSettings : JSON::object();
+  const JSON settings = restorableDocumentSettings(document);
   const RestorePlan plan = restorePlan(settings, includeWallpaper, includeApps, iconsOnly);
   const std::vector<Apps::AppInfo> apps = parseApps(JSONNumber::member(document, "apps"));
-
-  std::set<std::string> bundleIDs;
-  for (const auto& app : apps)
-    if (app.bundleID) bundleIDs.insert(*app.bundleID);
-  const BrowserTabs::Selection selection =
-      BrowserTabs::selectedBrowsers(stringArray(JSONNumber::member(settings, "included_apps")), bundleIDs);
   // Needed also without the browser restore: browsers with saved tabs are spared below.
-  const BrowserTabs::TabsMap tabs =
-      BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(document, "browser_tabs")), selection);
+  const auto [selection, tabs] = restorableDocumentTabs(document, settings, apps);
 
   std::vector<std::string> warnings;
+  // What was put back and what was not, for the outcome.
+  bool anyDone = false, anyFailed = false;
   std::vector<Apps::AppInfo> generalApps;
   if (plan.browserTabs) {
     SwitchLog::step("browser_tabs");
@@ -145,13 +194,17 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     generalApps = appsForGeneralLaunch(apps, tabs);
     auto outcome = BrowserTabs::restore(tabs, windows, shouldCancel);
     if (!outcome.failures.empty()) warnings.push_back(browserWarning(outcome.failures));
+    anyDone |= outcome.restoredTabs > 0;
+    anyFailed |= !outcome.failures.empty();
   } else {
     generalApps = appsForGeneralLaunch(apps, {});
   }
 
   if (plan.hiddenItems) {
     SwitchLog::step("hidden_items");
-    restoreVisibility(hidden);
+    const auto counts = restoreVisibility(hidden);
+    anyDone |= counts.success > 0;
+    anyFailed |= counts.failed > 0;
   }
 
   // Under a sorting arrangement the Finder keeps its own places, so a view
@@ -170,17 +223,27 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     result.failed = counts.failed;
     SwitchLog::count("placed", counts.success);
     SwitchLog::count("failed", counts.failed);
+    anyDone |= counts.success > 0;
+    anyFailed |= counts.failed > 0;
   }
 
   if (plan.wallpaper) {
-    SwitchLog::step("wallpaper");
-    restoreWallpaper(JSONNumber::member(document, "wallpaper"));
+    if (auto pictures = storedPictures(JSONNumber::member(document, "wallpaper")); !pictures.empty()) {
+      SwitchLog::step("wallpaper");
+      const bool set = Wallpaper::set(pictures);
+      anyDone |= set;
+      anyFailed |= !set;
+    }
   }
   if (plan.apps && !generalApps.empty()) {
     SwitchLog::step("apps");
     SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
     Apps::launch(generalApps, launchDelay, shouldCancel);
-    if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
+    anyDone = true;
+    if (anyWindows(generalApps) && !Apps::windowsAccessible()) {
+      warnings.push_back(windowsWarning());
+      anyFailed = true;
+    }
   }
 
   if (!iconsOnly) {
@@ -193,6 +256,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
       JSON rest = *storedState;
       if (viewFirst) rest.erase("desktop_view");
       SystemState::restore(rest);
+      anyDone |= !storedState->empty();
     }
   }
 
@@ -201,6 +265,8 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     warnings.push_back(displayWarning());
 
   if (!warnings.empty()) result.warning = joined(warnings, "\n");
+  result.incomplete = anyFailed;
+  result.nothingRestored = anyFailed && !anyDone;
   return result;
 }
 

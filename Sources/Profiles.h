@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,6 +193,10 @@ struct RestoreResult {
   std::int64_t failed = 0;
   std::optional<std::string> error;
   std::optional<std::string> warning;
+  // Some item was not put back: it failed, or was skipped for a missing permission.
+  bool incomplete = false;
+  // Items failed and none was put back.
+  bool nothingRestored = false;
 };
 
 // What one restore puts back.
@@ -235,17 +240,53 @@ std::optional<std::string> profileForLayout(const std::vector<Displays::Frame>& 
 
 // ---- Undo of the last switch ----
 
+// The caller's flags of one restore, as the controller derives them.
+struct RestoreRequest {
+  bool includeWallpaper = true;
+  bool includeApps = true;
+  bool hideOthers = false;
+  bool quitOthers = false;
+  bool iconsOnly = false;
+  bool operator==(const RestoreRequest&) const = default;
+};
+
+// What a restore of a document with a request will change, no more: the
+// snapshot keeps these parts and the undo puts back only these.
+struct SwitchScope {
+  bool positions = false;
+  bool hiddenItems = false;
+  bool wallpaper = false;
+  // Opens the profile's applications (`opens`) and places their windows.
+  bool launchesApps = false;
+  bool hidesOrQuitsOthers = false;
+  // The browsers whose tabs the restore replaces (quit and reopened).
+  std::set<std::string> browsers;
+  // The keys of the system state it sets.
+  std::vector<std::string> systemStateKeys;
+  // Everything it may start: the applications it opens and the browsers above.
+  std::vector<Apps::AppInfo> opens;
+  bool operator==(const SwitchScope&) const = default;
+};
+
+SwitchScope switchScope(const JSON& document, const RestoreRequest& request);
+
 // What the main thread knows of a switch about to start.
 struct UndoRequest {
   std::string switchingTo;                  // the profile the switch restores
   std::optional<std::string> activeProfile;  // the active one before it
   std::vector<Displays::Frame> displayLayout;
+  RestoreRequest restore = {};              // what the switch is asked to put back
+  bool switchesWiFi = true;                  // the switch sets Wi-Fi as the profile asks
 };
 
 // What the snapshot says about itself.
 struct UndoInfo {
   std::string switchedTo;
   std::optional<std::string> activeBefore;
+  // Browsers whose private windows the switch closed; no undo brings them back.
+  std::vector<std::string> closedPrivateWindows = {};
+  // The switch set Wi-Fi, so the undo sets it back.
+  bool switchedWiFi = true;
   bool operator==(const UndoInfo&) const = default;
 };
 
@@ -255,25 +296,33 @@ struct UndoCapture {
   std::vector<std::string> missing;
   // The snapshot could not be written.
   std::optional<std::string> error;
+  // Its record, as undoInfo() reads it back.
+  UndoInfo info = {};
 };
 
 // The snapshot lives in the profiles folder under a name no profile can have,
 // so the listing, the shortcuts, import and export never see it.
 std::string undoSnapshotPath();
 
-// Blocking; runs on the restore queue before the switch. Captures what the
-// switch to `request.switchingTo` may change and replaces the snapshot; a part
-// that cannot be read is left out and named. Nothing is taken for a profile
-// that does not exist, and the previous snapshot is dropped either way.
+// Blocking; runs on the restore queue before the switch. Captures the parts
+// the switch to `request.switchingTo` will change (its scope) and replaces the
+// snapshot; a part that cannot be read is left out and named. Nothing is taken
+// for a profile that does not exist, and the previous snapshot is dropped either way.
 UndoCapture captureUndo(const UndoRequest& request);
+
+// Blocking; runs on the restore queue right after the switch. Adds to the
+// snapshot the applications the switch started, so that the undo quits them
+// and nothing else.
+void recordSwitchLaunches();
 
 // The stored snapshot's own record, when there is a readable snapshot.
 std::optional<UndoInfo> undoInfo();
 // Removes the snapshot; true when none is left.
 bool discardUndo();
 
-// Blocking; runs on the restore queue. Puts the snapshot back with the restore
-// pipeline, then removes it.
+// Blocking; runs on the restore queue. Puts back the parts of the snapshot's
+// scope, quits what the switch started, then removes the snapshot. The flags
+// apply only to a snapshot of an earlier version, which has no scope.
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
                    const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout);
 

@@ -62,6 +62,33 @@ void BM_SnapshotBeforeASwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotBeforeASwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An icons-only switch changes icons only, so its snapshot reads nothing else.
+void BM_SnapshotBeforeAnIconsOnlySwitch(benchmark::State& state) {
+  Fixture fixture;
+  Profiles::RestoreRequest iconsOnly;
+  iconsOnly.iconsOnly = true;
+  for (auto _ : state) {
+    auto capture = Profiles::captureUndo({"Work", std::nullopt, fixture.layout, iconsOnly, false});
+    if (!capture.taken || !capture.missing.empty()) state.SkipWithError("incomplete snapshot");
+  }
+}
+BENCHMARK(BM_SnapshotBeforeAnIconsOnlySwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The undo of an icons-only switch: the icons move back, nothing else runs.
+void BM_UndoOfAnIconsOnlySwitch(benchmark::State& state) {
+  Fixture fixture;
+  Profiles::RestoreRequest iconsOnly;
+  iconsOnly.iconsOnly = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Profiles::captureUndo({"Work", std::nullopt, fixture.layout, iconsOnly, false});
+    state.ResumeTiming();
+    auto result = Profiles::undo(true, true, false, false, 0, [] { return false; }, fixture.layout);
+    if (result.error) state.SkipWithError(result.error->c_str());
+  }
+}
+BENCHMARK(BM_UndoOfAnIconsOnlySwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SwitchItPrecedes(benchmark::State& state) {
   Fixture fixture;
   for (auto _ : state) {

@@ -175,7 +175,16 @@ TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialo
                        static_cast<std::int32_t>(running.size() + 100)});
   mac.workspace.setRunning(running);
 
-  Reply overwritten = run({Kind::save, "Old"});
+  // A stored profile is replaced only when the command says so.
+  Reply kept = run({Kind::save, "Old"});
+  EXPECT_EQ(kept.exit, 1);
+  EXPECT_EQ(kept.output, "A profile 'Old' already exists. Add --overwrite to replace it.");
+  mac.settle();
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(notifications().empty());
+
+  const Request overwrite{Kind::save, "Old", false, false, true};
+  Reply overwritten = run(overwrite);
   EXPECT_EQ(overwritten.exit, 0);
   EXPECT_EQ(overwritten.output, "Profile 'Old' saved: 12 icons saved");
   Reply created = run({Kind::save, "New one"});
@@ -191,7 +200,7 @@ TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialo
 
   EXPECT_EQ(run({Kind::save, "_x"}).exit, 1);
   nextSave = {0, std::nullopt, "The disk is full.", {}, {}};
-  Reply failed = run({Kind::save, "Old"});
+  Reply failed = run(overwrite);
   EXPECT_EQ(failed.exit, 1);
   EXPECT_EQ(failed.output, "Error: The disk is full.");
   mac.settle();
@@ -302,6 +311,138 @@ TEST_F(CommandsController, URLsDoWhatTheCommandsDoAndTellFailuresByNotification)
   std::set<std::string> titles{shown[3].first, shown[4].first};
   EXPECT_EQ(titles, (std::set<std::string>{"Profile switch in progress", "Profile 'Home Office'"}));
   EXPECT_TRUE(std::filesystem::exists(Paths::profilesDir() + "/Home Office.json")) << "nothing deletes";
+}
+
+}  // namespace
+
+namespace {
+
+// Any web page or app can open a kivora:// URL: one that would replace a
+// stored profile asks first with the overwrite alert, and nothing is stored
+// before it is answered.
+TEST_F(CommandsController, AURLThatWouldOverwriteAProfileAsksFirst) {
+  writeProfile("Work", {{"settings", {{"emoji", "💼"}}}});
+  const std::string stored = [] {
+    std::ifstream in(Paths::profilesDir() + "/Work.json");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  launch();
+  recordSaves();
+  std::vector<std::size_t> savesWhileAsking;
+  mac.alerts.beforeAnswer = [&](const platform::Alert&) {
+    mac.settle();
+    std::lock_guard lock(savedLock);
+    savesWhileAsking.push_back(saved.size());
+  };
+
+  mac.alerts.answerNext(platform::Alerts::firstButton + 1);  // Cancel
+  ASSERT_TRUE(mac.urlEvents.open("kivora://save/Work"));
+  mac.settle();
+  ASSERT_EQ(mac.alerts.shown.size(), 1u);
+  const platform::Alert& asked = mac.alerts.shown[0].alert;
+  EXPECT_EQ(asked.messageText, "Overwrite profile 'Work'?");
+  EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Overwrite", "Cancel"}));
+  EXPECT_TRUE(saved.empty());
+  std::ifstream in(Paths::profilesDir() + "/Work.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored);
+  EXPECT_TRUE(notifications().empty()) << "the user said no; nothing to tell";
+
+  mac.alerts.answerNext(platform::Alerts::firstButton);  // Overwrite
+  ASSERT_TRUE(mac.urlEvents.open("kivora://save/Work"));
+  ASSERT_TRUE(mac.runUntil([&] { return notifications().size() == 1; }));
+  EXPECT_EQ(savesWhileAsking, (std::vector<std::size_t>{0, 0}));
+  EXPECT_EQ(saved, (std::vector<Saved>{{"Work", describe(AppDelegate::saveOptionsFromStoredProfile("Work")), true}}));
+  EXPECT_EQ(notifications()[0].first, "Profile 'Work' saved");
+
+  // A new profile replaces nothing: no question.
+  ASSERT_TRUE(mac.urlEvents.open("kivora://save/Fresh"));
+  ASSERT_TRUE(mac.runUntil([&] { return notifications().size() == 2; }));
+  EXPECT_EQ(mac.alerts.shown.size(), 2u);
+  EXPECT_EQ(saved.back().name, "Fresh");
+  EXPECT_FALSE(saved.back().overwrite);
+}
+
+}  // namespace
+
+namespace {
+
+// A script tells a switch or a save that did only part of its work, or none,
+// by the exit status; the notification reads the same either way.
+TEST_F(CommandsController, TheExitTellsAPartialOrAFailedSwitchOrSave) {
+  writeProfile("Work");
+  launch();
+  Profiles::RestoreResult iconsFailed{3, 1, std::nullopt, std::nullopt};
+  iconsFailed.incomplete = true;
+  Profiles::RestoreResult skipped{3, 0, std::nullopt, "Windows were not placed."};
+  skipped.incomplete = true;
+  Profiles::RestoreResult nothing{0, 4, std::nullopt, std::nullopt};
+  nothing.incomplete = nothing.nothingRestored = true;
+  const Profiles::RestoreResult remark{3, 0, std::nullopt, "Display arrangement differs."};
+  const Profiles::RestoreResult missing{0, 0, "Profile 'Work' not found", std::nullopt};
+  struct Case {
+    Profiles::RestoreResult restore;
+    int exit;
+  };
+  const Case cases[] = {
+      {{3, 0, std::nullopt, std::nullopt}, 0},
+      {iconsFailed, Commands::Exit::partial},
+      {skipped, Commands::Exit::partial},
+      {nothing, 1},
+      {missing, 1},
+      {remark, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit);
+    nextRestore = c.restore;
+    Reply reply = run({Kind::restore, "Work"});
+    EXPECT_EQ(reply.exit, c.exit) << reply.output;
+    if (!c.restore.error) {
+      EXPECT_EQ(notifications().back().first, "Profile 'Work'");
+    }
+  }
+
+  Profiles::SaveResult kept{12, std::nullopt, std::nullopt, {}, {"icon positions"}};
+  Profiles::SaveResult noWindows{12, std::nullopt, std::nullopt, {}, {}};
+  noWindows.windowsUnreadable = true;
+  struct SaveCase {
+    Profiles::SaveResult save;
+    int exit;
+  };
+  const SaveCase saves[] = {
+      {{12, std::nullopt, std::nullopt, {}, {}}, 0},
+      {kept, Commands::Exit::partial},
+      {noWindows, Commands::Exit::partial},
+      {{12, std::nullopt, std::nullopt, {"Safari"}, {}}, Commands::Exit::partial},
+      {{0, std::nullopt, "Nothing to save.", {}, {}}, 1},
+  };
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.exit);
+    nextSave = c.save;
+    Reply reply = run({Kind::save, "Work", false, false, true});
+    EXPECT_EQ(reply.exit, c.exit) << reply.output;
+  }
+}
+
+TEST_F(CommandsController, UndoIsTheMenuItemsUndoFromTheCommandAndTheURL) {
+  writeProfile("Work");
+  launch();
+  Reply nothing = run({Kind::undo, ""});
+  EXPECT_EQ(nothing.exit, 1);
+  EXPECT_EQ(nothing.output, "There is no profile switch to undo.");
+  EXPECT_TRUE(undos().empty());
+
+  ASSERT_EQ(run({Kind::restore, "Work"}).exit, 0);
+  Reply undone = run({Kind::undo, ""});
+  EXPECT_EQ(undone.exit, 0);
+  EXPECT_EQ(undone.output, "Switch to 'Work' undone: 3 icons restored");
+  EXPECT_EQ(undos().size(), 1u);
+  EXPECT_EQ(headless::findMenuItem(*mac.statusBar.item()->menu(), {"↩︎ Undo switch to 'Work'"}), nullptr);
+
+  ASSERT_EQ(run({Kind::restore, "Work"}).exit, 0);
+  ASSERT_TRUE(mac.urlEvents.open("kivora://undo"));
+  ASSERT_TRUE(mac.runUntil([&] { return undos().size() == 2 && !app->restoreActivity->isActive(); }));
+  mac.settle();
+  EXPECT_EQ(notifications().back().first, "Switch to 'Work' undone");
 }
 
 }  // namespace

@@ -70,6 +70,32 @@ TEST_F(Undo, ASwitchIsUndoneFromTheMenuAsAManualSwitchOfTheSnapshot) {
   EXPECT_EQ(undone["trigger"], "manual");
 }
 
+// The snapshot is asked for what the switch will change, and the undo sets
+// Wi-Fi back only where the switch set it.
+TEST_F(Undo, TheRequestCarriesTheSwitchsScopeAndAnIconsOnlyUndoLeavesWiFiAlone) {
+  writeProfile("Work");
+  writeConfig({{"hide_other_apps", true}, {"restore_wallpaper", false}});
+  launch();
+  ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, false, true, true));
+  finish();
+  ASSERT_EQ(captures().size(), 1u);
+  const auto request = captures()[0];
+  EXPECT_EQ(request.restore, (Profiles::RestoreRequest{false, true, true, false, true}));
+  EXPECT_FALSE(request.switchesWiFi);
+  ASSERT_TRUE(app->doUndoSwitch());
+  finish();
+  EXPECT_EQ(undos().size(), 1u);
+  EXPECT_TRUE(wifiCalls().empty());
+
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  finish();
+  EXPECT_EQ(captures().back().restore, (Profiles::RestoreRequest{false, true, true, false, false}));
+  EXPECT_TRUE(captures().back().switchesWiFi);
+  ASSERT_TRUE(click({undoWork}));
+  finish();
+  EXPECT_EQ(wifiCalls().size(), 2u) << "the switch's and the undo's";
+}
+
 TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
   writeProfile("Work");
   launch();

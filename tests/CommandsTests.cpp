@@ -26,8 +26,9 @@ TEST_F(CommandsTest, EveryRequestSurvivesTheChannel) {
   const Request requests[] = {
       {Kind::list, "", false, false},      {Kind::list, "", false, true},
       {Kind::restore, "Home", false, false}, {Kind::restore, "Büro 2", true, false},
-      {Kind::save, "Home", false, false},  {Kind::status, "", false, true},
-      {Kind::quit, "", false, false},
+      {Kind::save, "Home", false, false},  {Kind::save, "Home", false, false, true},
+      {Kind::status, "", false, true},     {Kind::quit, "", false, false},
+      {Kind::undo, "", false, false},
   };
   for (const auto& request : requests) {
     std::string line = Commands::encode(request);
@@ -52,6 +53,9 @@ TEST_F(CommandsTest, AnythingButTheExactShapesIsRefused) {
       R"({"command": "list", "name": "A"})",              // list takes no name
       R"({"command": "save", "name": "A", "iconsOnly": true})",
       R"({"command": "quit", "json": true})",
+      R"({"command": "undo", "name": "A"})",
+      R"({"command": "restore", "name": "A", "overwrite": true})",
+      R"({"command": "save", "name": "A", "overwrite": 1})",
       R"({"command": "list", "json": 1})",
       R"({"command": "list", "command": "quit"})",        // a member twice
       R"({"command": "restore", "name": "A", "name": "B"})",
@@ -97,17 +101,21 @@ TEST_F(CommandsTest, URLsNameARestoreOrASaveAndNothingElse) {
       {"kivora://restore/Home%20Office", Kind::restore, "Home Office"},
       {"kivora://restore/B%C3%BCro", Kind::restore, "Büro"},
       {"kivora://restore/%e2%9c%88", Kind::restore, "✈"},
+      {"kivora://undo", Kind::undo, ""},
+      {"Kivora://UNDO/", Kind::undo, ""},
   };
   for (const auto& c : good) {
     auto parsed = Commands::fromURL(c.url);
     ASSERT_TRUE(std::holds_alternative<Request>(parsed)) << c.url << ": " << problemOf(parsed);
+    // A URL never carries the overwrite: the app asks.
     EXPECT_EQ(std::get<Request>(parsed), (Request{c.kind, c.name, false, false})) << c.url;
   }
   const char* bad[] = {
       "kivora://restore/", "kivora://restore", "kivora://", "kivora://list/Home", "kivora://quit/x",
       "kivora://restore/a/b", "kivora://restore/Home?iconsOnly=1", "kivora://restore/Home#x",
       "kivora://restore/%", "kivora://restore/%4", "kivora://restore/%zz", "kivora://restore/%FF",
-      "http://restore/Home", "kivora:restore/Home", "xkivora://restore/Home",
+      "http://restore/Home", "kivora:restore/Home", "xkivora://restore/Home", "kivora://undo/Home",
+      "kivora://undo?x", "kivora://save/Home?overwrite=1",
   };
   for (const char* url : bad) EXPECT_EQ(problemOf(Commands::fromURL(url)), std::string("Invalid address: ") + url);
 }
@@ -126,7 +134,10 @@ TEST_F(CommandsTest, CommandLinesBecomeRequests) {
       {{"kivora", "restore", "Home", "--icons-only"}, {Kind::restore, "Home", true, false}},
       {{"kivora", "restore", "--", "-dash"}, {Kind::restore, "-dash", false, false}},
       {{"kivora", "save", "Work"}, {Kind::save, "Work", false, false}},
+      {{"kivora", "save", "--overwrite", "Work"}, {Kind::save, "Work", false, false, true}},
+      {{"kivora", "save", "Work", "--overwrite"}, {Kind::save, "Work", false, false, true}},
       {{"kivora", "quit"}, {Kind::quit, "", false, false}},
+      {{"kivora", "undo"}, {Kind::undo, "", false, false}},
   };
   for (const auto& c : good) {
     auto parsed = CommandLine::parse(c.arguments);
@@ -137,6 +148,7 @@ TEST_F(CommandsTest, CommandLinesBecomeRequests) {
       {"kivora", "restore"},           {"kivora", "restore", "A", "B"}, {"kivora", "save", "--json", "A"},
       {"kivora", "list", "A"},         {"kivora", "quit", "now"},       {"kivora", "list", "--icons-only"},
       {"kivora", "frobnicate"},        {"kivora", "status", "-j"},
+      {"kivora", "undo", "Home"},      {"kivora", "restore", "A", "--overwrite"},
   };
   for (const auto& arguments : bad) {
     std::string problem = problemOf(CommandLine::parse(arguments));

@@ -16,7 +16,7 @@ class ProfilesUndo : public PipelineFixture {
   static constexpr auto noCancel = [] { return false; };
 
   // A Mac with something of every part the snapshot keeps.
-  void arrangeMac() {
+  void arrangeMac(bool safariTabs = true) {
     mac.desktopItem("A", false);
     mac.desktopItem("Secret", true);
     mac.desktopIcons({{"A", {10, 20}}});
@@ -25,12 +25,22 @@ class ProfilesUndo : public PipelineFixture {
     mac.installed("com.apple.Safari");
     mac.runningApp("TextEdit", "com.apple.TextEdit", 301, {ScriptedMac::frame(5, 30, 600, 400)});
     mac.runningApp("Safari", "com.apple.Safari", 302, {ScriptedMac::frame(0, 25, 1200, 800)});
-    mac.browserTabs("Safari", {"https://a.example/", "https://b.example/"});
+    if (safariTabs) mac.browserTabs("Safari", {"https://a.example/", "https://b.example/"});
     mac.volume(35);
   }
 
-  Profiles::UndoCapture capture(const std::string& target = "Work") {
-    return Profiles::captureUndo({target, std::string("Home"), {{0, 0, 1440, 900}}});
+  Profiles::UndoCapture capture(const std::string& target = "Work", Profiles::RestoreRequest request = {}) {
+    return Profiles::captureUndo({target, std::string("Home"), {{0, 0, 1440, 900}}, request});
+  }
+  // A profile that puts back every part: TextEdit, Safari's tabs, a picture, the volume.
+  void writeFullProfile(const std::string& name) {
+    writeProfile(name, {{"positions", {{"A", {{"x", 300}, {"y", 40}}}}},
+                        {"wallpaper", {home + "/two.jpg"}},
+                        {"apps",
+                         {{{"name", "TextEdit"}, {"bundle_id", "com.apple.TextEdit"}, {"path", ""}, {"windows", JSON::array()}},
+                          {{"name", "Safari"}, {"bundle_id", "com.apple.Safari"}, {"path", ""}, {"windows", JSON::array()}}}},
+                        {"browser_tabs", {{"com.apple.Safari", {"https://work.example/"}}}},
+                        {"system_state", {{"volume", 80}}}});
   }
   JSON snapshot() const { return JSON::parse(readFile(Profiles::undoSnapshotPath())); }
 
@@ -38,8 +48,12 @@ class ProfilesUndo : public PipelineFixture {
 };
 
 TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack) {
-  arrangeMac();
-  writeProfile("Work", {{"positions", JSON::object()}, {"system_state", {{"volume", 80}}}});
+  arrangeMac(false);
+  // Safari's tabs before the switch, then those the switch left it with.
+  mac.runner.on([](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
+                Shell::Result{"https://a.example/\nhttps://b.example/\n", 0}, 1);
+  mac.browserTabs("Safari", {"https://work.example/"});
+  writeFullProfile("Work");
 
   auto taken = capture();
   EXPECT_TRUE(taken.taken);
@@ -49,7 +63,8 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(document["positions"], (JSON{{"A", {{"x", 10}, {"y", 20}}}}));
   EXPECT_EQ(document["hidden"], (JSON{"Secret"}));
   EXPECT_EQ(document["wallpaper"], (JSON{home + "/one.jpg", home + "/two.jpg"}));
-  ASSERT_EQ(document["apps"].size(), 2u);
+  // TextEdit, whose windows the switch moves; Safari comes back with its tabs.
+  ASSERT_EQ(document["apps"].size(), 1u);
   EXPECT_EQ(document["apps"][0]["windows"], (JSON{{{"x", 5}, {"y", 30}, {"w", 600}, {"h", 400}}}));
   EXPECT_EQ(document["browser_tabs"], (JSON{{"com.apple.Safari", {"https://a.example/", "https://b.example/"}}}));
   EXPECT_EQ(document["browser_windows"]["com.apple.Safari"].size(), 1u);
@@ -62,8 +77,10 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.success, 1);
   // Read, then put back in the restore's order: Safari with its tabs, TextEdit as an ordinary app.
-  EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "windowList", "tabs", "systemRead", "browser", "windows",
-                                  "visibility", "positions", "wallpaper", "launch", "windowList", "windows", "system"}));
+  // The undo first looks for private windows Safari may have opened since.
+  EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "windowList", "tabs", "systemRead", "tabs", "browser",
+                                  "windows", "visibility", "positions", "wallpaper", "launch", "windowList", "windows",
+                                  "system"}));
   bool tabsReopened = false;
   for (const auto& open : mac.opens())
     tabsReopened |= std::find(open.begin(), open.end(), "https://b.example/") != open.end();
@@ -94,18 +111,121 @@ TEST_F(ProfilesUndo, APartThatCannotBeReadIsNamedAndTheRestIsKept) {
   mac.desktopItem("Secret", true);
   mac.runningApp("Safari", "com.apple.Safari", 302);
   mac.browserTimesOut("Safari");
-  writeProfile("Work", {{"positions", JSON::object()}});
+  writeFullProfile("Work");
 
   auto taken = capture();
   EXPECT_TRUE(taken.taken);
   EXPECT_EQ(taken.missing, (Strings{"icon positions", "desktop pictures", "tabs of Safari"}));
   JSON document = snapshot();
   EXPECT_EQ(document["hidden"], (JSON{"Secret"}));
-  EXPECT_EQ(document["apps"].size(), 1u);
+  EXPECT_EQ(document["browser_tabs"], JSON::object());
   EXPECT_EQ(document["positions"], JSON::object());
 
   Localization::current = Localization::Lang::de;
   EXPECT_EQ(capture().missing, (Strings{"Symbolpositionen", "Schreibtischbilder", "Tabs von Safari"}));
+}
+
+// The snapshot reads what the switch will change and nothing else, so a
+// browser the switch leaves alone is never asked (nor its consent prompt raised).
+TEST_F(ProfilesUndo, TheSnapshotKeepsOnlyWhatTheSwitchWillChange) {
+  arrangeMac();
+  writeFullProfile("Work");
+  writeProfile("Desk", {{"positions", {{"A", {{"x", 1}, {"y", 2}}}}},
+                        {"apps", {{{"name", "Notes"}, {"bundle_id", "com.apple.Notes"}, {"path", ""}}}},
+                        {"settings", {{"restore_wallpaper", false}}}});
+  Profiles::RestoreRequest iconsOnly;
+  iconsOnly.iconsOnly = true;
+  Profiles::RestoreRequest noApps;
+  noApps.includeApps = false;
+  Profiles::RestoreRequest hiding;
+  hiding.hideOthers = true;
+  struct Case {
+    std::string target;
+    Profiles::RestoreRequest request;
+    Strings steps;  // the programs the snapshot ran
+    Strings keys;   // the parts it holds
+    std::size_t apps;
+  };
+  const Case cases[] = {
+      {"Work", iconsOnly, {"positions"}, {"hidden", "positions"}, 0},
+      {"Work", noApps, {"positions", "wallpaper", "systemRead"}, {"hidden", "positions", "system_state", "wallpaper"}, 0},
+      // Notes does not run, so no window of the Mac is the switch's to move; Safari has no tabs in Desk.
+      {"Desk", {}, {"positions", "windowList"}, {"apps", "hidden", "positions"}, 0},
+      {"Desk", hiding, {"positions", "windowList"}, {"apps", "hidden", "positions"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " " + testing::PrintToString(c.steps));
+    mac.runner.clear();
+    auto taken = capture(c.target, c.request);
+    EXPECT_TRUE(taken.taken);
+    EXPECT_EQ(taken.missing, Strings{});
+    EXPECT_EQ(mac.steps(), c.steps);
+    JSON document = snapshot();
+    Strings keys;
+    for (const char* key : {"apps", "browser_tabs", "hidden", "positions", "system_state", "wallpaper"})
+      if (document.contains(key)) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys);
+    if (document.contains("apps")) {
+      EXPECT_EQ(document["apps"].size(), c.apps);
+    }
+    EXPECT_TRUE(mac.scriptsContaining("tell application \"Safari\"").empty());
+  }
+}
+
+// An icons-only switch is undone by moving the icons back, and by nothing else.
+TEST_F(ProfilesUndo, TheUndoPutsBackOnlyTheScopeOfTheSwitch) {
+  arrangeMac();
+  writeFullProfile("Work");
+  Profiles::RestoreRequest iconsOnly;
+  iconsOnly.iconsOnly = true;
+  ASSERT_TRUE(capture("Work", iconsOnly).taken);
+  mac.runner.clear();
+  auto result = Profiles::undo(true, true, true, true, 0, noCancel, screens);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.success, 1);
+  EXPECT_EQ(mac.steps(), (Strings{"visibility", "positions"}));
+  EXPECT_TRUE(platform.workspace.terminateRequests().empty()) << "hiding and quitting are the switch's, never the undo's";
+}
+
+// Only what the switch started is quit: not what ran before, not a browser
+// it restarted, not an app started by hand meanwhile.
+TEST_F(ProfilesUndo, TheUndoQuitsTheAppsTheSwitchStartedAndNothingElse) {
+  arrangeMac();
+  writeProfile("Work", {{"positions", JSON::object()},
+                        {"apps",
+                         {{{"name", "TextEdit"}, {"bundle_id", "com.apple.TextEdit"}, {"path", ""}},
+                          {{"name", "Notes"}, {"bundle_id", "com.apple.Notes"}, {"path", ""}}}}});
+  ASSERT_TRUE(capture().taken);
+  // The switch opened Notes; Mail was started by hand before the switch ended.
+  mac.runningApp("Notes", "com.apple.Notes", 400);
+  mac.runningApp("Mail", "com.apple.mail", 401);
+  Profiles::recordSwitchLaunches();
+  EXPECT_EQ(snapshot()["launched"], (JSON{{{"name", "Notes"}, {"bundle_id", "com.apple.Notes"}, {"pid", 400}}}));
+
+  auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(platform.workspace.terminateRequests(), (std::vector<std::int32_t>{400}));
+}
+
+TEST_F(ProfilesUndo, ASnapshotOfAnEarlierVersionStillReadsAndIsPutBackWhole) {
+  arrangeMac();
+  // As an earlier version wrote it: no scope, every part on.
+  writeProfileFile(fs::path(Profiles::undoSnapshotPath()).filename().string(),
+                   JSON{{"switched_to", "Work"},
+                        {"active_before", nullptr},
+                        {"positions", {{"A", {{"x", 10}, {"y", 20}}}}},
+                        {"wallpaper", {home + "/one.jpg"}},
+                        {"apps", JSON::array()},
+                        {"settings",
+                         {{"restore_positions", true}, {"capture_hidden", true}, {"restore_wallpaper", true},
+                          {"restore_apps", true}, {"restore_browser_tabs", true}, {"network_mode", "none"}}}}
+                       .dump());
+  EXPECT_EQ(Profiles::undoInfo(), (Profiles::UndoInfo{"Work", std::nullopt}));
+  auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.success, 1);
+  const auto steps = mac.steps();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "wallpaper"), steps.end());
 }
 
 TEST_F(ProfilesUndo, AnEmptyDesktopLosesNoPositions) {

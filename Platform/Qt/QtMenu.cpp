@@ -156,7 +156,8 @@ void renderMenu(QMenu& target, const platform::Menu& menu) {
     action->setProperty(titleProperty, title);
     action->setProperty(decorationProperty, split.decoration);
     action->setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
-    if (name != split.name) action->setToolTip(title);
+    if (!item.toolTip.empty()) action->setToolTip(qt(item.toolTip));
+    else if (name != split.name) action->setToolTip(title);
     action->setEnabled(isEffectivelyEnabled(menu, item));
     action->setCheckable(item.checked);
     action->setChecked(item.checked);

@@ -170,8 +170,8 @@ TEST_F(KivoraCommandsTest, HelpVersionAndMistakesNeedNoDisplay) {
   EXPECT_EQ(version.out, std::string("Kivora ") + KIVORA_VERSION + "\n");
   Outcome help = kivora({"--help"}, noDisplay);
   EXPECT_EQ(help.code, 0);
-  for (const char* line : {"list [--json]", "restore NAME [--icons-only]", "save NAME", "status [--json]", "quit",
-                           "kivora://restore/NAME"})
+  for (const char* line : {"list [--json]", "restore NAME [--icons-only]", "save NAME [--overwrite]", "undo",
+                           "status [--json]", "quit", "kivora://restore/NAME", "kivora://undo", "5 partly done"})
     EXPECT_THAT(help.out, HasSubstr(line));
   EXPECT_EQ(kivora({"--help"}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}}).out.rfind("Aufruf: kivora", 0), 0u) << "in the system's language";
   Outcome wrong = kivora({"restore"}, noDisplay);
@@ -238,6 +238,63 @@ TEST_F(KivoraCommandsTest, ACommandFromAnotherUserIsRefused) {
   ::chmod(channel.folder.c_str(), 0700);
   EXPECT_TRUE(app->running()) << "the refused quit changed nothing";
   EXPECT_EQ(kivora({"status"}).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts tell by the exit status whether a switch or a save did all, part or
+// none of its work; here with the Finder refused, then the accessibility
+// permission missing, on the real program.
+TEST_F(KivoraCommandsTest, TheExitStatusTellsAPartialOrAFailedSwitchAndSave) {
+  writeConfig({{"language", "en"}, {"restore_on_login", false}, {"app_launch_delay", 0}});
+  // This Mac lets the app script it, except where a case below says otherwise.
+  change([](sim::Mac& m) {
+    for (const char* target : {"Finder", "System Events", "Safari", "Google Chrome", "Microsoft Edge"})
+      m.automation.consent[target] = "allowed";
+    m.accessibility.trusted = true;
+  });
+  auto app = start();
+  ASSERT_EQ(kivora({"save", "Demo"}).code, 0);
+  sim({"icon", "Notes.txt", "200", "300"});
+
+  change([](sim::Mac& m) { m.automation.consent["Finder"] = "denied"; });
+  Outcome nothing = kivora({"restore", "Demo", "--icons-only"});
+  EXPECT_EQ(nothing.code, 1) << nothing.out << nothing.err;
+  EXPECT_THAT(nothing.err, HasSubstr("0 icons restored, "));
+  Outcome partial = kivora({"restore", "Demo"});
+  EXPECT_EQ(partial.code, 5) << partial.out << partial.err;
+  EXPECT_THAT(partial.out, HasSubstr("0 icons restored, ")) << "a partial answer is the answer: standard output";
+
+  Outcome exists = kivora({"save", "Demo"});
+  EXPECT_EQ(exists.code, 1);
+  EXPECT_EQ(exists.err, "A profile 'Demo' already exists. Add --overwrite to replace it.\n");
+  Outcome kept = kivora({"save", "Demo", "--overwrite"});
+  EXPECT_EQ(kept.code, 5) << kept.out << kept.err;
+  EXPECT_THAT(kept.out, HasSubstr("Could not be read: icon positions"));
+
+  change([](sim::Mac& m) {
+    m.automation.consent["Finder"] = "allowed";
+    m.accessibility.trusted = false;
+  });
+  Outcome noWindows = kivora({"restore", "Demo"});
+  EXPECT_EQ(noWindows.code, 5) << noWindows.out << noWindows.err;
+
+  change([](sim::Mac& m) { m.accessibility.trusted = true; });
+  Outcome done = kivora({"restore", "Demo"});
+  EXPECT_EQ(done.code, 0) << done.out << done.err;
+  EXPECT_EQ(kivora({"save", "Demo", "--overwrite"}).code, 0);
+
+  sim({"icon", "Notes.txt", "250", "350"});
+  ASSERT_EQ(kivora({"restore", "Demo", "--icons-only"}).code, 0);
+  Outcome undone = kivora({"undo"});
+  EXPECT_EQ(undone.code, 0) << undone.err;
+  EXPECT_EQ(undone.out.rfind("Switch to 'Demo' undone: ", 0), 0u) << undone.out;
+  EXPECT_EQ(icons()["Notes.txt"], (sim::IconPosition{250, 350}));
+  Outcome again = kivora({"undo"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "There is no profile switch to undo.\n");
 }
 
 }  // namespace

@@ -257,6 +257,11 @@ TEST(QtMenu, AVeryLongNameIsShortenedInTheMiddleWithTheWholeTitleAsToolTip) {
   EXPECT_TRUE(menu.toolTipsVisible());
   // A short name keeps no tool tip of its own.
   EXPECT_EQ(menu.actions()[1]->toolTip(), "Quit");
+
+  // An item's own tool tip is shown as it is.
+  tree.items[1].toolTip = "Private windows cannot be reopened.";
+  qtbackend::renderMenu(menu, tree);
+  EXPECT_EQ(menu.actions()[1]->toolTip(), "Private windows cannot be reopened.");
 }
 
 TEST(QtMenu, TheQuitShortcutIsNamedInTheInterfaceLanguage) {

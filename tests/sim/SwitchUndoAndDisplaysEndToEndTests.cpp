@@ -4,6 +4,7 @@
 // runs through the real sim programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -105,6 +106,169 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
   EXPECT_EQ(item({"↩︎ Undo switch to 'Work'"}), nullptr);
   EXPECT_EQ(app->activeProfile, std::nullopt);
   EXPECT_EQ(undone.notifications.back().subtitle, "Switch to 'Work' undone");
+}
+
+// The undo tests below need a Mac that lets the app script it.
+void grantEverything(sim::Mac& m) {
+  for (const char* target : {"Finder", "System Events", "Safari", "Google Chrome", "Microsoft Edge"})
+    m.automation.consent[target] = "allowed";
+  m.accessibility.trusted = true;
+}
+
+std::int32_t pidOf(const sim::Mac& m, const std::string& name) {
+  const sim::RunningApp* found = m.runningByName(name);
+  return found ? found->pid : 0;
+}
+
+// Chrome, open beside the demo's Safari and TextEdit, with an ordinary and a private window.
+void openChrome(sim::Mac& m, bool withPrivateWindow) {
+  sim::RunningApp& chrome = m.launch(*m.installedByBundleID("com.google.Chrome"), {"https://chrome.example/"});
+  m.finishLaunch(chrome);
+  if (withPrivateWindow) {
+    sim::Window secret;
+    secret.title = "Secret";
+    secret.w = 900;
+    secret.h = 600;
+    secret.mode = "incognito";
+    secret.tabs = {{"https://secret.example/", "Secret"}};
+    secret.activeTab = 1;
+    m.runningByName("Google Chrome")->windows.push_back(secret);
+  }
+}
+
+// An icons-only switch is undone by moving the icons back: no browser is
+// asked, quit or started, and one whose scripting is refused changes nothing.
+TEST_F(SwitchEndToEndTest, AnIconsOnlySwitchIsUndoneByMovingTheIconsBackOnly) {
+  sim({"notifications", "on"});
+  change(grantEverything);
+  change([](sim::Mac& m) { openChrome(m, false); });
+  save("Home");
+  sim({"icon", "Notes.txt", "500", "300"});
+  const sim::IconPosition saved = [&] {
+    auto document = Profiles::load("Home");
+    return sim::IconPosition{(*document)["positions"]["Notes.txt"]["x"].get<int>(),
+                             (*document)["positions"]["Notes.txt"]["y"].get<int>()};
+  }();
+  // The person refused Safari's scripting meanwhile; the switch has no business with Safari.
+  change([](sim::Mac& m) { m.automation.consent["Safari"] = "denied"; });
+  launch({{"language", "en"}, {"app_launch_delay", 0}});
+  const sim::Mac before = mac();
+
+  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, true, true));
+  finish();
+  ASSERT_EQ(icon("Notes.txt"), saved);
+  const std::string told = mac().notifications.back().body;
+  EXPECT_EQ(told.find("Undo"), std::string::npos) << told;
+  ASSERT_NE(item({"↩︎ Undo switch to 'Home'"}), nullptr);
+
+  const double start = platform.clock.now();
+  ASSERT_TRUE(click({"↩︎ Undo switch to 'Home'"}));
+  finish();
+  const sim::Mac undone = drawn();
+  EXPECT_EQ(icon("Notes.txt"), (sim::IconPosition{500, 300}));
+  for (const char* name : {"Safari", "Google Chrome", "TextEdit"}) {
+    EXPECT_EQ(pidOf(undone, name), pidOf(before, name)) << name;
+    EXPECT_EQ(simtest::running(undone, name).windows, simtest::running(before, name).windows) << name;
+  }
+  EXPECT_EQ(regularAppNames(undone), regularAppNames(before));
+  EXPECT_LT(platform.clock.now() - start, 3.0) << "no app launch and no browser restart waited for";
+  EXPECT_EQ(undone.notifications.back().subtitle, "Switch to 'Home' undone");
+}
+
+// A full switch is undone by quitting what it started, giving the browser it
+// restarted its tabs back, and leaving alone the browser it did not touch.
+TEST_F(SwitchEndToEndTest, AnUndoQuitsWhatTheSwitchStartedAndSparesTheBrowsersItLeftAlone) {
+  change(grantEverything);
+  sim({"launch", "Notes"});
+  change([](sim::Mac& m) {
+    m.runningByName("Safari")->windows.front().tabs = {{"https://work.example/", "Work"}};
+    m.runningByName("Safari")->windows.front().activeTab = 1;
+  });
+  auto options = simtest::captureEverything();
+  options.includedApps = std::vector<std::string>{"Notes", "Safari"};
+  auto result = Profiles::save("Work", {}, options, false, Displays::getLayout());
+  ASSERT_EQ(result.error, std::nullopt);
+  sim({"quit", "Notes"});
+  box.quitsFinished();
+  change([](sim::Mac& m) {
+    m.runningByName("Safari")->windows.front().tabs = {{"https://www.example.com/", "Example"},
+                                                       {"https://en.wikipedia.org/", "Wikipedia"}};
+    openChrome(m, false);
+  });
+  launch({{"language", "en"}, {"app_launch_delay", 0}});
+  const sim::Mac before = mac();
+  ASSERT_EQ(pidOf(before, "Notes"), 0);
+
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  finish();
+  const sim::Mac switched = drawn();
+  const std::int32_t notes = pidOf(switched, "Notes");
+  ASSERT_NE(notes, 0) << "the switch started Notes";
+  ASSERT_EQ(tabURLs(simtest::running(switched, "Safari")), std::vector<std::string>{"https://work.example/"});
+  ASSERT_EQ(pidOf(switched, "Google Chrome"), pidOf(before, "Google Chrome")) << "Chrome is not in the profile";
+
+  ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+  finish();
+  const sim::Mac undone = drawn();
+  EXPECT_EQ(pidOf(undone, "Notes"), 0) << "quit again";
+  EXPECT_EQ(undone.runningByPid(notes), nullptr);
+  EXPECT_EQ(tabURLs(simtest::running(undone, "Safari")), tabURLs(simtest::running(before, "Safari")));
+  for (const char* name : {"Google Chrome", "TextEdit"}) EXPECT_EQ(pidOf(undone, name), pidOf(before, name)) << name;
+  EXPECT_EQ(tabURLs(simtest::running(undone, "Google Chrome")), tabURLs(simtest::running(before, "Google Chrome")));
+  EXPECT_EQ(regularAppNames(undone), regularAppNames(before));
+}
+
+// Private windows: no script can reopen them. The menu item says when the
+// switch closed some, and an undo never closes any.
+TEST_F(SwitchEndToEndTest, PrivateWindowsTheSwitchClosedAreNamedAndAnUndoClosesNone) {
+  change(grantEverything);
+  change([](sim::Mac& m) {
+    openChrome(m, false);
+    m.runningByName("Google Chrome")->windows.front().tabs = {{"https://work.example/", "Work"}};
+  });
+  auto options = simtest::captureEverything();
+  options.includedApps = std::vector<std::string>{"Google Chrome"};
+  ASSERT_EQ(Profiles::save("Work", {}, options, false, Displays::getLayout()).error, std::nullopt);
+  change([](sim::Mac& m) {
+    m.runningByName("Google Chrome")->windows.front().tabs = {{"https://chrome.example/", "Mine"}};
+    sim::Window secret;
+    secret.title = "Secret";
+    secret.w = 900;
+    secret.h = 600;
+    secret.mode = "incognito";
+    secret.tabs = {{"https://secret.example/", "Secret"}};
+    secret.activeTab = 1;
+    m.runningByName("Google Chrome")->windows.push_back(secret);
+  });
+  launch({{"language", "en"}, {"app_launch_delay", 0}});
+
+  ASSERT_TRUE(click({"▶︎ Work"}));
+  finish();
+  const sim::Mac switched = drawn();
+  ASSERT_EQ(tabURLs(simtest::running(switched, "Google Chrome")), std::vector<std::string>{"https://work.example/"});
+  const platform::MenuItem* undoItem = item({"↩︎ Undo switch to 'Work'"});
+  ASSERT_NE(undoItem, nullptr);
+  EXPECT_NE(undoItem->toolTip.find("Google Chrome"), std::string::npos) << undoItem->toolTip;
+  EXPECT_NE(undoItem->toolTip.find("cannot be reopened"), std::string::npos) << undoItem->toolTip;
+
+  // A private window opened since the switch: the undo leaves Chrome as it is.
+  change([](sim::Mac& m) {
+    sim::Window secret;
+    secret.w = 900;
+    secret.h = 600;
+    secret.mode = "incognito";
+    secret.tabs = {{"https://later.example/", "Later"}};
+    secret.activeTab = 1;
+    m.runningByName("Google Chrome")->windows.push_back(secret);
+  });
+  const std::int32_t chrome = pidOf(mac(), "Google Chrome");
+  ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+  finish();
+  const sim::Mac undone = drawn();
+  EXPECT_EQ(pidOf(undone, "Google Chrome"), chrome);
+  const auto& windows = simtest::running(undone, "Google Chrome").windows;
+  EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const sim::Window& w) { return w.mode == "incognito"; }));
+  EXPECT_EQ(app->undoableSwitch, std::nullopt);
 }
 
 TEST_F(SwitchEndToEndTest, IconsComeBackWhenTheSecondScreenIsPluggedInAgain) {
