@@ -1,0 +1,68 @@
+// The screens with their identity: the display id (NSScreenNumber), the
+// display's UUID, which stays the same across restarts and reconnections,
+// and the name the system shows for it. A change of the arrangement arrives
+// as the application's screen-parameters notification, on the main thread.
+#include "Platform/Cocoa/CocoaConvert.h"
+#include "Platform/Cocoa/CocoaServices.h"
+
+#import <AppKit/AppKit.h>
+#include <ApplicationServices/ApplicationServices.h>
+
+#include "Platform/ThreadRule.h"
+
+namespace cocoa {
+namespace {
+
+platform::Rect rectOf(NSRect rect) {
+  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+std::string uuidOf(CGDirectDisplayID display) {
+  CFUUIDRef uuid = CGDisplayCreateUUIDFromDisplayID(display);
+  if (!uuid) return {};
+  NSString* text = CFBridgingRelease(CFUUIDCreateString(kCFAllocatorDefault, uuid));
+  CFRelease(uuid);
+  return fromNS(text);
+}
+
+class AppKitScreens final : public platform::Screens {
+ public:
+  AppKitScreens() {
+    observer_ = [NSNotificationCenter.defaultCenter addObserverForName:NSApplicationDidChangeScreenParametersNotification
+                                                                object:nil
+                                                                 queue:NSOperationQueue.mainQueue
+                                                            usingBlock:^(NSNotification* notification) {
+                                                              (void)notification;
+                                                              screensDidChange();
+                                                            }];
+  }
+  ~AppKitScreens() override { [NSNotificationCenter.defaultCenter removeObserver:observer_]; }
+
+  // NSScreen.screens starts with the screen that has the menu bar.
+  std::vector<platform::Screen> screens() const override {
+    platform::requireMainThread("Screens");
+    std::vector<platform::Screen> result;
+    for (NSScreen* screen in NSScreen.screens) {
+      platform::Screen value;
+      value.frame = rectOf(screen.frame);
+      value.visibleFrame = rectOf(screen.visibleFrame);
+      id number = screen.deviceDescription[@"NSScreenNumber"];
+      if ([number isKindOfClass:[NSNumber class]]) {
+        value.displayID = [static_cast<NSNumber*>(number) unsignedIntValue];
+        value.uuid = uuidOf(value.displayID);
+      }
+      value.name = fromNS(screen.localizedName);
+      result.push_back(std::move(value));
+    }
+    return result;
+  }
+
+ private:
+  id observer_ = nil;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Screens> makeScreens() { return std::make_unique<AppKitScreens>(); }
+
+}  // namespace cocoa

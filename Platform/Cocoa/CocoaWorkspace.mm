@@ -1,0 +1,109 @@
+// The shared workspace: running and installed applications, opening URLs and
+// files, file-system change notes and the did-wake notification.
+#include "Platform/Cocoa/CocoaConvert.h"
+#include "Platform/Cocoa/CocoaServices.h"
+
+#import <AppKit/AppKit.h>
+
+#include <map>
+
+#include "Platform/ThreadRule.h"
+
+namespace cocoa {
+namespace {
+
+platform::ActivationPolicy policyOf(NSApplicationActivationPolicy policy) {
+  switch (policy) {
+    case NSApplicationActivationPolicyRegular: return platform::ActivationPolicy::regular;
+    case NSApplicationActivationPolicyAccessory: return platform::ActivationPolicy::accessory;
+    default: return platform::ActivationPolicy::prohibited;
+  }
+}
+
+class SharedWorkspace final : public platform::Workspace {
+ public:
+  ~SharedWorkspace() override {
+    for (auto& [token, observer] : observers_)
+      [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:observer];
+  }
+
+  std::vector<platform::RunningApplication> runningApplications() const override {
+    std::vector<platform::RunningApplication> result;
+    for (NSRunningApplication* app in NSWorkspace.sharedWorkspace.runningApplications) {
+      platform::RunningApplication value;
+      value.localizedName = optionalFromNS(app.localizedName);
+      value.bundleIdentifier = optionalFromNS(app.bundleIdentifier);
+      value.bundlePath = optionalFromNS(app.bundleURL.path);
+      value.processIdentifier = app.processIdentifier;
+      value.activationPolicy = policyOf(app.activationPolicy);
+      value.hidden = app.hidden;
+      value.terminated = app.terminated;
+      result.push_back(std::move(value));
+    }
+    return result;
+  }
+
+  bool terminate(std::int32_t processIdentifier) override {
+    NSRunningApplication* app = [NSRunningApplication runningApplicationWithProcessIdentifier:processIdentifier];
+    return app && [app terminate];
+  }
+
+  bool isTerminated(std::int32_t processIdentifier) const override {
+    NSRunningApplication* app = [NSRunningApplication runningApplicationWithProcessIdentifier:processIdentifier];
+    return !app || app.terminated;
+  }
+
+  std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override {
+    NSURL* url = [NSWorkspace.sharedWorkspace URLForApplicationWithBundleIdentifier:toNS(bundleIdentifier)];
+    return url ? optionalFromNS(url.path) : std::nullopt;
+  }
+
+  // A path opens as a file; anything with a scheme as a URL.
+  bool openURL(const std::string& url) override {
+    NSURL* target = nil;
+    if (!url.empty() && url.front() == '/') {
+      target = [NSURL fileURLWithPath:toNS(url)];
+    } else {
+      target = [NSURL URLWithString:toNS(url)];
+      if (!target.scheme) return false;
+    }
+    return target && [NSWorkspace.sharedWorkspace openURL:target];
+  }
+
+  void noteFileSystemChanged(const std::string& path) override {
+    [NSWorkspace.sharedWorkspace noteFileSystemChanged:toNS(path)];
+  }
+
+  ObserverToken addDidWakeObserver(std::function<void()> observer) override {
+    platform::requireMainThread("Workspace notifications");
+    id token = [NSWorkspace.sharedWorkspace.notificationCenter
+        addObserverForName:NSWorkspaceDidWakeNotification
+                    object:nil
+                     queue:NSOperationQueue.mainQueue
+                usingBlock:^(NSNotification* notification) {
+                  (void)notification;
+                  platform::runGuarded(observer, "did-wake observer");
+                }];
+    ObserverToken ours = next_++;
+    observers_.emplace(ours, token);
+    return ours;
+  }
+
+  void removeObserver(ObserverToken token) override {
+    platform::requireMainThread("Workspace notifications");
+    auto found = observers_.find(token);
+    if (found == observers_.end()) return;
+    [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:found->second];
+    observers_.erase(found);
+  }
+
+ private:
+  std::map<ObserverToken, id> observers_;
+  ObserverToken next_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Workspace> makeWorkspace() { return std::make_unique<SharedWorkspace>(); }
+
+}  // namespace cocoa
