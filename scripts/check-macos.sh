@@ -48,16 +48,16 @@ printf '#define KIVORA_MAC_DISPATCH_ONLY\n#include "MacFrameworks.h"\n#undef KIV
   > "$work/include/dispatch/dispatch.h"
 
 # Where GNUstep's headers differ from Apple's, and why each is not a fault of ours:
-allowed=(
-  # GNUstep declares some AppKit methods (-[NSMenu addItemWithTitle:action:keyEquivalent:],
-  # -[NSWindow contentView]) as returning id or a protocol type where a Mac returns the class;
-  # nothing is switched off for it: the code assigns to the Mac's types, which id converts to.
-  # GNUstep's headers mark NSObject's -init and friends as deprecated in places where a Mac does not.
-  -Wno-deprecated-declarations
-  # GNUstep's NSObjCRuntime.h and Foundation macros expand to GNU extensions (statement
-  # expressions, zero-length arrays) inside our code under -Wpedantic.
-  -Wno-gnu-statement-expression -Wno-gnu-zero-variadic-macro-arguments
-)
+# Warnings switched off where GNUstep's headers differ from Apple's: none. The
+# differences that would warn are mended in MacFrameworks.h instead, each as a
+# Mac declares it: GNUstep's nil is ((id)0) and its YES and NO are ((BOOL)1) and
+# ((BOOL)0), old-style casts under -Wold-style-cast, where a Mac has nullptr and
+# __objc_yes/__objc_no; and newer API GNUstep lacks is declared in categories.
+# GNUstep returns id where a Mac returns the class in places (-[NSMenu
+# addItemWithTitle:action:keyEquivalent:], -[NSWindow contentView]); that needs
+# nothing, since id converts to the Mac's types the code assigns to. A flag
+# added here must say which header differs and how.
+allowed=()
 
 flags=(
   -x objective-c++ -std=c++20 -fobjc-arc -fblocks -fobjc-runtime=gnustep-2.0

@@ -90,8 +90,8 @@ extern "C" os_log_t os_log_create(const char* subsystem, const char* category);
 // The real macro checks its format at compile time; a printf-like function stands in.
 extern "C" void kivora_check_os_log(os_log_t log, os_log_type_t type, const char* format, ...)
     __attribute__((format(os_log, 3, 4)));
-#define os_log(log, format, ...) kivora_check_os_log(log, OS_LOG_TYPE_DEFAULT, format, ##__VA_ARGS__)
-#define os_log_error(log, format, ...) kivora_check_os_log(log, OS_LOG_TYPE_ERROR, format, ##__VA_ARGS__)
+#define os_log(log, format, ...) kivora_check_os_log(log, OS_LOG_TYPE_DEFAULT, format __VA_OPT__(,) __VA_ARGS__)
+#define os_log_error(log, format, ...) kivora_check_os_log(log, OS_LOG_TYPE_ERROR, format __VA_OPT__(,) __VA_ARGS__)
 
 // ---- MacTypes and CoreFoundation ----
 // Apple's headers define nil as nullptr in C++; GNUstep's as ((id)0), an old-style cast.
