@@ -101,6 +101,23 @@ else
   echo "check-macos: ${#files[@]} Objective-C++ files parse cleanly against AppKit and Foundation (GNUstep)"
 fi
 
+# The backend's headers are plain C++ (Sources/ never sees Objective-C), and
+# main.cpp's macOS region, which picks the backend, parses against them.
+if [ $# -eq 0 ]; then
+  cxx=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Werror -I"$root" -I"$root/Sources")
+  for header in Platform/Cocoa/*.h; do
+    grep -q '__OBJC__' "$header" && continue  # the .mm files' own helpers
+    if ! echo "#include \"$header\"" | clang++ "${cxx[@]}" -x c++ -; then
+      echo "check-macos: $header is not plain C++" >&2
+      status=1
+    fi
+  done
+  if ! clang++ "${cxx[@]}" -D__APPLE__ -DKIVORA_VERSION='"0"' Sources/main.cpp; then
+    echo "check-macos: Sources/main.cpp does not parse with __APPLE__ defined" >&2
+    status=1
+  fi
+fi
+
 # The check must be able to fail: a copy of one file with a line ARC forbids has to be refused.
 if [ $# -eq 0 ] && [ $status -eq 0 ]; then
   mkdir -p "$work/broken/Platform/Cocoa"

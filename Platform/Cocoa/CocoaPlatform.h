@@ -45,8 +45,6 @@ class CocoaPlatform {
   // The application's run loop until Application::terminate; the exit status.
   int run();
 
-  platform::Application& application();
-
  private:
   platform::SystemClock clock_;
   platform::Programs programs_;  // the system's own paths
@@ -71,6 +69,9 @@ class CocoaPlatform {
 
   struct Installed;
   std::unique_ptr<Installed> installed_;
+
+ public:
+  platform::Application& application;
 };
 
 }  // namespace cocoa

@@ -72,7 +72,8 @@ CocoaPlatform::CocoaPlatform()
       network_(makeNetworkConfiguration()),
       location_(makeLocation()),
       pasteboard_(makePasteboard()),
-      automation_(makeAutomationConsent()) {
+      automation_(makeAutomationConsent()),
+      application(*application_) {
   installed_ = std::make_unique<Installed>(*this);
 }
 
@@ -84,7 +85,5 @@ int CocoaPlatform::run() {
     return application_->run();
   }
 }
-
-platform::Application& CocoaPlatform::application() { return *application_; }
 
 }  // namespace cocoa
