@@ -46,7 +46,8 @@ NSMenu* nativeMenu(const platform::Menu& menu, NSMutableArray* targets) {
                                                                  attributes:@{NSForegroundColorAttributeName : color}];
     }
     native.keyEquivalent = toNS(item.keyEquivalent);
-    native.keyEquivalentModifierMask = item.commandModifier ? NSEventModifierFlagCommand : 0;
+    native.keyEquivalentModifierMask =
+        item.commandModifier ? NSEventModifierFlagCommand : static_cast<NSEventModifierFlags>(0);
     native.state = item.checked ? NSControlStateValueOn : NSControlStateValueOff;
     if (item.submenu) {
       native.submenu = nativeMenu(*item.submenu, targets);

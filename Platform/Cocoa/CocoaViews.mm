@@ -525,9 +525,22 @@ void WindowMirrors::change(platform::Window& window) {
   found->second->scheduleSync();
 }
 
+// The window leaves the screen at once; its objects go on the next turn of the
+// run loop, since the close may come from inside the native window's own
+// close button or a control's action.
 void WindowMirrors::close(platform::Window& window) {
   platform::requireMainThread("Application (windows)");
-  state_->mirrors.erase(&window);
+  auto found = state_->mirrors.find(&window);
+  if (found == state_->mirrors.end()) return;
+  std::shared_ptr<WindowMirror> closing = std::move(found->second);
+  state_->mirrors.erase(found);
+  closing->aliveToken.reset();  // no sync of it is run any more
+  closing->unowned = nullptr;
+  closing->model.reset();
+  [closing->native orderOut:nil];
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (void)closing;
+  });
 }
 
 void* WindowMirrors::nativeWindow(const platform::Window& window) const {
