@@ -1,12 +1,15 @@
 // The screens with their identity: the display id (NSScreenNumber), the
 // display's UUID, which stays the same across restarts and reconnections,
 // and the name the system shows for it. A change of the arrangement arrives
-// as the application's screen-parameters notification, on the main thread.
+// as the application's screen-parameters notification, on the main thread,
+// often several in a row for one change: observers hear once it has settled.
 #include "Platform/Cocoa/CocoaConvert.h"
 #include "Platform/Cocoa/CocoaServices.h"
 
 #import <AppKit/AppKit.h>
 #include <ApplicationServices/ApplicationServices.h>
+
+#include <memory>
 
 #include "Platform/ThreadRule.h"
 
@@ -33,7 +36,7 @@ class AppKitScreens final : public platform::Screens {
                                                                  queue:NSOperationQueue.mainQueue
                                                             usingBlock:^(NSNotification* notification) {
                                                               (void)notification;
-                                                              screensDidChange();
+                                                              changedSoon();
                                                             }];
   }
   ~AppKitScreens() override { [NSNotificationCenter.defaultCenter removeObserver:observer_]; }
@@ -58,7 +61,21 @@ class AppKitScreens final : public platform::Screens {
   }
 
  private:
+  static constexpr double settleSeconds = 0.5;
+
+  void changedSoon() {
+    const unsigned change = ++changes_;
+    std::weak_ptr<bool> alive = alive_;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(settleSeconds * NSEC_PER_SEC)),
+                   dispatch_get_main_queue(), ^{
+                     if (alive.expired() || change != changes_) return;  // a later one follows
+                     screensDidChange();
+                   });
+  }
+
   id observer_ = nil;
+  unsigned changes_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

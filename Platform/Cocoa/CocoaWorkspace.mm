@@ -27,7 +27,24 @@ class SharedWorkspace final : public platform::Workspace {
       [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:observer];
   }
 
+  // The list is brought up to date by the main run loop, so a background
+  // thread would read it stale: it is read there. The main thread never
+  // waits for background work, but should it be held up, the wait ends after
+  // two seconds with the list as this thread sees it.
   std::vector<platform::RunningApplication> runningApplications() const override {
+    if ([NSThread isMainThread]) return readRunningApplications();
+    auto result = std::make_shared<std::vector<platform::RunningApplication>>();
+    dispatch_semaphore_t done = dispatch_semaphore_create(0);
+    dispatch_async(dispatch_get_main_queue(), ^{
+      *result = readRunningApplications();
+      dispatch_semaphore_signal(done);
+    });
+    if (dispatch_semaphore_wait(done, dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(2 * NSEC_PER_SEC))) != 0)
+      return readRunningApplications();
+    return *result;
+  }
+
+  static std::vector<platform::RunningApplication> readRunningApplications() {
     std::vector<platform::RunningApplication> result;
     for (NSRunningApplication* app in NSWorkspace.sharedWorkspace.runningApplications) {
       platform::RunningApplication value;
