@@ -150,7 +150,7 @@ class ViewTree {
     entry.generation = generation_;
     apply(view, entry);
     NSView* native = entry.native;
-    if (native.superview != parent && ![parent isKindOfClass:[NSScrollView class]]) [parent addSubview:native];
+    if (native.superview != parent) [parent addSubview:native];
     if (auto* scroll = dynamic_cast<platform::ScrollView*>(&view)) {
       NSScrollView* nativeScroll = static_cast<NSScrollView*>(native);
       if (const auto& document = scroll->documentView()) {
@@ -168,10 +168,13 @@ class ViewTree {
     return native;
   }
 
+  // A plain view holds only the model's children, in the model's order. A
+  // control or text view has subviews of its own, which stay untouched.
   void placeChildren(platform::View& view, NSView* native) {
     NSMutableArray<NSView*>* order = [NSMutableArray array];
     for (const auto& child : view.subviews()) [order addObject:place(*child, native)];
-    if (![native.subviews isEqualToArray:order]) native.subviews = order;
+    if ([native isKindOfClass:[KivoraPlainView class]] && ![native.subviews isEqualToArray:order])
+      native.subviews = order;
   }
 
   Entry& entryFor(platform::View& view) {
