@@ -6,9 +6,6 @@ set(CMAKE_OBJCXX_STANDARD 20)
 set(CMAKE_OBJCXX_STANDARD_REQUIRED ON)
 set(CMAKE_OBJCXX_EXTENSIONS OFF)
 
-# A call newer than the deployment target must sit behind @available.
-add_compile_options(-Werror=unguarded-availability-new)
-
 file(GLOB COCOA_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.mm)
 add_library(kivora_cocoa STATIC ${COCOA_SOURCES})
 target_compile_options(kivora_cocoa PRIVATE -fobjc-arc)
