@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compile-checks the AppKit backend (Platform/Cocoa/*.mm) here, without a Mac:
+# Compile-checks the AppKit backend (Platform/Cocoa/*.mm, and its tests in tests/cocoa/) here, without a Mac:
 # clang with ARC parses every .mm against GNUstep's Foundation and AppKit
 # headers, and against scripts/macos-check/include/MacFrameworks.h for the
 # frameworks GNUstep has no headers of. Warnings are errors, apart from the
@@ -71,7 +71,7 @@ flags=(
 )
 
 files=("$@")
-[ ${#files[@]} -gt 0 ] || mapfile -t files < <(find Platform/Cocoa -name '*.mm' | sort)
+[ ${#files[@]} -gt 0 ] || mapfile -t files < <(find Platform/Cocoa tests/cocoa -name '*.mm' | sort)
 [ ${#files[@]} -gt 0 ] || { echo "check-macos: no .mm files" >&2; exit 1; }
 
 # AppKit's headers and ours are parsed once, into a precompiled header that every file loads.

@@ -46,3 +46,13 @@ add_custom_target(kivora_sign
           --sign ${KIVORA_CODESIGN_IDENTITY} $<TARGET_BUNDLE_DIR:kivora>
   DEPENDS kivora
   COMMENT "Signing Kivora.app")
+
+# The backend against the Mac it runs on.
+if(KIVORA_TESTS)
+  enable_testing()
+  include(GoogleTest)
+  add_executable(kivora_cocoa_tests ${CMAKE_SOURCE_DIR}/tests/cocoa/CocoaBackendTests.mm)
+  target_compile_options(kivora_cocoa_tests PRIVATE -fobjc-arc)
+  target_link_libraries(kivora_cocoa_tests PRIVATE kivora_cocoa GTest::gtest_main)
+  gtest_discover_tests(kivora_cocoa_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endif()

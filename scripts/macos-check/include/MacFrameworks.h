@@ -162,6 +162,24 @@ OSStatus AEDeterminePermissionToAutomateTarget(const AEAddressDesc* target, AEEv
 - (NSAppleEventDescriptor*)paramDescriptorForKeyword:(AEKeyword)keyword;
 @property(readonly, copy) NSString* stringValue;
 @end
+typedef int16_t AEReturnID;
+typedef int32_t AETransactionID;
+enum { kAutoGenerateReturnID = -1, kAnyTransactionID = 0 };
+typedef NSUInteger NSAppleEventSendOptions;
+static const NSAppleEventSendOptions NSAppleEventSendNoReply = 0x00000001;
+@interface NSAppleEventDescriptor (KivoraMacTests)
++ (NSAppleEventDescriptor*)appleEventWithEventClass:(AEEventClass)eventClass
+                                            eventID:(AEEventID)eventID
+                                   targetDescriptor:(NSAppleEventDescriptor*)targetDescriptor
+                                           returnID:(AEReturnID)returnID
+                                      transactionID:(AETransactionID)transactionID;
++ (NSAppleEventDescriptor*)currentProcessDescriptor;
++ (NSAppleEventDescriptor*)descriptorWithString:(NSString*)string;
+- (void)setParamDescriptor:(NSAppleEventDescriptor*)descriptor forKeyword:(AEKeyword)keyword;
+- (NSAppleEventDescriptor*)sendEventWithOptions:(NSAppleEventSendOptions)sendOptions
+                                        timeout:(NSTimeInterval)timeoutInSeconds
+                                          error:(NSError**)error;
+@end
 @interface NSAppleEventManager (KivoraMacAPI)
 + (NSAppleEventManager*)sharedAppleEventManager;
 - (void)setEventHandler:(id)handler
@@ -395,6 +413,7 @@ typedef NSInteger NSModalResponse;
 @property(copy) NSArray<UTType*>* allowedContentTypes;
 @end
 static const NSUInteger NSEventModifierFlagCommand = NSCommandKeyMask;
+static const NSUInteger NSEventMaskAny = NSAnyEventMask;
 @interface NSScreen (KivoraMacAPI)
 @property(readonly, copy) NSString* localizedName;
 @end
