@@ -20,7 +20,7 @@ void activateForModal() {
     [NSApp activateIgnoringOtherApps:YES];
 }
 
-NSArray<UTType*>* contentTypes(const std::vector<std::string>& extensions) {
+NSArray<UTType*>* contentTypesForExtensions(const std::vector<std::string>& extensions) {
   NSMutableArray<UTType*>* types = [NSMutableArray array];
   for (const auto& extension : extensions)
     if (UTType* type = [UTType typeWithFilenameExtension:toNS(extension)]) [types addObject:type];
@@ -33,7 +33,7 @@ struct PreparedAlert {
   std::unique_ptr<DetachedView> accessory;
 };
 
-PreparedAlert prepare(const platform::Alert& model) {
+PreparedAlert prepareNativeAlert(const platform::Alert& model) {
   PreparedAlert prepared;
   prepared.alert = [[NSAlert alloc] init];
   prepared.alert.messageText = toNS(model.messageText);
@@ -50,7 +50,7 @@ class AppKitAlerts final : public platform::Alerts {
  public:
   int runModal(const platform::Alert& alert) override {
     platform::requireMainThread("Alerts");
-    PreparedAlert prepared = prepare(alert);
+    PreparedAlert prepared = prepareNativeAlert(alert);
     activateForModal();
     [prepared.alert layout];
     if (prepared.accessory) [prepared.alert.window makeFirstResponder:prepared.alert.accessoryView];
@@ -68,7 +68,7 @@ class AppKitAlerts final : public platform::Alerts {
       if (completion) completion(response);
       return;
     }
-    auto prepared = std::make_shared<PreparedAlert>(prepare(alert));
+    auto prepared = std::make_shared<PreparedAlert>(prepareNativeAlert(alert));
     activateForModal();
     [prepared->alert beginSheetModalForWindow:native
                             completionHandler:^(NSModalResponse response) {
@@ -85,7 +85,7 @@ class AppKitAlerts final : public platform::Alerts {
     panel.canChooseFiles = options.canChooseFiles;
     panel.canChooseDirectories = options.canChooseDirectories;
     panel.allowsMultipleSelection = options.allowsMultipleSelection;
-    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypes(options.allowedExtensions);
+    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
     activateForModal();
     if ([panel runModal] != NSModalResponseOK) return std::nullopt;
     NSURL* url = panel.URLs.firstObject;
@@ -98,7 +98,7 @@ class AppKitAlerts final : public platform::Alerts {
     NSSavePanel* panel = [NSSavePanel savePanel];
     panel.title = toNS(options.title);
     panel.nameFieldStringValue = toNS(options.nameFieldStringValue);
-    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypes(options.allowedExtensions);
+    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
     activateForModal();
     if ([panel runModal] != NSModalResponseOK) return std::nullopt;
     if (!panel.URL.path) return std::nullopt;

@@ -9,17 +9,17 @@ namespace cocoa {
 namespace {
 
 // A property-list value as JSON: dictionaries, arrays, strings, numbers, booleans.
-nlohmann::json jsonOf(id value) {
+nlohmann::json jsonOfPropertyList(id value) {
   if ([value isKindOfClass:[NSDictionary class]]) {
     nlohmann::json object = nlohmann::json::object();
     NSDictionary* dictionary = value;
     for (id key in dictionary)
-      if ([key isKindOfClass:[NSString class]]) object[fromNS(key)] = jsonOf(dictionary[key]);
+      if ([key isKindOfClass:[NSString class]]) object[fromNS(key)] = jsonOfPropertyList(dictionary[key]);
     return object;
   }
   if ([value isKindOfClass:[NSArray class]]) {
     nlohmann::json array = nlohmann::json::array();
-    for (id item in static_cast<NSArray*>(value)) array.push_back(jsonOf(item));
+    for (id item in static_cast<NSArray*>(value)) array.push_back(jsonOfPropertyList(item));
     return array;
   }
   if ([value isKindOfClass:[NSString class]]) return fromNS(value);
@@ -36,7 +36,7 @@ nlohmann::json jsonOf(id value) {
   return nlohmann::json();
 }
 
-std::optional<std::string> stringOf(CFStringRef text) {
+std::optional<std::string> optionalStringOfCF(CFStringRef text) {
   if (!text) return std::nullopt;
   return fromNS((__bridge NSString*)text);
 }
@@ -51,7 +51,7 @@ class SCStore final : public platform::DynamicStore {
   std::optional<nlohmann::json> value(const std::string& key) const override {
     id value = CFBridgingRelease(SCDynamicStoreCopyValue(store_, (__bridge CFStringRef)toNS(key)));
     if (!value) return std::nullopt;
-    return jsonOf(value);
+    return jsonOfPropertyList(value);
   }
 
  private:
@@ -86,9 +86,9 @@ class SCConfiguration final : public platform::NetworkConfiguration {
     value.enabled = SCNetworkServiceGetEnabled(service);
     if (SCNetworkInterfaceRef interface = SCNetworkServiceGetInterface(service)) {
       platform::NetworkInterface described;
-      described.type = stringOf(SCNetworkInterfaceGetInterfaceType(interface));
-      described.bsdName = stringOf(SCNetworkInterfaceGetBSDName(interface));
-      described.localizedDisplayName = stringOf(SCNetworkInterfaceGetLocalizedDisplayName(interface));
+      described.type = optionalStringOfCF(SCNetworkInterfaceGetInterfaceType(interface));
+      described.bsdName = optionalStringOfCF(SCNetworkInterfaceGetBSDName(interface));
+      described.localizedDisplayName = optionalStringOfCF(SCNetworkInterfaceGetLocalizedDisplayName(interface));
       value.interface = described;
     }
     return value;

@@ -36,7 +36,7 @@
 namespace cocoa {
 namespace {
 
-bool inBundle() { return NSBundle.mainBundle.bundleIdentifier != nil; }
+bool runsInAppBundle() { return NSBundle.mainBundle.bundleIdentifier != nil; }
 
 class NotificationCentre final : public platform::UserNotifications {
  public:
@@ -47,7 +47,7 @@ class NotificationCentre final : public platform::UserNotifications {
   }
 
   void requestAuthorization(int options, AuthorizationHandler handler) override {
-    if (!inBundle()) {
+    if (!runsInAppBundle()) {
       if (handler) handler(false, std::string("not running from an app bundle"));
       return;
     }
@@ -65,7 +65,7 @@ class NotificationCentre final : public platform::UserNotifications {
 
   void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
            const std::string& body) override {
-    if (!inBundle()) return;
+    if (!runsInAppBundle()) return;
     UNMutableNotificationContent* content = [[UNMutableNotificationContent alloc] init];
     content.title = toNS(title);
     if (!subtitle.empty()) content.subtitle = toNS(subtitle);
@@ -81,7 +81,7 @@ class NotificationCentre final : public platform::UserNotifications {
       std::lock_guard guard(*lock_);
       *delegate_->willPresent = std::move(willPresent);
     }
-    if (inBundle()) UNUserNotificationCenter.currentNotificationCenter.delegate = delegate_;
+    if (runsInAppBundle()) UNUserNotificationCenter.currentNotificationCenter.delegate = delegate_;
   }
 
   // Every Mac runs the Notification Centre.

@@ -16,11 +16,11 @@
 namespace cocoa {
 namespace {
 
-platform::Rect rectOf(NSRect rect) {
+platform::Rect rectOfNSRect(NSRect rect) {
   return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
 }
 
-std::string uuidOf(CGDirectDisplayID display) {
+std::string uuidOfDisplay(CGDirectDisplayID display) {
   CFUUIDRef uuid = CGDisplayCreateUUIDFromDisplayID(display);
   if (!uuid) return {};
   NSString* text = CFBridgingRelease(CFUUIDCreateString(kCFAllocatorDefault, uuid));
@@ -47,12 +47,12 @@ class AppKitScreens final : public platform::Screens {
     std::vector<platform::Screen> result;
     for (NSScreen* screen in NSScreen.screens) {
       platform::Screen value;
-      value.frame = rectOf(screen.frame);
-      value.visibleFrame = rectOf(screen.visibleFrame);
+      value.frame = rectOfNSRect(screen.frame);
+      value.visibleFrame = rectOfNSRect(screen.visibleFrame);
       id number = screen.deviceDescription[@"NSScreenNumber"];
       if ([number isKindOfClass:[NSNumber class]]) {
         value.displayID = [static_cast<NSNumber*>(number) unsignedIntValue];
-        value.uuid = uuidOf(value.displayID);
+        value.uuid = uuidOfDisplay(value.displayID);
       }
       value.name = fromNS(screen.localizedName);
       result.push_back(std::move(value));

@@ -12,7 +12,7 @@
 namespace cocoa {
 namespace {
 
-platform::ActivationPolicy policyOf(NSApplicationActivationPolicy policy) {
+platform::ActivationPolicy activationPolicyOfApp(NSApplicationActivationPolicy policy) {
   switch (policy) {
     case NSApplicationActivationPolicyRegular: return platform::ActivationPolicy::regular;
     case NSApplicationActivationPolicyAccessory: return platform::ActivationPolicy::accessory;
@@ -52,7 +52,7 @@ class SharedWorkspace final : public platform::Workspace {
       value.bundleIdentifier = optionalFromNS(app.bundleIdentifier);
       value.bundlePath = optionalFromNS(app.bundleURL.path);
       value.processIdentifier = app.processIdentifier;
-      value.activationPolicy = policyOf(app.activationPolicy);
+      value.activationPolicy = activationPolicyOfApp(app.activationPolicy);
       value.hidden = app.hidden;
       value.terminated = app.terminated;
       result.push_back(std::move(value));
