@@ -74,8 +74,38 @@ files=("$@")
 [ ${#files[@]} -gt 0 ] || mapfile -t files < <(find Platform/Cocoa tests/cocoa -name '*.mm' | sort)
 [ ${#files[@]} -gt 0 ] || { echo "check-macos: no .mm files" >&2; exit 1; }
 
-# AppKit's headers and ours are parsed once, into a precompiled header that every file loads.
-cp scripts/macos-check/include/MacFrameworks.h "$work/include/MacFrameworksPrefix.h"
+# The backend's headers are plain C++ (Sources/ never sees Objective-C), and
+# main.cpp's macOS region, which picks the backend, parses against them.
+plain_cxx_check() {
+  local status=0
+  cxx=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Werror -I"$root" -I"$root/Sources")
+  for header in Platform/Cocoa/*.h; do
+    grep -q '__OBJC__' "$header" && continue  # the .mm files' own helpers
+    if ! echo "#include \"$header\"" | clang++ "${cxx[@]}" -x c++ -; then
+      echo "check-macos: $header is not plain C++" >&2
+      status=1
+    fi
+  done
+  if ! clang++ "${cxx[@]}" -D__APPLE__ -DKIVORA_VERSION='"0"' Sources/main.cpp; then
+    echo "check-macos: Sources/main.cpp does not parse with __APPLE__ defined" >&2
+    status=1
+  fi
+  return $status
+}
+# Alongside the Objective-C++ below; a file name given as argument checks that file alone.
+plain_pid=
+if [ $# -eq 0 ]; then
+  plain_cxx_check >"$work/plain.log" 2>&1 &
+  plain_pid=$!
+fi
+
+
+# AppKit's headers and ours, and the heaviest of the standard and library headers
+# the files share, are parsed once, into a precompiled header that every file loads.
+{
+  cat scripts/macos-check/include/MacFrameworks.h
+  printf '#include <%s>\n' nlohmann/json.hpp functional map memory mutex optional string vector
+} >"$work/include/MacFrameworksPrefix.h"
 if ! clang++ "${flags[@]}" -x objective-c++-header "$work/include/MacFrameworksPrefix.h" \
      -o "$work/frameworks.pch" 2>"$work/pch.log"; then
   cat "$work/pch.log" >&2
@@ -101,21 +131,9 @@ else
   echo "check-macos: ${#files[@]} Objective-C++ files parse cleanly against AppKit and Foundation (GNUstep)"
 fi
 
-# The backend's headers are plain C++ (Sources/ never sees Objective-C), and
-# main.cpp's macOS region, which picks the backend, parses against them.
-if [ $# -eq 0 ]; then
-  cxx=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Werror -I"$root" -I"$root/Sources")
-  for header in Platform/Cocoa/*.h; do
-    grep -q '__OBJC__' "$header" && continue  # the .mm files' own helpers
-    if ! echo "#include \"$header\"" | clang++ "${cxx[@]}" -x c++ -; then
-      echo "check-macos: $header is not plain C++" >&2
-      status=1
-    fi
-  done
-  if ! clang++ "${cxx[@]}" -D__APPLE__ -DKIVORA_VERSION='"0"' Sources/main.cpp; then
-    echo "check-macos: Sources/main.cpp does not parse with __APPLE__ defined" >&2
-    status=1
-  fi
+if [ -n "$plain_pid" ]; then
+  wait "$plain_pid" || status=1
+  [ -s "$work/plain.log" ] && cat "$work/plain.log" >&2
 fi
 
 # The check must be able to fail: a copy of one file with a line ARC forbids has to be refused.

@@ -267,7 +267,10 @@ TEST_F(CocoaBackend, AWindowIsMirroredWhileVisibleAndTypingReachesTheModel) {
   ASSERT_NE(nativeField, nil);
   ASSERT_NE(nativeButton, nil);
   nativeField.stringValue = @"Büro";
-  [NSNotificationCenter.defaultCenter postNotificationName:NSControlTextDidChangeNotification object:nativeField];
+  // What the field tells its delegate while the user types.
+  id delegate = nativeField.delegate;
+  [delegate controlTextDidChange:[NSNotification notificationWithName:NSControlTextDidChangeNotification
+                                                               object:nativeField]];
   EXPECT_EQ(field->stringValue(), "Büro");
   [nativeButton performClick:nil];
   EXPECT_EQ(clicks, 1);
