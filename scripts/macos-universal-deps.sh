@@ -23,8 +23,13 @@ bottle() {  # formula arch-prefix -> unpacked keg folder
       file=$(brew --cache --bottle-tag="$tag" "$formula")
       mkdir -p "$work/$tag"
       tar -xzf "$file" -C "$work/$tag"
-      echo "$work/$tag/$formula"/*
-      return
+      # The keg folder carries the formula's full name (icu4c@77) and its version.
+      local keg
+      for keg in "$work/$tag/$formula"*/*; do
+        [ -d "$keg/lib" ] && { echo "$keg"; return; }
+      done
+      echo "macos-universal-deps: the $tag bottle of $formula has no lib folder" >&2
+      exit 1
     fi
   done
   echo "macos-universal-deps: no $arch bottle of $formula" >&2
