@@ -1,4 +1,5 @@
-// The kivora program: the app on the simulated Mac's services, with its
+// The kivora program: on a Mac the app on AppKit and the system's own
+// services; elsewhere the app on the simulated Mac's services, with its
 // windows, menus and alerts on Qt. This is the one place a backend meets the app.
 // Started with a command (`kivora list`, `--help`, ...) it only asks the
 // running app and needs no display.
@@ -16,9 +17,14 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
+#ifdef __APPLE__
+#include "Platform/Cocoa/CocoaPlatform.h"
+#include "Platform/Cocoa/CocoaServices.h"
+#else
 #include "Platform/Qt/QtPlatform.h"
 #include "Platform/Sim/MacState.h"
 #include "Platform/Sim/SimServices.h"
+#endif
 
 namespace {
 // Held here for the life of the process: the application keeps its delegate weakly.
@@ -27,8 +33,13 @@ std::shared_ptr<AppDelegate> delegate;
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
+#ifdef __APPLE__
+  std::unique_ptr<platform::ProcessInfo> processInfo = cocoa::makeProcessInfo(arguments);
+  platform::ScopedService<platform::ProcessInfo> processInfoService(processInfo.get());
+#else
   platform::LinuxProcessInfo processInfo(arguments);
   platform::ScopedService<platform::ProcessInfo> processInfoService(&processInfo);
+#endif
   const platform::ChannelPaths channel = platform::channelPaths(platform::FileSystem().homeDirectory());
 
   if (CommandLine::isCommand(arguments)) {
@@ -57,6 +68,10 @@ int main(int argc, char** argv) {
   }
   if (!server) std::cerr << "kivora: no command channel: " << error << std::endl;
 
+#ifdef __APPLE__
+  // Every service from the Mac itself: AppKit, Foundation and the system frameworks.
+  cocoa::CocoaPlatform app;
+#else
   qtbackend::QtPlatform app(argc, argv);
   // The simulated Mac provides what the app reads of the machine: its
   // workspace, screens, Wi-Fi, cable, key presses, URLs and outside programs.
@@ -65,6 +80,7 @@ int main(int argc, char** argv) {
   platform::StderrLog log;
   platform::ScopedService<platform::Bundle> bundleService(&bundle);
   platform::ScopedService<platform::Log> logService(&log);
+#endif
 
   delegate = std::make_shared<AppDelegate>();
   app.application.setWillTerminateHandler([] { delegate->applicationWillTerminate(); });

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   qt6-base-dev zlib1g-dev libxcb1-dev xvfb xauth openssl
   fonts-dejavu-core fonts-noto-color-emoji libnotify-bin
+  libgnustep-base-dev libgnustep-gui-dev libblocksruntime-dev
 )
 
 missing=()

@@ -1,0 +1,126 @@
+// The shared workspace: running and installed applications, opening URLs and
+// files, file-system change notes and the did-wake notification.
+#include "Platform/Cocoa/CocoaConvert.h"
+#include "Platform/Cocoa/CocoaServices.h"
+
+#import <AppKit/AppKit.h>
+
+#include <map>
+
+#include "Platform/ThreadRule.h"
+
+namespace cocoa {
+namespace {
+
+platform::ActivationPolicy activationPolicyOfApp(NSApplicationActivationPolicy policy) {
+  switch (policy) {
+    case NSApplicationActivationPolicyRegular: return platform::ActivationPolicy::regular;
+    case NSApplicationActivationPolicyAccessory: return platform::ActivationPolicy::accessory;
+    default: return platform::ActivationPolicy::prohibited;
+  }
+}
+
+class SharedWorkspace final : public platform::Workspace {
+ public:
+  ~SharedWorkspace() override {
+    for (auto& [token, observer] : observers_)
+      [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:observer];
+  }
+
+  // The list is brought up to date by the main run loop, so a background
+  // thread would read it stale: it is read there. The main thread never
+  // waits for background work, but should it be held up, the wait ends after
+  // two seconds with the list as this thread sees it.
+  std::vector<platform::RunningApplication> runningApplications() const override {
+    if ([NSThread isMainThread]) return readRunningApplications();
+    auto result = std::make_shared<std::vector<platform::RunningApplication>>();
+    dispatch_semaphore_t done = dispatch_semaphore_create(0);
+    dispatch_async(dispatch_get_main_queue(), ^{
+      *result = readRunningApplications();
+      dispatch_semaphore_signal(done);
+    });
+    if (dispatch_semaphore_wait(done, dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(2 * NSEC_PER_SEC))) != 0)
+      return readRunningApplications();
+    return *result;
+  }
+
+  static std::vector<platform::RunningApplication> readRunningApplications() {
+    std::vector<platform::RunningApplication> result;
+    for (NSRunningApplication* app in NSWorkspace.sharedWorkspace.runningApplications) {
+      platform::RunningApplication value;
+      value.localizedName = optionalFromNS(app.localizedName);
+      value.bundleIdentifier = optionalFromNS(app.bundleIdentifier);
+      value.bundlePath = optionalFromNS(app.bundleURL.path);
+      value.processIdentifier = app.processIdentifier;
+      value.activationPolicy = activationPolicyOfApp(app.activationPolicy);
+      value.hidden = app.hidden;
+      value.terminated = app.terminated;
+      result.push_back(std::move(value));
+    }
+    return result;
+  }
+
+  bool terminate(std::int32_t processIdentifier) override {
+    NSRunningApplication* app = [NSRunningApplication runningApplicationWithProcessIdentifier:processIdentifier];
+    return app && [app terminate];
+  }
+
+  bool isTerminated(std::int32_t processIdentifier) const override {
+    NSRunningApplication* app = [NSRunningApplication runningApplicationWithProcessIdentifier:processIdentifier];
+    return !app || app.terminated;
+  }
+
+  std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override {
+    NSURL* url = [NSWorkspace.sharedWorkspace URLForApplicationWithBundleIdentifier:toNS(bundleIdentifier)];
+    return url ? optionalFromNS(url.path) : std::nullopt;
+  }
+
+  // A path opens as a file; anything with a scheme as a URL.
+  bool openURL(const std::string& url) override {
+    NSURL* target = nil;
+    if (!url.empty() && url.front() == '/') {
+      target = [NSURL fileURLWithPath:toNS(url)];
+    } else {
+      target = [NSURL URLWithString:toNS(url)];
+      if (!target.scheme) return false;
+    }
+    return target && [NSWorkspace.sharedWorkspace openURL:target];
+  }
+
+  void noteFileSystemChanged(const std::string& path) override {
+    [NSWorkspace.sharedWorkspace noteFileSystemChanged:toNS(path)];
+  }
+
+  ObserverToken addDidWakeObserver(std::function<void()> observer) override {
+    platform::requireMainThread("Workspace notifications");
+    id token = [NSWorkspace.sharedWorkspace.notificationCenter
+        addObserverForName:NSWorkspaceDidWakeNotification
+                    object:nil
+                     queue:NSOperationQueue.mainQueue
+                usingBlock:^(NSNotification* notification) {
+                  (void)notification;
+                  platform::runGuarded(observer, "did-wake observer");
+                }];
+    ObserverToken ours = next_++;
+    observers_.emplace(ours, token);
+    return ours;
+  }
+
+  void removeObserver(ObserverToken token) override {
+    platform::requireMainThread("Workspace notifications");
+    auto found = observers_.find(token);
+    if (found == observers_.end()) return;
+    [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:found->second];
+    observers_.erase(found);
+  }
+
+ private:
+  std::map<ObserverToken, id> observers_;
+  ObserverToken next_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Workspace> makeWorkspace() { return std::make_unique<SharedWorkspace>(); }
+
+}  // namespace cocoa
