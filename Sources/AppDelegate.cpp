@@ -464,54 +464,68 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   savingProfiles.push_back(name);
   showActivity();
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished,
-       displayLayout = Displays::getLayout()] {
+  struct Saved {
+    Profiles::SaveResult result;
+    std::string causes;
+  };
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<Saved>(
+      {"save", name, "Sichern von '" + name + "'", "Saving '" + name + "'", [weak, name] {
+         if (auto self = weak.lock()) endSaving(*self, name);
+       }},
+      platform::Dispatch::shared().global(platform::QoS::defaultQoS),
+      [save = pipeline.save, name, exclusions, options, overwrite, displayLayout = Displays::getLayout()] {
         SwitchLog::Collector collector;
         collector.beginStep("capture");
         Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
         SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
                                  result.error ? "failed" : "success", result.error, {}, {}, {}};
         record.steps.back().counts.emplace_back("icons_saved", result.count);
-        const std::string causes = causeLines(record.failures);
+        std::string causes = causeLines(record.failures);
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, name, result, causes, finished] {
-          auto self = weak.lock();
-          if (!self) return;
-          endSaving(*self, name);
-          if (result.error) {
-            Notifier::notify(text("Fehler", "Error"), *result.error + causes);
-            self->buildMenu();
-            if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
-            return;
-          }
-          std::string count = std::to_string(result.count);
-          std::string de = count + " Icons gesichert", en = count + " icons saved";
-          if (!result.preservedBrowserTabs.empty()) {
-            std::string names;
-            for (const auto& browser : result.preservedBrowserTabs) names += (names.empty() ? "" : ", ") + browser;
-            de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
-            en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
-          }
-          if (!result.keptParts.empty()) {
-            std::string parts;
-            for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
-            de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
-            en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
-          }
-          if (result.windowsUnreadable) {
-            de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
-                  "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
-            en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
-                  "Accessibility” and save the profile again.";
-          }
-          de += causes;
-          en += causes;
-          std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
-          Notifier::notify(title, text(de, en));
+        return Saved{std::move(result), std::move(causes)};
+      },
+      [weak, name, finished](Saved& saved) {
+        auto self = weak.lock();
+        if (!self) return;
+        const Profiles::SaveResult& result = saved.result;
+        const std::string& causes = saved.causes;
+        if (result.error) {
+          Notifier::notify(text("Fehler", "Error"), *result.error + causes);
           self->buildMenu();
-          if (finished) finished({false, title, text(de, en)});
-        });
+          if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
+          return;
+        }
+        std::string count = std::to_string(result.count);
+        std::string de = count + " Icons gesichert", en = count + " icons saved";
+        if (!result.preservedBrowserTabs.empty()) {
+          std::string names;
+          for (const auto& browser : result.preservedBrowserTabs) names += (names.empty() ? "" : ", ") + browser;
+          de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
+          en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
+        }
+        if (!result.keptParts.empty()) {
+          std::string parts;
+          for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
+          de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
+          en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
+        }
+        if (result.windowsUnreadable) {
+          de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
+                "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
+          en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+                "Accessibility” and save the profile again.";
+        }
+        de += causes;
+        en += causes;
+        std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
+        Notifier::notify(title, text(de, en));
+        self->buildMenu();
+        if (finished) finished({false, title, text(de, en)});
+      },
+      [weak, finished](const Report& report) {
+        if (auto self = weak.lock()) self->buildMenu();
+        if (finished) finished(report);
       });
 }
 
@@ -519,38 +533,46 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
                               const Profiles::SaveOptions& options) {
   savingProfiles.push_back(newName);
   showActivity();
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<std::optional<std::string>>(
+      {"edit", newName, "Ändern von '" + newName + "'", "Editing '" + newName + "'", [weak, newName] {
+         if (auto self = weak.lock()) endSaving(*self, newName);
+       }},
+      platform::Dispatch::shared().global(platform::QoS::defaultQoS),
+      [applyEdit = pipeline.applyEdit, oldName, newName, options] {
         SwitchLog::Collector collector;
         collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
         SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
                                  error ? "failed" : "success", error, {}, {}, {}};
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
-          auto self = weak.lock();
-          if (!self) return;
-          endSaving(*self, newName);
-          if (error) {
-            Notifier::notify(text("Fehler", "Error"), *error);
-            self->buildMenu();
-            return;
-          }
-          if (oldName != newName) {
-            if (self->config.get("auto_restore_profile", "") == oldName)
-              self->config.values["auto_restore_profile"] = newName;
-            auto rules = self->config.elements("auto_switch_rules");
-            for (auto& rule : rules) {
-              const JSON* profile = JSONNumber::member(rule, "profile");
-              if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
-            }
-            if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
-            self->config.save();
-          }
-          if (self->activeProfile == oldName) self->activeProfile = newName;
-          Notifier::notify(text("Profil '" + newName + "' aktualisiert", "Profile '" + newName + "' updated"), "");
+        return error;
+      },
+      [weak, oldName, newName](std::optional<std::string>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+          Notifier::notify(text("Fehler", "Error"), *error);
           self->buildMenu();
-        });
+          return;
+        }
+        if (oldName != newName) {
+          if (self->config.get("auto_restore_profile", "") == oldName)
+            self->config.values["auto_restore_profile"] = newName;
+          auto rules = self->config.elements("auto_switch_rules");
+          for (auto& rule : rules) {
+            const JSON* profile = JSONNumber::member(rule, "profile");
+            if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
+          }
+          if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
+          self->config.save();
+        }
+        if (self->activeProfile == oldName) self->activeProfile = newName;
+        Notifier::notify(text("Profil '" + newName + "' aktualisiert", "Profile '" + newName + "' updated"), "");
+        self->buildMenu();
+      },
+      [weak](const Report&) {
+        if (auto self = weak.lock()) self->buildMenu();
       });
 }
 

@@ -12,7 +12,9 @@
 
 #include "Commands.h"
 #include "Config.h"
+#include "DesktopIcons.h"
 #include "Network.h"
+#include "OperationRunner.h"
 #include "Profiles.h"
 #include "Shell.h"
 #include "Platform/Dispatch.h"
@@ -87,7 +89,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // being saved or edited.
   std::optional<std::string> switchingProfile;
   std::vector<std::string> savingProfiles;
+  // Every save, edit, import, export, visibility change and diagnostics runs through it.
+  OperationRunner operations;
 
+  struct DiagnosticsInput;
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
   struct Pipeline {
@@ -108,6 +113,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::function<Profiles::RestoreResult(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
                                           double launchDelay, const std::vector<Displays::Frame>& displayLayout)>
         undo;
+    std::function<Profiles::Notice(const std::string& path)> importProfile = Profiles::importProfile;
+    std::function<Profiles::Notice(const std::string& source, const std::string& destination,
+                                   const std::string& name)>
+        exportProfile = Profiles::exportProfile;
+    std::function<DesktopIcons::Counts(const std::vector<DesktopIcons::VisibilityWish>& wishes)> applyVisibility =
+        DesktopIcons::applyVisibility;
+    std::function<std::string(const DiagnosticsInput& input)> diagnostics = diagnosticsText;
   };
   Pipeline pipeline;
 
@@ -124,10 +136,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
   // How a switch or a save ended, for whoever started it: the title and text
   // of its notification (sent or not).
-  struct Report {
-    bool failed = false;
-    std::string title, message;
-  };
+  using Report = OperationReport;
   using ReportHandler = std::function<void(const Report&)>;
 
   // Restore orchestration. Returns false when another switch is in progress;
