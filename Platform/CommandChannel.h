@@ -56,8 +56,11 @@ class InstanceLock {
 // most `maxRequestSize` bytes; it goes to the handler on the main queue, which
 // answers through `Reply` (once, from any thread) and so closes the
 // connection. Peers of another user, oversized and unreadable requests are
-// answered on the accepting thread with the rejection's line and never reach
-// the handler.
+// answered with the rejection's line and never reach the handler. Requests
+// arrive side by side: each must be complete within a short time from its
+// connection (else it is unreadable), and at most a bounded number are
+// arriving at once (a new one turns the oldest away), so no client, silent,
+// slow or many, keeps another waiting.
 class CommandServer {
  public:
   static constexpr std::size_t maxRequestSize = 4096;
@@ -78,17 +81,25 @@ class CommandServer {
   // Starts accepting. Only peers running as `user` are served.
   void start(Handler handler, Rejector rejector, uid_t user);
   void start(Handler handler, Rejector rejector);
+  // The time a request may take to arrive and how many may arrive at once; before start().
+  void setLimits(double requestSeconds, std::size_t connections);
+  static constexpr double defaultRequestSeconds = 2.0;
+  static constexpr std::size_t defaultMaxConnections = 32;
+  // A connection whose request line is still arriving.
+  struct Arriving;
 
  private:
   CommandServer(int listener, int wakeRead, int wakeWrite, std::string path);
   void serve();
-  void serveConnection(int connection);
+  void finish(Arriving& arriving);
 
   int listener_, wakeRead_, wakeWrite_;
   std::string path_;
   Handler handler_;
   Rejector rejector_;
   uid_t user_ = 0;
+  double requestSeconds_ = defaultRequestSeconds;
+  std::size_t maxConnections_ = defaultMaxConnections;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
