@@ -299,6 +299,26 @@ void CommandServer::finish(Arriving& arriving) {
       });
 }
 
+// ---- The app's channel ----
+
+AppChannel openAppChannel(const ChannelPaths& paths) {
+  AppChannel channel;
+  const std::string lockFolder = std::filesystem::path(paths.lock).parent_path().string();
+  if (!lockFolder.empty() && ::mkdir(lockFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+    channel.error = errorText(lockFolder, errno);
+    return channel;
+  }
+  channel.outcome = InstanceLock::tryAcquire(paths.lock, channel.lock, channel.error);
+  if (channel.outcome != InstanceLock::Outcome::acquired) return channel;
+  if (auto problem = makePrivateFolder(paths.folder)) {
+    channel.error = *problem;
+    return channel;
+  }
+  // Bound before the app starts, so early commands wait for the launch.
+  channel.server = CommandServer::listen(paths.socket, channel.error);
+  return channel;
+}
+
 // ---- Client ----
 
 CommandAnswer sendCommand(const std::string& socketPath, const std::string& request) {

@@ -104,6 +104,20 @@ class CommandServer {
   std::thread thread_;
 };
 
+// What an app needs to run: the instance lock at `paths.lock`, which belongs
+// in a folder of this user's own (the profiles folder, made here with mode
+// 0700 if missing), and the command socket in the private folder. The lock
+// never depends on the private folder, which another user may have taken
+// where there is no per-user runtime folder: then the app runs alone as it
+// should, only without commands.
+struct AppChannel {
+  InstanceLock::Outcome outcome = InstanceLock::Outcome::failed;
+  std::unique_ptr<InstanceLock> lock;
+  std::unique_ptr<CommandServer> server;  // null: commands are unavailable
+  std::string error;  // why the lock failed, or why there are no commands
+};
+AppChannel openAppChannel(const ChannelPaths& paths);
+
 // Sends one request line to the server at `socketPath` and waits for its
 // answer (the whole of what the server writes until it closes). Talks only to
 // a server of this user.

@@ -119,6 +119,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto self = weak.lock()) self->screensDidChange();
   });
   listenForURLs();
+  if (commandsUnavailable)
+    Notifier::notify(text("Befehle nicht verfügbar", "Commands unavailable"),
+                     text("Kivora läuft, aber Befehle wie „kivora list“ erreichen es nicht: ",
+                          "Kivora runs, but commands such as “kivora list” cannot reach it: ") +
+                         *commandsUnavailable);
 }
 
 void AppDelegate::applicationWillTerminate() { isTerminating = true; }

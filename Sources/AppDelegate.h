@@ -79,6 +79,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
   std::uint64_t wifiSwitchGeneration = 0;
   bool isTerminating = false;
+  // Why the command line cannot reach this app, told once at launch; absent when it can.
+  std::optional<std::string> commandsUnavailable;
   // The switch the stored snapshot can undo; absent without one.
   std::optional<Profiles::UndoInfo> undoableSwitch;
   // Waits for the screens to settle after a change.

@@ -11,7 +11,9 @@
 namespace Paths {
 
 // Computed at each call from the platform's home directory, so a test can point it elsewhere.
-std::string profilesDir() { return platform::FileSystem::shared().homeDirectory() + "/.harbend"; }
+std::string profilesDir() { return profilesDir(platform::FileSystem::shared().homeDirectory()); }
+
+std::string profilesDir(const std::string& home) { return home + "/.harbend"; }
 
 std::string configPath() { return profilesDir() + "/_config.json"; }
 

@@ -10,6 +10,8 @@
 namespace Paths {
 // ~/.harbend (the home directory as the platform's file system reports it).
 std::string profilesDir();
+// The same for the home folder `home`, before the platform is set up.
+std::string profilesDir(const std::string& home);
 // ~/.harbend/_config.json
 std::string configPath();
 }  // namespace Paths

@@ -304,6 +304,38 @@ TEST_F(CommandChannelTest, AFloodOfConnectionsTurnsTheOldestAway) {
   EXPECT_GE(refused, 7);
 }
 
+TEST_F(CommandChannelTest, ASquattedSocketFolderCostsTheCommandsButNeverTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  // Another user took the shared fallback folder first.
+  ASSERT_EQ(::mkdir(paths.folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(paths.folder.c_str(), 65534, 65534), 0);
+  platform::ChannelPaths app = paths;
+  app.lock = home.path() + "/.harbend/.kivora.lock";
+
+  platform::AppChannel first = platform::openAppChannel(app);
+  ASSERT_EQ(first.outcome, InstanceLock::Outcome::acquired) << first.error;
+  EXPECT_FALSE(first.server);
+  EXPECT_NE(first.error.find("another user"), std::string::npos) << first.error;
+  struct stat status {};
+  ASSERT_EQ(::stat((home.path() + "/.harbend").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  platform::AppChannel second = platform::openAppChannel(app);
+  EXPECT_EQ(second.outcome, InstanceLock::Outcome::heldElsewhere) << "a second app on the same home";
+  first = {};
+  EXPECT_EQ(platform::openAppChannel(app).outcome, InstanceLock::Outcome::acquired);
+}
+
+TEST_F(CommandChannelTest, AnAppChannelServesCommandsFromItsPrivateFolder) {
+  platform::ChannelPaths app = paths;
+  app.lock = home.path() + "/.harbend/.kivora.lock";
+  platform::AppChannel opened = platform::openAppChannel(app);
+  ASSERT_EQ(opened.outcome, InstanceLock::Outcome::acquired) << opened.error;
+  ASSERT_TRUE(opened.server) << opened.error;
+  opened.server->start([](const std::string&, CommandServer::Reply reply) { reply("here"); }, rejected);
+  EXPECT_EQ(ask("x").text, "here");
+}
+
 TEST_F(CommandChannelTest, ANonSocketInThePlaceIsLeftAlone) {
   ASSERT_FALSE(platform::makePrivateFolder(paths.folder));
   std::ofstream(paths.socket) << "data";
