@@ -81,7 +81,7 @@ void AppDelegate::buildMenu() {
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const auto& profile = profiles[i];
     std::string title = "▶︎ " + withEmoji(profile);
-    if (hotkeys && i < 9) title += "   " + symbol + std::to_string(i + 1);
+    if (hotkeys && i < 9 && isProfileListComplete) title += "   " + symbol + std::to_string(i + 1);
     MenuItem item = actionItem(title, &AppDelegate::onRestore);
     item.represented = profile.name;
     item.enabled = !busy;
@@ -128,7 +128,11 @@ void AppDelegate::buildMenu() {
     item.enabled = !busy;
     add(restore, std::move(item));
   }
-  if (profiles.empty()) add(restore, info(text("(keine Profile vorhanden)", "(no profiles available)")));
+  // Before the first listing an empty list says nothing yet.
+  auto noProfiles = [&](const std::string& de, const std::string& en) {
+    return isProfileListComplete ? info(text(de, en)) : info(text("(Profile werden gelesen …)", "(reading profiles …)"));
+  };
+  if (profiles.empty()) add(restore, noProfiles("(keine Profile vorhanden)", "(no profiles available)"));
 
   // S3: interval.
   auto interval = std::make_shared<Menu>();
@@ -150,7 +154,7 @@ void AppDelegate::buildMenu() {
   auto autoProfile = std::make_shared<Menu>();
   const std::string autoName = config.get("auto_restore_profile", "");
   if (profiles.empty()) {
-    add(autoProfile, info(text("(erst ein Profil speichern)", "(save a profile first)")));
+    add(autoProfile, noProfiles("(erst ein Profil speichern)", "(save a profile first)"));
   } else {
     MenuItem none = toggle(text("(Kein)", "(None)"), &AppDelegate::onSetAutoProfile, autoName.empty());
     none.represented = std::string();
@@ -171,7 +175,7 @@ void AppDelegate::buildMenu() {
       item.represented = profile.name;
       add(submenu, std::move(item));
     }
-    if (profiles.empty()) add(submenu, info(text("(keine Profile)", "(no profiles)")));
+    if (profiles.empty()) add(submenu, noProfiles("(keine Profile)", "(no profiles)"));
     return submenu;
   };
 
@@ -334,7 +338,10 @@ void AppDelegate::refreshProfileList() {
     auto listed = Profiles::list(quickReadLimit, complete);
     if (!complete) {
       platform::Dispatch::shared().main().async([weak, listed] {
-        if (auto self = weak.lock(); self && listed != self->shownProfiles_) self->buildMenu();
+        auto self = weak.lock();
+        if (!self) return;
+        self->isProfileListComplete = false;
+        if (listed != self->shownProfiles_) self->buildMenu();
       });
       listed = Profiles::list();
     }
@@ -345,9 +352,12 @@ void AppDelegate::refreshProfileList() {
       self->isListingProfiles = false;
       self->reportUnreadableProfiles(unreadable);
       const bool again = std::exchange(self->listAgain_, false);
+      const bool wasComplete = std::exchange(self->isProfileListComplete, true);
       // A rebuild lists once more, which then finds nothing new.
-      if (listed != self->shownProfiles_) self->buildMenu();
+      if (listed != self->shownProfiles_ || !wasComplete) self->buildMenu();
       else if (again) self->refreshProfileList();
+      if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get("auto_switch_enabled", false))
+        self->autoSwitchTick();
     });
   });
 }

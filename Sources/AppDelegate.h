@@ -193,6 +193,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Logs and tells the user once about each file the listing could not read.
   void reportUnreadableProfiles(const std::vector<std::string>& fileNames);
   bool isListingProfiles = false;
+  // The last listing read every profile file: until then the menu's numbers,
+  // the shortcuts and the network rules would work on a list with gaps.
+  bool isProfileListComplete = false;
   void onToggleAutoRestore(const platform::MenuItem& sender);
   void onToggleAutoRestoreIconsOnly(const platform::MenuItem& sender);
   void onSetInterval(const platform::MenuItem& sender);
@@ -280,6 +283,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
   std::vector<Profiles::Summary> shownProfiles_;
   bool listAgain_ = false;
+  bool autoSwitchAfterListing_ = false;
   std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;
 };
