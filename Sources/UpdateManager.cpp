@@ -374,23 +374,33 @@ void offer(const Release& release, const Settings& settings) {
     return;
   }
   const bool hasDMG = release.downloadURL && release.assetName;
+  // An image without a checksum is downloaded but never opened: the texts say so.
+  const bool verifiable = release.sha256.has_value();
   std::string de = "Version v" + release.version + " ist verfügbar (installiert: v" + installed +
-                   (hasDMG ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
-                           : "). Für dieses Release wurde keine DMG-Datei gefunden.");
+                   (!hasDMG       ? "). Für dieses Release wurde keine DMG-Datei gefunden."
+                    : verifiable ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
+                                 : "). Das DMG wird nach der Bestätigung geladen; ohne Prüfsumme wird es nicht "
+                                   "geöffnet.");
   std::string en = "Version v" + release.version + " is available (installed: v" + installed +
-                   (hasDMG ? "). The DMG will be downloaded and opened after confirmation."
-                           : "). No DMG file was found for this release.");
+                   (!hasDMG       ? "). No DMG file was found for this release."
+                    : verifiable ? "). The DMG will be downloaded and opened after confirmation."
+                                 : "). The DMG will be downloaded after confirmation; without a checksum it will not be "
+                                   "opened.");
   int response = platform::Alerts::shared().runModal(
       {Localization::text("Update verfügbar", "Update available"), Localization::text(de, en),
-       {hasDMG ? Localization::text("Laden und öffnen", "Download and open")
-               : Localization::text("Releases öffnen", "Open releases"),
+       {!hasDMG       ? Localization::text("Releases öffnen", "Open releases")
+        : verifiable ? Localization::text("Laden und öffnen", "Download and open")
+                     : Localization::text("Laden", "Download"),
         Localization::text("Abbrechen", "Cancel")},
        nullptr});
   if (response != platform::Alerts::firstButton) return;
   if (hasDMG) {
     Notifier::notify(Localization::text("Update-Download gestartet", "Update download started"),
-                     Localization::text("Das DMG wird geladen und danach geöffnet.",
-                                        "The DMG will be downloaded and then opened."));
+                     verifiable ? Localization::text("Das DMG wird geladen und danach geöffnet.",
+                                                     "The DMG will be downloaded and then opened.")
+                                : Localization::text("Das DMG wird geladen; ohne Prüfsumme wird es nicht geöffnet.",
+                                                     "The DMG will be downloaded; without a checksum it will not be "
+                                                     "opened."));
     startUpdateDownload(release, settings);
     return;
   }

@@ -457,7 +457,7 @@ TEST_F(UpdateTest, NewerReleaseIsDownloadedVerifiedAndOpened) {
 
 TEST_F(UpdateTest, UpdateAlertSpeaksGerman) {
   Localization::current = Localization::Lang::de;
-  publish("v1.7.0", "Kivora.dmg", "x", std::nullopt);
+  publish("v1.7.0", "Kivora.dmg", "x", "sha256:" + oneShotSHA256("x"));
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
   UpdateManager::checkForUpdates(settings);
   mac.settle();
@@ -653,11 +653,20 @@ TEST_F(UpdateTest, AnImageWithoutADigestIsKeptButNotOpened) {
   mac.alerts.answerNext(platform::Alerts::firstButton);
   UpdateManager::checkForUpdates(settings);
   mac.settle();
+  // Nothing promises to open what will not be opened.
+  ASSERT_EQ(mac.alerts.shown.size(), 1u);
+  const auto& alert = mac.alerts.shown[0].alert;
+  EXPECT_EQ(alert.informativeText,
+            "Version v1.7.0 is available (installed: v1.6.0). The DMG will be downloaded after confirmation; without a "
+            "checksum it will not be opened.");
+  EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Download", "Cancel"}));
+  const std::pair<std::string, std::string> unverifiedStart{
+      "Update download started", "The DMG will be downloaded; without a checksum it will not be opened."};
   const std::string saved = downloads() + "/Kivora-1.7.0.dmg";
   EXPECT_EQ(contents(saved), "unverified image");
   EXPECT_TRUE(mac.workspace.openedURLs().empty());
   EXPECT_EQ(notifications(),
-            (std::vector{started, std::pair<std::string, std::string>{
+            (std::vector{unverifiedStart, std::pair<std::string, std::string>{
                                       "Update downloaded", "The DMG could not be verified and was not opened: " + saved}}));
 }
 
