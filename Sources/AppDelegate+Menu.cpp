@@ -291,9 +291,9 @@ void AppDelegate::buildMenu() {
                              "hide_other_apps", false));
   add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
                              "quit_other_apps", false));
-  add(settings, toggle(text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
+  add(settings, toggle("↩️ " + text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
                        config.get("undo_switch_enabled", true)));
-  add(settings, toggle(text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
+  add(settings, toggle("🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
                        &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
   add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
   add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,

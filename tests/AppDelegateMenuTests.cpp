@@ -232,3 +232,20 @@ TEST_F(FirstListing, TheMenuWaitsForItBeforeSayingThereAreNoProfiles) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingsSymbols : public ControllerFixture {};
+
+// Every settings item leads with its symbol, so the names line up in the menu's column.
+TEST_F(SettingsSymbols, EveryItemHasOne) {
+  launch();
+  const platform::MenuItem* settings = item({"⚙️ Settings"});
+  ASSERT_TRUE(settings && settings->submenu);
+  for (const auto& entry : settings->submenu->items) {
+    if (entry.isSeparator || entry.title.empty()) continue;
+    EXPECT_GE(static_cast<unsigned char>(entry.title[0]), 0x80u) << entry.title;
+  }
+}
+
+}  // namespace
