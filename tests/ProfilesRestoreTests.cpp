@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SwitchLog.h"
 #include "support/PipelineFixture.h"
 
 namespace {
@@ -212,6 +213,22 @@ TEST_F(ProfilesRestore, BrowsersWithSavedTabsAreNotLaunchedAsGeneralApplications
   mac.runner.clear();
   restore("Work");
   EXPECT_EQ(mac.opens(), (std::vector<Strings>{{"-b", "com.apple.mail"}, {"-b", safari}, {"-b", chrome}}));
+}
+
+TEST_F(ProfilesRestore, TheLogCountsTheAppsThatWereStarted) {
+  JSON document = fullDocument();
+  document["settings"]["restore_browser_tabs"] = false;
+  document["apps"].push_back(JSON::parse(R"({"name": "Slack", "bundle_id": "com.tinyspeck.slackmacgap",
+                                            "path": "/Applications/Slack.app", "windows": []})"));
+  writeProfile("Work", document);
+  arrangeMac();  // Slack runs already
+  SwitchLog::Collector collector;
+  restore("Work");
+  std::optional<std::int64_t> launched;
+  for (const auto& step : collector.steps())
+    for (const auto& [key, value] : step.counts)
+      if (key == "launched") launched = value;
+  EXPECT_EQ(launched, 2) << "Mail and Safari started; Slack was running";
 }
 
 TEST_F(ProfilesRestore, OlderDocumentsKeepBrowserWindowsInTheAppRecordsAndOnePictureAsAString) {
