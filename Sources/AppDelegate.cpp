@@ -486,7 +486,11 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
         SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
                                  result.error ? "failed" : "success", result.error, {}, {}, {}};
         record.steps.back().counts.emplace_back("icons_saved", result.count);
-        std::string causes = causeLines(record.failures);
+        // The windows' own sentence already says where to allow accessibility.
+        auto told = record.failures;
+        if (result.windowsUnreadable)
+          std::erase_if(told, [](const Shell::Failure& f) { return f.cause == Shell::Cause::accessibilityMissing; });
+        std::string causes = causeLines(told);
         SwitchLog::append(std::move(record));
         return Saved{std::move(result), std::move(causes)};
       },

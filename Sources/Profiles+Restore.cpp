@@ -180,7 +180,11 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     SwitchLog::step("apps");
     // The apps started, not the apps asked for: those already running are only shown.
     SwitchLog::count("launched", Apps::launch(generalApps, launchDelay, shouldCancel));
-    if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
+    if (anyWindows(generalApps) && !Apps::windowsAccessible()) {
+      warnings.push_back(windowsWarning());
+      // Checked before any script ran, so no run tells the log why.
+      SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
+    }
   }
 
   if (!iconsOnly) {

@@ -231,6 +231,21 @@ TEST_F(ProfilesRestore, TheLogCountsTheAppsThatWereStarted) {
   EXPECT_EQ(launched, 2) << "Mail and Safari started; Slack was running";
 }
 
+// Windows are not even tried without the permission; the log still names the cause.
+TEST_F(ProfilesRestore, AMissingAccessibilityPermissionIsLoggedAsItsCause) {
+  JSON document = fullDocument();
+  document["apps"][0]["windows"] = JSON::parse(R"([{"x": 1, "y": 2, "w": 300, "h": 200}])");
+  writeProfile("Work", document);
+  arrangeMac();
+  platform.accessibility.trusted = false;
+  SwitchLog::Collector collector;
+  auto result = restore("Work");
+  ASSERT_TRUE(result.warning);
+  const Shell::Failure missing{Shell::Cause::accessibilityMissing, std::nullopt, ""};
+  const auto& failures = collector.failures();
+  EXPECT_NE(std::find(failures.begin(), failures.end(), missing), failures.end());
+}
+
 TEST_F(ProfilesRestore, OlderDocumentsKeepBrowserWindowsInTheAppRecordsAndOnePictureAsAString) {
   mac.installed(safari);
   JSON document = fullDocument();
