@@ -28,7 +28,6 @@ namespace UpdateManager {
 
 namespace {
 
-constexpr long checkTimeoutMilliseconds = 20'000;
 // A download that moves no data for this long has stalled (the URL loader's idle limit).
 constexpr long stalledSeconds = 60;
 constexpr std::size_t hashChunkSize = 1 << 20;
@@ -178,10 +177,30 @@ int checkDeadline(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 Error updateError(UpdateError::Case kind, int statusCode = 0) { return UpdateError{kind, statusCode}; }
 
-// The failure of a transfer the network library did not complete.
+// The failure of a transfer the network library did not complete: the common
+// ones in the user's language, the rare rest in the library's own words.
 Error transferError(const Outcome& outcome) {
-  if (outcome.code == CURLE_TOO_MANY_REDIRECTS) return updateError(UpdateError::tooManyRedirects);
-  return SystemError{outcome.error};
+  switch (outcome.code) {
+    case CURLE_TOO_MANY_REDIRECTS: return updateError(UpdateError::tooManyRedirects);
+    case CURLE_OPERATION_TIMEDOUT:
+      return SystemError{Localization::text("Der Update-Server hat nicht rechtzeitig geantwortet.",
+                                            "The update server did not answer in time.")};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+      return SystemError{Localization::text(
+          "Die Verbindung zum Update-Server ist nicht sicher: sein Zertifikat wurde nicht anerkannt.",
+          "The connection to the update server is not secure: its certificate was not accepted.")};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return SystemError{Localization::text("Der Update-Server wurde nicht gefunden. Besteht eine Internetverbindung?",
+                                            "The update server was not found. Is there an internet connection?")};
+    case CURLE_COULDNT_CONNECT:
+      return SystemError{Localization::text("Der Update-Server ist nicht erreichbar.",
+                                            "The update server cannot be reached.")};
+    default: return SystemError{outcome.error};
+  }
 }
 
 FetchResult requestLatest(const std::string& address, const Settings& settings) {
@@ -196,7 +215,7 @@ FetchResult requestLatest(const std::string& address, const Settings& settings) 
   StringSink sink{{}, static_cast<std::size_t>(releaseReplyLimit)};
   curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, checkTimeoutMilliseconds);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(settings.checkTimeoutSeconds * 1000));
   curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t{releaseReplyLimit});
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);

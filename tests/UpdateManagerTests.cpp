@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -413,6 +417,48 @@ TEST_F(UpdateTest, UnreachableServiceIsATransportError) {
   auto transport = alternative<SystemError>(*error);
   ASSERT_TRUE(transport);
   EXPECT_FALSE(transport->description.empty());
+}
+
+// The failures a person meets most are told in their language, not the network library's.
+TEST_F(UpdateTest, TimeOutsAndCertificatesAreToldInTheUsersLanguage) {
+  // A server that takes the connection and never answers; the wait is short for the test.
+  int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string silentBase = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const std::string trustedCA = *settings.caFile;
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char *de, *en;
+  };
+  const Case cases[] = {
+      {"time-out", [&] { settings.apiBaseURL = silentBase; settings.checkTimeoutSeconds = 0.2; },
+       "Der Update-Server hat nicht rechtzeitig geantwortet.", "The update server did not answer in time."},
+      {"certificate", [&] { settings.caFile.reset(); },
+       "Die Verbindung zum Update-Server ist nicht sicher: sein Zertifikat wurde nicht anerkannt.",
+       "The connection to the update server is not secure: its certificate was not accepted."},
+  };
+  api.serve(latestPath, 200, releaseDocument("v1.7.0"));
+  for (const auto& c : cases) {
+    for (auto language : {Localization::Lang::de, Localization::Lang::en}) {
+      Localization::current = language;
+      const std::string base = settings.apiBaseURL;
+      c.arrange();
+      auto error = alternative<UpdateManager::Error>(fetch());
+      settings.apiBaseURL = base;
+      settings.caFile = trustedCA;
+      ASSERT_TRUE(error) << c.what;
+      EXPECT_EQ(UpdateManager::errorDescription(*error), language == Localization::Lang::de ? c.de : c.en) << c.what;
+    }
+  }
+  ::close(silent);
 }
 
 TEST_F(UpdateTest, Status403EndsInTheFailedCheckAlert) {
