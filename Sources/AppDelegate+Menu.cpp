@@ -367,7 +367,8 @@ void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileN
   for (const auto& fileName : fileNames) {
     if (reportedUnreadable_.count(fileName)) continue;
     const std::string path = Paths::profilesDir() + "/" + fileName;
-    platform::Log::shared().write("Kivora: Profil nicht lesbar, nicht aufgelistet: " + path);
+    platform::Log::shared().write(
+        text("Kivora: Profil nicht lesbar, nicht aufgelistet: ", "Kivora: profile unreadable, not listed: ") + path);
     Notifier::notify(text("Profil nicht lesbar", "Profile unreadable"),
                      text("„" + fileName + "“ im Ordner ~/.harbend ist beschädigt oder kein Profil und fehlt im Menü.",
                           "“" + fileName + "” in the folder ~/.harbend is damaged or no profile and is missing from "

@@ -55,12 +55,11 @@ AppDelegate::AppDelegate()
                  return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                        [] { return false; }, displayLayout);
                }} {
-  config.onKeptUnreadableFile = [] {
+  config.onKeptUnreadableFile = [](const std::string& keptAs) {
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
-                          "wurde als _config.json.unreadable aufbewahrt.",
-                          "Settings could not be read and were reset; the old file was kept as "
-                          "_config.json.unreadable"));
+                          "wurde als " + keptAs + " aufbewahrt.",
+                          "Settings could not be read and were reset; the old file was kept as " + keptAs));
   };
 }
 

@@ -54,13 +54,14 @@ class Config {
   // Writes the whole dictionary, sorted and pretty-printed, atomically; logs and
   // returns false on failure, keeping the values. After a load that could not
   // read the file, the first save first moves that file to
-  // unreadableCopyPath() (replacing an earlier one) and calls
-  // onKeptUnreadableFile; if it cannot be moved, nothing is written.
+  // unreadableCopyPath(), or beside an earlier copy as ".2", ".3", ... (no copy
+  // replaces another), and calls onKeptUnreadableFile with the copy's name; if
+  // it cannot be moved, nothing is written.
   bool save();
 
   // ~/.harbend/_config.json.unreadable
   static std::string unreadableCopyPath();
-  std::function<void()> onKeptUnreadableFile;
+  std::function<void(const std::string& keptAs)> onKeptUnreadableFile;
 
  private:
   bool keepUnreadableFile();
