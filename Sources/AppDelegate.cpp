@@ -90,6 +90,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Temporary files of writes that a kill cut short; an hour spares a write in progress.
   platform::Dispatch::shared().global(platform::QoS::background).async([folder = Paths::profilesDir()] {
     platform::FileSystem::shared().removeStaleTemporaries(folder, 3600);
+    // A case-only rename cut short would otherwise hide its profile.
+    Profiles::recoverInterruptedRenames();
   });
 
   buildMenu();
