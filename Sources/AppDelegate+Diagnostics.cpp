@@ -115,7 +115,8 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   std::vector<std::string> names;
   if (auto entries = files.list(Paths::profilesDir()))
     for (const auto& entry : *entries)
-      if (entry.ends_with(".json") && entry != "_config.json") names.push_back(entry);
+      // Profiles only: the settings, the undo snapshot and the app's other files are none.
+      if (entry.ends_with(".json") && Profiles::validatedName(entry.substr(0, entry.size() - 5))) names.push_back(entry);
   std::sort(names.begin(), names.end());
   if (names.empty()) out << " none";
   out << "\n";

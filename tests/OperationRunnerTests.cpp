@@ -120,3 +120,21 @@ TEST_F(OperationExceptions, TheStarterGetsTheErrorReport) {
 }
 
 }  // namespace
+
+namespace {
+
+class DiagnosticsProfiles : public ControllerFixture {};
+
+// The undo snapshot and the settings are the app's files, not broken profiles.
+TEST_F(DiagnosticsProfiles, OnlyProfilesAreListed) {
+  writeProfile("Home");
+  writeProfile("_undo");
+  writeConfig({{"language", "en"}});
+  launch();
+  const std::string report = AppDelegate::diagnosticsText(app->diagnosticsInput());
+  EXPECT_NE(report.find("  Home: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("_undo"), std::string::npos) << report;
+  EXPECT_EQ(report.find("_config"), std::string::npos) << report;
+}
+
+}  // namespace
