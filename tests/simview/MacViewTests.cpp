@@ -128,6 +128,17 @@ TEST_F(MacViewTest, ItFollowsMacJsonAsItIsReplaced) {
   EXPECT_EQ(view->scene().icons.size(), 2u);
 }
 
+// A quit takes its time: when it comes due the window goes, though no file changed then.
+TEST_F(MacViewTest, AQuitThatComesDueIsDrawnWithoutAFileChanging) {
+  const std::string app = mac().running.front().name;
+  box.state.change([&](sim::Mac& m) { m.running.front().quitsAt = box.state.now() + 0.2; });
+  QSignalSpy reloaded(view.get(), &MacView::reloaded);
+  ASSERT_TRUE(reloaded.wait(5000));
+  ASSERT_FALSE(view->scene().windows.empty()) << "still quitting";
+  ASSERT_TRUE(reloaded.wait(5000)) << "no redraw when the quit came due";
+  EXPECT_TRUE(view->scene().windows.empty()) << app;
+}
+
 TEST_F(MacViewTest, AViewOpenedBeforeTheMacExistsSeesItArrive) {
   const std::string root = box.base + "/later";
   MacView early(root, box.desktop);

@@ -55,6 +55,8 @@ MacView::MacView(std::string root, std::string desktopFolder, QWidget* parent)
     relayout();
     armBannerTimer();
   });
+  pendingTimer_.setSingleShot(true);
+  connect(&pendingTimer_, &QTimer::timeout, this, &MacView::reload);
   clockTimer_.setSingleShot(true);
   connect(&clockTimer_, &QTimer::timeout, this, [this] {
     relayout();
@@ -97,7 +99,7 @@ void MacView::reload() {
                       return a.name == b.name && a.hidden == b.hidden && a.isFolder == b.isFolder &&
                              a.position == b.position;
                     });
-  if (same) return;
+  if (same) return armPendingTimer();
   // Banners for the notifications delivered since the last look.
   if (firstRead_ || fresh.notifications.size() < notificationsSeen_) notificationsSeen_ = fresh.notifications.size();
   auto until = std::chrono::steady_clock::now() + bannerTime;
@@ -110,7 +112,27 @@ void MacView::reload() {
   setMouseTracking(mac_.dock.autohide);
   relayout();
   armBannerTimer();
+  armPendingTimer();
   emit reloaded();
+}
+
+void MacView::armPendingTimer() {
+  double due = 0;
+  auto sooner = [&due](double at) {
+    if (at > 0 && (due == 0 || at < due)) due = at;
+  };
+  for (const RunningApp& app : mac_.running) {
+    sooner(app.readyAt);
+    sooner(app.quitsAt);
+  }
+  for (const auto& restart : mac_.launchd.restarting) sooner(restart.at);
+  if (due == 0) {
+    pendingTimer_.stop();
+    return;
+  }
+  // A little after, so the read finds it happened; at most a minute, as the clock may be the root's.
+  const double wait = std::clamp(due - state_.now() + 0.02, 0.0, 60.0);
+  pendingTimer_.start(static_cast<int>(wait * 1000));
 }
 
 void MacView::relayout() {

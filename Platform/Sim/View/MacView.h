@@ -68,6 +68,8 @@ class MacView : public QWidget {
   void say(const std::string& message);
   void armBannerTimer();
   void armClockTimer();
+  // A launch or quit under way changes the Mac when it comes due, with no file changing.
+  void armPendingTimer();
   std::vector<std::string> hiddenItemNames() const;
 
   MacState state_;
@@ -81,6 +83,7 @@ class MacView : public QWidget {
   QTimer reloadSoon_{this};  // folds a burst of file events into one read
   QTimer bannerTimer_{this};
   QTimer clockTimer_{this};
+  QTimer pendingTimer_{this};
   QString fixedClock_;
   bool revealDock_ = false;
   std::size_t notificationsSeen_ = 0;
