@@ -200,6 +200,19 @@ TEST_F(MacViewTest, ItsContextMenuDoesWhatAPersonDoesByHand) {
   EXPECT_EQ(events[1], (nlohmann::json{{"event", "key"}, {"modifierFlags", (1 << 20) | (1 << 18)}, {"keyCode", 18}}));
 }
 
+// A browser window titled with its address: the '/' of the name splits no submenu.
+TEST_F(MacViewTest, ANameWithASlashStaysOneEntry) {
+  box.state.change([](sim::Mac& m) { m.running.front().windows.front().title = "https://example.com/a"; });
+  ASSERT_TRUE(QSignalSpy(view.get(), &MacView::reloaded).wait(5000));
+  bool found = false;
+  for (const auto& action : view->actionsAt(at({800, 400})))
+    if (action.path.startsWith("Close ")) {
+      found = true;
+      EXPECT_EQ(action.parts, QStringList{QString::fromUtf8("Close “https://example.com/a”")});
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(MacViewTest, AQuitThatIsIgnoredIsSaidAndChangesNothing) {
   box.state.change([](sim::Mac& m) { m.faults.ignoresQuit = {"com.apple.TextEdit"}; });
   ASSERT_TRUE(QSignalSpy(view.get(), &MacView::reloaded).wait(5000));

@@ -29,9 +29,12 @@ class MacView : public QWidget {
   MacView(std::string root, std::string desktopFolder, QWidget* parent = nullptr);
 
   // One entry of the context menu: "Wi-Fi/Join/Office" puts it in submenus.
+  // Entries that name something of the Mac (a window title may be a URL) give
+  // their submenus and title in `parts`, so a '/' in a name splits nothing.
   struct Action {
     QString path;
     std::function<void()> run;
+    QStringList parts = {};
   };
   std::vector<Action> actionsAt(QPointF widgetPoint);
 
