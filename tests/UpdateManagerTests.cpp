@@ -431,7 +431,6 @@ TEST_F(UpdateTest, TimeOutsAndCertificatesAreToldInTheUsersLanguage) {
   socklen_t size = sizeof address;
   ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
   const std::string silentBase = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  const std::string trustedCA = *settings.caFile;
 
   struct Case {
     const char* what;
@@ -449,11 +448,10 @@ TEST_F(UpdateTest, TimeOutsAndCertificatesAreToldInTheUsersLanguage) {
   for (const auto& c : cases) {
     for (auto language : {Localization::Lang::de, Localization::Lang::en}) {
       Localization::current = language;
-      const std::string base = settings.apiBaseURL;
+      const UpdateManager::Settings usual = settings;
       c.arrange();
       auto error = alternative<UpdateManager::Error>(fetch());
-      settings.apiBaseURL = base;
-      settings.caFile = trustedCA;
+      settings = usual;
       ASSERT_TRUE(error) << c.what;
       EXPECT_EQ(UpdateManager::errorDescription(*error), language == Localization::Lang::de ? c.de : c.en) << c.what;
     }
