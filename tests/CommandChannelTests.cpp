@@ -220,7 +220,7 @@ TEST_F(CommandChannelTest, WithoutAServerNobodyRuns) {
 }
 
 // A client that connects and then sends `sent` (perhaps nothing) and waits.
-int connectedClient(const std::string& socketPath, const std::string& sent = "") {
+int connectedChannelClient(const std::string& socketPath, const std::string& sent = "") {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -237,7 +237,7 @@ int connectedClient(const std::string& socketPath, const std::string& sent = "")
 }
 
 // What the server wrote before it closed, waiting at most `seconds`.
-std::string answerOf(int fd, double seconds) {
+std::string answerOfChannelClient(int fd, double seconds) {
   std::string text;
   char chunk[256];
   pollfd readable{fd, POLLIN, 0};
@@ -257,8 +257,8 @@ TEST_F(CommandChannelTest, SilentAndDrippingClientsHoldNobodyElse) {
   server->start([](const std::string& request, CommandServer::Reply reply) { reply("answer to " + request); },
                 rejected);
   std::vector<int> silent;
-  for (int i = 0; i < 20; ++i) silent.push_back(connectedClient(paths.socket));
-  int dripping = connectedClient(paths.socket, "{");
+  for (int i = 0; i < 20; ++i) silent.push_back(connectedChannelClient(paths.socket));
+  int dripping = connectedChannelClient(paths.socket, "{");
   std::atomic<bool> drip{true};
   std::thread dripper([&] {
     while (drip && ::send(dripping, "x", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -274,11 +274,11 @@ TEST_F(CommandChannelTest, SilentAndDrippingClientsHoldNobodyElse) {
   EXPECT_LT(seconds, 0.9) << "a request waited for other clients";
 
   // The deadline is for the whole request, not for each byte: the dripping one is refused in time.
-  EXPECT_EQ(answerOf(dripping, 3.0), "unreadable\n");
+  EXPECT_EQ(answerOfChannelClient(dripping, 3.0), "unreadable\n");
   drip = false;
   dripper.join();
   for (int fd : silent) {
-    EXPECT_EQ(answerOf(fd, 3.0), "unreadable\n");
+    EXPECT_EQ(answerOfChannelClient(fd, 3.0), "unreadable\n");
     ::close(fd);
   }
   ::close(dripping);
@@ -291,14 +291,14 @@ TEST_F(CommandChannelTest, AFloodOfConnectionsTurnsTheOldestAway) {
   server->start([](const std::string& request, CommandServer::Reply reply) { reply("answer to " + request); },
                 rejected);
   std::vector<int> silent;
-  for (int i = 0; i < 10; ++i) silent.push_back(connectedClient(paths.socket));
+  for (int i = 0; i < 10; ++i) silent.push_back(connectedChannelClient(paths.socket));
   CommandAnswer answer = ask("status");
   ASSERT_EQ(answer.status, CommandAnswer::Status::answered) << answer.error;
   EXPECT_EQ(answer.text, "answer to status");
   // Eight made room before the request came: at most four were ever waiting at once.
   int refused = 0;
   for (int fd : silent) {
-    if (answerOf(fd, 0.2) == "unreadable\n") ++refused;
+    if (answerOfChannelClient(fd, 0.2) == "unreadable\n") ++refused;
     ::close(fd);
   }
   EXPECT_GE(refused, 7);

@@ -60,7 +60,7 @@ TEST(JSONNumber, StrictBoolean) {
 
 namespace {
 
-std::string nested(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+std::string bracketsNestedTo(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
 
 // The depth guard reads strings as the parser does: an escaped quote ends no string, so
 // brackets after it are counted, and brackets inside a string never are.
@@ -71,13 +71,13 @@ TEST(JSONNumberDepth, TheGuardFollowsStringsAndTheirEscapes) {
     bool parsed;
   };
   const Case cases[] = {
-      {nested(fine), true},
-      {nested(deep), false},
-      {R"(["\"", )" + nested(deep) + "]", false},      // an escaped quote before the deep part
-      {R"(["a\\", )" + nested(deep) + "]", false},     // an escaped backslash ends the string after all
-      {R"(["\\\"", )" + nested(deep) + "]", false},    // both
+      {bracketsNestedTo(fine), true},
+      {bracketsNestedTo(deep), false},
+      {R"(["\"", )" + bracketsNestedTo(deep) + "]", false},      // an escaped quote before the deep part
+      {R"(["a\\", )" + bracketsNestedTo(deep) + "]", false},     // an escaped backslash ends the string after all
+      {R"(["\\\"", )" + bracketsNestedTo(deep) + "]", false},    // both
       {"[\"" + std::string(static_cast<std::size_t>(deep), '[') + "\"]", true},  // brackets in a string
-      {R"(["\"[[[[[[", )" + nested(fine - 1) + "]", true},
+      {R"(["\"[[[[[[", )" + bracketsNestedTo(fine - 1) + "]", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(JSONNumber::parseFromOutside(c.text).has_value(), c.parsed) << c.text.substr(0, 24);
