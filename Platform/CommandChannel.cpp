@@ -8,11 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <vector>
 #include <filesystem>
 #include <string_view>
 
@@ -51,18 +54,17 @@ bool toAddress(const std::string& path, sockaddr_un& address) {
 struct Connection {
   explicit Connection(int descriptor) : fd(descriptor) {}
   ~Connection() { ::close(fd); }
-  void send(const std::string& line) {
-    if (replied.exchange(true)) return;
-    std::string framed = line + "\n";
-    local::sendAll(fd, framed.data(), framed.size());
-    ::shutdown(fd, SHUT_RDWR);
+  // Written off the caller's thread: a client that reads slowly holds no main thread.
+  static void send(const std::shared_ptr<Connection>& connection, const std::string& line) {
+    if (connection->replied.exchange(true)) return;
+    Dispatch::shared().global(QoS::utility).async([connection, framed = line + "\n"] {
+      local::sendAll(connection->fd, framed.data(), framed.size());
+      ::shutdown(connection->fd, SHUT_RDWR);
+    });
   }
   int fd;
   std::atomic<bool> replied{false};
 };
-
-// A silent client costs the others at most this long.
-constexpr int readTimeoutMilliseconds = 5000;
 
 }  // namespace
 
@@ -158,6 +160,8 @@ std::unique_ptr<CommandServer> CommandServer::listen(const std::string& socketPa
     return nullptr;
   }
   for (int fd : wake) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // A client gone between poll and accept must not stop the server in accept.
+  ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
   return std::unique_ptr<CommandServer>(new CommandServer(listener, wake[0], wake[1], socketPath));
 }
 
@@ -188,55 +192,131 @@ void CommandServer::start(Handler handler, Rejector rejector, uid_t user) {
   thread_ = std::thread([this] { serve(); });
 }
 
+// A connection whose request line is still arriving.
+struct CommandServer::Arriving {
+  std::shared_ptr<Connection> connection;
+  std::chrono::steady_clock::time_point deadline;
+  std::string request;  // up to one byte past the limit
+  std::size_t total = 0;
+  bool ended = false, failed = false;
+};
+
+namespace {
+
+// Reads what has arrived; true once the request is complete or can never be.
+bool readArrivingRequest(CommandServer::Arriving& arriving, std::size_t maxRequestSize) {
+  char chunk[1024];
+  ssize_t got;
+  do {
+    got = ::recv(arriving.connection->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  if (got < 0) arriving.failed = true;
+  if (got <= 0) return true;  // 0: the client closed its side, the request is what it sent
+  arriving.total += static_cast<std::size_t>(got);
+  std::string_view piece(chunk, static_cast<std::size_t>(got));
+  if (auto newline = piece.find('\n'); newline != std::string_view::npos) {
+    piece = piece.substr(0, newline);
+    arriving.ended = true;
+  }
+  if (arriving.request.size() <= maxRequestSize)
+    arriving.request.append(piece.substr(0, maxRequestSize + 1 - arriving.request.size()));
+  // An oversized request is read on, but only so far.
+  return arriving.ended || arriving.total > 64 * maxRequestSize;
+}
+
+}  // namespace
+
+void CommandServer::setLimits(double requestSeconds, std::size_t connections) {
+  if (thread_.joinable()) return;
+  requestSeconds_ = requestSeconds;
+  maxConnections_ = std::max<std::size_t>(connections, 1);
+}
+
+// One thread watches every connection at once; none is read until it has
+// something, so a silent or dripping client holds nobody else.
 void CommandServer::serve() {
+  using Clock = std::chrono::steady_clock;
+  const auto allowed = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(requestSeconds_));
+  std::vector<Arriving> arriving;
+  std::vector<pollfd> watched;
   while (!stopping_) {
-    pollfd watched[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0) {
+    watched.assign({{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}});
+    auto soonest = Clock::time_point::max();
+    for (const auto& each : arriving) {
+      watched.push_back({each.connection->fd, POLLIN, 0});
+      soonest = std::min(soonest, each.deadline);
+    }
+    int timeout = -1;
+    if (!arriving.empty()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
+      timeout = static_cast<int>(std::clamp<long long>(left + 1, 0, 60000));
+    }
+    if (::poll(watched.data(), watched.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (stopping_ || watched[1].revents) return;
+    const auto now = Clock::now();
+    std::vector<Arriving> waiting;
+    for (std::size_t i = 0; i < arriving.size(); ++i) {
+      Arriving& each = arriving[i];
+      bool complete = watched[i + 2].revents != 0 && readArrivingRequest(each, maxRequestSize);
+      if (!complete && now >= each.deadline) each.failed = true, complete = true;  // too slow: refused
+      if (complete) finish(each);
+      else waiting.push_back(std::move(each));
+    }
+    arriving = std::move(waiting);
     if (!(watched[0].revents & POLLIN)) continue;
     int connection = local::acceptConnection(listener_);
-    if (connection >= 0) serveConnection(connection);
+    if (connection < 0) continue;
+    // The listener does not block; the connection does, for the reply's writes.
+    if (int flags = ::fcntl(connection, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
+      ::fcntl(connection, F_SETFL, flags & ~O_NONBLOCK);
+    // The oldest incomplete request makes room: a flood cannot shut others out for long.
+    if (arriving.size() >= maxConnections_) {
+      arriving.front().failed = true;
+      finish(arriving.front());
+      arriving.erase(arriving.begin());
+    }
+    arriving.push_back({std::make_shared<Connection>(connection), now + allowed, {}, 0, false, false});
   }
 }
 
-void CommandServer::serveConnection(int fd) {
-  auto connection = std::make_shared<Connection>(fd);
-  // The request is read to its end first, so a refusal never leaves unread
+void CommandServer::finish(Arriving& arriving) {
+  // The request was read to its end first, so a refusal never leaves unread
   // input behind (closing on unread input resets the connection, and the
   // client could lose the answer).
-  std::string request;  // up to one byte past the limit
-  std::size_t total = 0;
-  bool failed = false, ended = false;
-  char chunk[1024];
-  while (!ended) {
-    pollfd readable{fd, POLLIN, 0};
-    int ready = ::poll(&readable, 1, readTimeoutMilliseconds);
-    if (ready < 0 && errno == EINTR) continue;
-    ssize_t got = ready > 0 ? ::recv(fd, chunk, sizeof chunk, 0) : -1;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failed = true;
-    if (got <= 0) break;  // 0: the client closed its side, the request is what it sent
-    total += static_cast<std::size_t>(got);
-    std::string_view piece(chunk, static_cast<std::size_t>(got));
-    if (auto newline = piece.find('\n'); newline != std::string_view::npos) {
-      piece = piece.substr(0, newline);
-      ended = true;
-    }
-    if (request.size() <= maxRequestSize) request.append(piece.substr(0, maxRequestSize + 1 - request.size()));
-    if (total > 64 * maxRequestSize) break;  // an oversized request is read on, but only so far
-  }
   std::optional<Rejection> rejected;
-  if (request.size() > maxRequestSize) rejected = Rejection::tooLong;
-  else if (failed || request.empty()) rejected = Rejection::unreadable;
-  auto peer = local::peerIdentity(fd);
+  if (arriving.request.size() > maxRequestSize) rejected = Rejection::tooLong;
+  else if (arriving.failed || arriving.request.empty()) rejected = Rejection::unreadable;
+  auto peer = local::peerIdentity(arriving.connection->fd);
   if (!peer || peer->user != user_) rejected = Rejection::otherUser;
-  if (rejected) return connection->send(rejector_(*rejected));
-  Dispatch::shared().main().async([handler = handler_, request = std::move(request), connection] {
-    handler(request, [connection](const std::string& line) { connection->send(line); });
-  });
+  if (rejected) return Connection::send(arriving.connection, rejector_(*rejected));
+  Dispatch::shared().main().async(
+      [handler = handler_, request = std::move(arriving.request), connection = arriving.connection] {
+        handler(request, [connection](const std::string& line) { Connection::send(connection, line); });
+      });
+}
+
+// ---- The app's channel ----
+
+AppChannel openAppChannel(const ChannelPaths& paths) {
+  AppChannel channel;
+  const std::string lockFolder = std::filesystem::path(paths.lock).parent_path().string();
+  if (!lockFolder.empty() && ::mkdir(lockFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+    channel.error = errorText(lockFolder, errno);
+    return channel;
+  }
+  channel.outcome = InstanceLock::tryAcquire(paths.lock, channel.lock, channel.error);
+  if (channel.outcome != InstanceLock::Outcome::acquired) return channel;
+  if (auto problem = makePrivateFolder(paths.folder)) {
+    channel.error = *problem;
+    return channel;
+  }
+  // Bound before the app starts, so early commands wait for the launch.
+  channel.server = CommandServer::listen(paths.socket, channel.error);
+  return channel;
 }
 
 // ---- Client ----

@@ -56,8 +56,11 @@ class InstanceLock {
 // most `maxRequestSize` bytes; it goes to the handler on the main queue, which
 // answers through `Reply` (once, from any thread) and so closes the
 // connection. Peers of another user, oversized and unreadable requests are
-// answered on the accepting thread with the rejection's line and never reach
-// the handler.
+// answered with the rejection's line and never reach the handler. Requests
+// arrive side by side: each must be complete within a short time from its
+// connection (else it is unreadable), and at most a bounded number are
+// arriving at once (a new one turns the oldest away), so no client, silent,
+// slow or many, keeps another waiting.
 class CommandServer {
  public:
   static constexpr std::size_t maxRequestSize = 4096;
@@ -78,20 +81,42 @@ class CommandServer {
   // Starts accepting. Only peers running as `user` are served.
   void start(Handler handler, Rejector rejector, uid_t user);
   void start(Handler handler, Rejector rejector);
+  // The time a request may take to arrive and how many may arrive at once; before start().
+  void setLimits(double requestSeconds, std::size_t connections);
+  static constexpr double defaultRequestSeconds = 2.0;
+  static constexpr std::size_t defaultMaxConnections = 32;
+  // A connection whose request line is still arriving.
+  struct Arriving;
 
  private:
   CommandServer(int listener, int wakeRead, int wakeWrite, std::string path);
   void serve();
-  void serveConnection(int connection);
+  void finish(Arriving& arriving);
 
   int listener_, wakeRead_, wakeWrite_;
   std::string path_;
   Handler handler_;
   Rejector rejector_;
   uid_t user_ = 0;
+  double requestSeconds_ = defaultRequestSeconds;
+  std::size_t maxConnections_ = defaultMaxConnections;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
+
+// What an app needs to run: the instance lock at `paths.lock`, which belongs
+// in a folder of this user's own (the profiles folder, made here with mode
+// 0700 if missing), and the command socket in the private folder. The lock
+// never depends on the private folder, which another user may have taken
+// where there is no per-user runtime folder: then the app runs alone as it
+// should, only without commands.
+struct AppChannel {
+  InstanceLock::Outcome outcome = InstanceLock::Outcome::failed;
+  std::unique_ptr<InstanceLock> lock;
+  std::unique_ptr<CommandServer> server;  // null: commands are unavailable
+  std::string error;  // why the lock failed, or why there are no commands
+};
+AppChannel openAppChannel(const ChannelPaths& paths);
 
 // Sends one request line to the server at `socketPath` and waits for its
 // answer (the whole of what the server writes until it closes). Talks only to

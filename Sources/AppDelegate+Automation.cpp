@@ -237,6 +237,11 @@ std::optional<std::string> AppDelegate::networkTarget(const std::optional<std::s
 
 void AppDelegate::autoSwitchTick() {
   if (isAutoSwitchCheckRunning) return;
+  // The network bindings come from the listing: the first tick waits for it.
+  if (!isProfileListComplete) {
+    autoSwitchAfterListing_ = true;
+    return;
+  }
   const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
   std::vector<NetworkAssignment> bindings;
   for (const auto& profile : Profiles::cachedList())
@@ -402,7 +407,8 @@ void AppDelegate::startHotkeys() {
     if ((event.modifierFlags & relevant) != required.flags) return;
     auto code = digitKeycodes().find(event.keyCode);
     if (code == digitKeycodes().end()) return;
-    // The numbers the menu shows.
+    // The numbers the menu shows, which a list with gaps does not have yet.
+    if (!self->isProfileListComplete) return;
     auto profiles = Profiles::cachedList();
     if (static_cast<std::size_t>(code->second) >= profiles.size()) return;
     platform::Dispatch::shared().main().async([weak, name = profiles[static_cast<std::size_t>(code->second)].name] {

@@ -115,7 +115,8 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   std::vector<std::string> names;
   if (auto entries = files.list(Paths::profilesDir()))
     for (const auto& entry : *entries)
-      if (entry.ends_with(".json") && entry != "_config.json") names.push_back(entry);
+      // Profiles only: the settings, the undo snapshot and the app's other files are none.
+      if (entry.ends_with(".json") && Profiles::validatedName(entry.substr(0, entry.size() - 5))) names.push_back(entry);
   std::sort(names.begin(), names.end());
   if (names.empty()) out << " none";
   out << "\n";
@@ -134,29 +135,30 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
 
 void AppDelegate::onCopyDiagnostics(const platform::MenuItem&) {
   // Screens, permissions and settings belong to the main thread; the files are read in the background.
-  platform::Dispatch::shared().global(platform::QoS::userInitiated).async(
-      [weak = weak_from_this(), input = diagnosticsInput()] {
-        std::string report = diagnosticsText(input);
-        platform::Dispatch::shared().main().async([weak, report = std::move(report)] {
-          auto self = weak.lock();
-          if (!self) return;
-          if (auto* pasteboard = platform::Pasteboard::installed()) pasteboard->setString(report);
-          platform::Alert alert{text("Diagnose kopiert", "Diagnostics copied"),
-                                text("Der Bericht liegt in der Zwischenablage und kann in eine Fehlermeldung "
-                                     "eingefügt werden.",
-                                     "The report is on the clipboard, ready to paste into an issue."),
-                                {text("OK", "OK"), text("Als Datei sichern …", "Save as file …")},
-                                nullptr};
-          const int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
-          if (answer != platform::Alerts::firstButton + 1) return;
-          platform::SavePanelOptions options;
-          options.title = text("Diagnose sichern", "Save diagnostics");
-          options.nameFieldStringValue = "Kivora diagnostics.txt";
-          options.allowedExtensions = {"txt"};
-          auto path = inForeground([&] { return platform::Alerts::shared().runSavePanel(options); });
-          if (!path) return;
-          if (auto error = platform::FileSystem::shared().atomicWrite(*path, report))
-            Notifier::notify(text("Fehler", "Error"), *error);
-        });
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<std::string>(
+      {"diagnostics", "", "Das Sammeln der Diagnose", "Collecting diagnostics", {}},
+      platform::Dispatch::shared().global(platform::QoS::userInitiated),
+      [diagnostics = pipeline.diagnostics, input = diagnosticsInput()] { return diagnostics(input); },
+    [weak](std::string& report) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto* pasteboard = platform::Pasteboard::installed()) pasteboard->setString(report);
+        platform::Alert alert{text("Diagnose kopiert", "Diagnostics copied"),
+                              text("Der Bericht liegt in der Zwischenablage und kann in eine Fehlermeldung "
+                                   "eingefügt werden.",
+                                   "The report is on the clipboard, ready to paste into an issue."),
+                              {text("OK", "OK"), text("Als Datei sichern …", "Save as file …")},
+                              nullptr};
+        const int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
+        if (answer != platform::Alerts::firstButton + 1) return;
+        platform::SavePanelOptions options;
+        options.title = text("Diagnose sichern", "Save diagnostics");
+        options.nameFieldStringValue = "Kivora diagnostics.txt";
+        options.allowedExtensions = {"txt"};
+        auto path = inForeground([&] { return platform::Alerts::shared().runSavePanel(options); });
+        if (!path) return;
+        if (auto error = platform::FileSystem::shared().atomicWrite(*path, report))
+          Notifier::notify(text("Fehler", "Error"), *error);
       });
 }

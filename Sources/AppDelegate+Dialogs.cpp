@@ -143,16 +143,17 @@ void AppDelegate::onImportProfile(const platform::MenuItem&) {
   auto path = inForeground([&] { return platform::Alerts::shared().runOpenPanel(options); });
   if (!path) return;
   // The picked file may be large: it is read and parsed off the main thread.
-  platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak = weak_from_this(), path = *path] {
-    Profiles::Notice notice = Profiles::importProfile(path);
-    platform::Dispatch::shared().main().async([weak, path, notice] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->logNotice("import", "", path, notice);
-      Notifier::notify(notice.title, notice.message);
-      self->buildMenu();
-    });
-  });
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<Profiles::Notice>(
+      {"import", "", "Der Import", "The import", {}}, platform::Dispatch::shared().global(platform::QoS::userInitiated),
+      [importProfile = pipeline.importProfile, path = *path] { return importProfile(path); },
+      [weak, path = *path](Profiles::Notice& notice) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->logNotice("import", "", path, notice);
+        Notifier::notify(notice.title, notice.message);
+        self->buildMenu();
+      });
 }
 
 void AppDelegate::onExportProfile(const platform::MenuItem& sender) {
@@ -164,11 +165,17 @@ void AppDelegate::onExportProfile(const platform::MenuItem& sender) {
   options.title = text("Profil exportieren", "Export profile");
   options.nameFieldStringValue = *name + ".json";
   options.allowedExtensions = {"json"};
-  inForeground([&] {
-    auto destination = platform::Alerts::shared().runSavePanel(options);
-    if (!destination) return;
-    Profiles::Notice notice = Profiles::exportProfile(*source, *destination, *name);
-    logNotice("export", *name, *destination, notice);
-    Notifier::notify(notice.title, notice.message);
-  });
+  auto destination = inForeground([&] { return platform::Alerts::shared().runSavePanel(options); });
+  if (!destination) return;
+  // Copying a large profile takes a while: off the main thread.
+  operations.run<Profiles::Notice>(
+      {"export", *name, "Der Export von '" + *name + "'", "Exporting '" + *name + "'", {}},
+      platform::Dispatch::shared().global(platform::QoS::userInitiated),
+      [exportProfile = pipeline.exportProfile, source = *source, destination = *destination, name = *name] {
+        return exportProfile(source, destination, name);
+      },
+      [name = *name, destination = *destination](Profiles::Notice& notice) {
+        logNotice("export", name, destination, notice);
+        Notifier::notify(notice.title, notice.message);
+      });
 }

@@ -92,7 +92,7 @@ void AppDelegate::buildMenu() {
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const auto& profile = profiles[i];
     std::string title = "▶︎ " + withEmoji(profile);
-    if (hotkeys && i < 9) title += "   " + symbol + std::to_string(i + 1);
+    if (hotkeys && i < 9 && isProfileListComplete) title += "   " + symbol + std::to_string(i + 1);
     MenuItem item = actionItem(title, &AppDelegate::onRestore);
     item.represented = profile.name;
     item.enabled = !busy;
@@ -140,7 +140,11 @@ void AppDelegate::buildMenu() {
     item.enabled = !busy;
     add(restore, std::move(item));
   }
-  if (profiles.empty()) add(restore, info(text("(keine Profile vorhanden)", "(no profiles available)")));
+  // Before the first listing an empty list says nothing yet.
+  auto noProfiles = [&](const std::string& de, const std::string& en) {
+    return isProfileListComplete ? info(text(de, en)) : info(text("(Profile werden gelesen …)", "(reading profiles …)"));
+  };
+  if (profiles.empty()) add(restore, noProfiles("(keine Profile vorhanden)", "(no profiles available)"));
 
   // S3: interval.
   auto interval = std::make_shared<Menu>();
@@ -162,7 +166,7 @@ void AppDelegate::buildMenu() {
   auto autoProfile = std::make_shared<Menu>();
   const std::string autoName = config.get("auto_restore_profile", "");
   if (profiles.empty()) {
-    add(autoProfile, info(text("(erst ein Profil speichern)", "(save a profile first)")));
+    add(autoProfile, noProfiles("(erst ein Profil speichern)", "(save a profile first)"));
   } else {
     MenuItem none = toggle(text("(Kein)", "(None)"), &AppDelegate::onSetAutoProfile, autoName.empty());
     none.represented = std::string();
@@ -183,7 +187,7 @@ void AppDelegate::buildMenu() {
       item.represented = profile.name;
       add(submenu, std::move(item));
     }
-    if (profiles.empty()) add(submenu, info(text("(keine Profile)", "(no profiles)")));
+    if (profiles.empty()) add(submenu, noProfiles("(keine Profile)", "(no profiles)"));
     return submenu;
   };
 
@@ -299,9 +303,9 @@ void AppDelegate::buildMenu() {
                              "hide_other_apps", false));
   add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
                              "quit_other_apps", false));
-  add(settings, toggle(text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
+  add(settings, toggle("↩️ " + text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
                        config.get("undo_switch_enabled", true)));
-  add(settings, toggle(text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
+  add(settings, toggle("🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
                        &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
   add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
   add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
@@ -346,7 +350,10 @@ void AppDelegate::refreshProfileList() {
     auto listed = Profiles::list(quickReadLimit, complete);
     if (!complete) {
       platform::Dispatch::shared().main().async([weak, listed] {
-        if (auto self = weak.lock(); self && listed != self->shownProfiles_) self->buildMenu();
+        auto self = weak.lock();
+        if (!self) return;
+        self->isProfileListComplete = false;
+        if (listed != self->shownProfiles_) self->buildMenu();
       });
       listed = Profiles::list();
     }
@@ -357,9 +364,12 @@ void AppDelegate::refreshProfileList() {
       self->isListingProfiles = false;
       self->reportUnreadableProfiles(unreadable);
       const bool again = std::exchange(self->listAgain_, false);
+      const bool wasComplete = std::exchange(self->isProfileListComplete, true);
       // A rebuild lists once more, which then finds nothing new.
-      if (listed != self->shownProfiles_) self->buildMenu();
+      if (listed != self->shownProfiles_ || !wasComplete) self->buildMenu();
       else if (again) self->refreshProfileList();
+      if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get("auto_switch_enabled", false))
+        self->autoSwitchTick();
     });
   });
 }
@@ -369,7 +379,8 @@ void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileN
   for (const auto& fileName : fileNames) {
     if (reportedUnreadable_.count(fileName)) continue;
     const std::string path = Paths::profilesDir() + "/" + fileName;
-    platform::Log::shared().write("Kivora: Profil nicht lesbar, nicht aufgelistet: " + path);
+    platform::Log::shared().write(
+        text("Kivora: Profil nicht lesbar, nicht aufgelistet: ", "Kivora: profile unreadable, not listed: ") + path);
     Notifier::notify(text("Profil nicht lesbar", "Profile unreadable"),
                      text("„" + fileName + "“ im Ordner ~/.harbend ist beschädigt oder kein Profil und fehlt im Menü.",
                           "“" + fileName + "” in the folder ~/.harbend is damaged or no profile and is missing from "

@@ -56,12 +56,11 @@ AppDelegate::AppDelegate()
                                        [] { return false; }, displayLayout);
                },
                Profiles::recordSwitchLaunches} {
-  config.onKeptUnreadableFile = [] {
+  config.onKeptUnreadableFile = [](const std::string& keptAs) {
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
-                          "wurde als _config.json.unreadable aufbewahrt.",
-                          "Settings could not be read and were reset; the old file was kept as "
-                          "_config.json.unreadable"));
+                          "wurde als " + keptAs + " aufbewahrt.",
+                          "Settings could not be read and were reset; the old file was kept as " + keptAs));
   };
 }
 
@@ -92,6 +91,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Temporary files of writes that a kill cut short; an hour spares a write in progress.
   platform::Dispatch::shared().global(platform::QoS::background).async([folder = Paths::profilesDir()] {
     platform::FileSystem::shared().removeStaleTemporaries(folder, 3600);
+    // A case-only rename cut short would otherwise hide its profile.
+    Profiles::recoverInterruptedRenames();
   });
 
   buildMenu();
@@ -120,6 +121,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto self = weak.lock()) self->screensDidChange();
   });
   listenForURLs();
+  if (commandsUnavailable)
+    Notifier::notify(text("Befehle nicht verfügbar", "Commands unavailable"),
+                     text("Kivora läuft, aber Befehle wie „kivora list“ erreichen es nicht: ",
+                          "Kivora runs, but commands such as “kivora list” cannot reach it: ") +
+                         *commandsUnavailable);
 }
 
 void AppDelegate::applicationWillTerminate() { isTerminating = true; }
@@ -488,9 +494,18 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   savingProfiles.push_back(name);
   showActivity();
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), save = pipeline.save, name, exclusions, options, overwrite, finished,
-       displayLayout = Displays::getLayout()] {
+  struct Saved {
+    Profiles::SaveResult result;
+    std::string causes;
+    bool partial = false;
+  };
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<Saved>(
+      {"save", name, "Sichern von '" + name + "'", "Saving '" + name + "'", [weak, name] {
+         if (auto self = weak.lock()) endSaving(*self, name);
+       }},
+      platform::Dispatch::shared().global(platform::QoS::defaultQoS),
+      [save = pipeline.save, name, exclusions, options, overwrite, displayLayout = Displays::getLayout()] {
         SwitchLog::Collector collector;
         collector.beginStep("capture");
         Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
@@ -502,45 +517,55 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
                                                lackedPermission(record.steps, ""));
         if (partial) record.outcome = "partial";
         record.steps.back().counts.emplace_back("icons_saved", result.count);
-        const std::string causes = causeLines(record.failures);
+        // The windows' own sentence already says where to allow accessibility.
+        auto told = record.failures;
+        if (result.windowsUnreadable)
+          std::erase_if(told, [](const Shell::Failure& f) { return f.cause == Shell::Cause::accessibilityMissing; });
+        std::string causes = causeLines(told);
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, name, result, causes, finished, partial] {
-          auto self = weak.lock();
-          if (!self) return;
-          endSaving(*self, name);
-          if (result.error) {
-            Notifier::notify(text("Fehler", "Error"), *result.error + causes);
-            self->buildMenu();
-            if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
-            return;
-          }
-          std::string count = std::to_string(result.count);
-          std::string de = count + " Icons gesichert", en = count + " icons saved";
-          if (!result.preservedBrowserTabs.empty()) {
-            std::string names;
-            for (const auto& browser : result.preservedBrowserTabs) names += (names.empty() ? "" : ", ") + browser;
-            de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
-            en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
-          }
-          if (!result.keptParts.empty()) {
-            std::string parts;
-            for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
-            de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
-            en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
-          }
-          if (result.windowsUnreadable) {
-            de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
-                  "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
-            en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
-                  "Accessibility” and save the profile again.";
-          }
-          de += causes;
-          en += causes;
-          std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
-          Notifier::notify(title, text(de, en));
+        return Saved{std::move(result), std::move(causes), partial};
+      },
+      [weak, name, finished](Saved& saved) {
+        auto self = weak.lock();
+        if (!self) return;
+        const Profiles::SaveResult& result = saved.result;
+        const std::string& causes = saved.causes;
+        if (result.error) {
+          Notifier::notify(text("Fehler", "Error"), *result.error + causes);
           self->buildMenu();
-          if (finished) finished({false, title, text(de, en), partial});
-        });
+          if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
+          return;
+        }
+        std::string count = std::to_string(result.count);
+        std::string de = count + " Icons gesichert", en = count + " icons saved";
+        if (!result.preservedBrowserTabs.empty()) {
+          std::string names;
+          for (const auto& browser : result.preservedBrowserTabs) names += (names.empty() ? "" : ", ") + browser;
+          de += "\n" + names + " lieferte keine Tabs; die zuvor gespeicherten Tabs wurden beibehalten.";
+          en += "\n" + names + " did not provide tabs; the previously saved tabs were kept.";
+        }
+        if (!result.keptParts.empty()) {
+          std::string parts;
+          for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
+          de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
+          en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
+        }
+        if (result.windowsUnreadable) {
+          de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
+                "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
+          en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+                "Accessibility” and save the profile again.";
+        }
+        de += causes;
+        en += causes;
+        std::string title = text("Profil '" + name + "' gespeichert", "Profile '" + name + "' saved");
+        Notifier::notify(title, text(de, en));
+        self->buildMenu();
+        if (finished) finished({false, title, text(de, en), saved.partial});
+      },
+      [weak, finished](const Report& report) {
+        if (auto self = weak.lock()) self->buildMenu();
+        if (finished) finished(report);
       });
 }
 
@@ -548,38 +573,46 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
                               const Profiles::SaveOptions& options) {
   savingProfiles.push_back(newName);
   showActivity();
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [weak = weak_from_this(), applyEdit = pipeline.applyEdit, oldName, newName, options] {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<std::optional<std::string>>(
+      {"edit", newName, "Ändern von '" + newName + "'", "Editing '" + newName + "'", [weak, newName] {
+         if (auto self = weak.lock()) endSaving(*self, newName);
+       }},
+      platform::Dispatch::shared().global(platform::QoS::defaultQoS),
+      [applyEdit = pipeline.applyEdit, oldName, newName, options] {
         SwitchLog::Collector collector;
         collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
         SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
                                  error ? "failed" : "success", error, {}, {}, {}};
         SwitchLog::append(std::move(record));
-        platform::Dispatch::shared().main().async([weak, oldName, newName, error] {
-          auto self = weak.lock();
-          if (!self) return;
-          endSaving(*self, newName);
-          if (error) {
-            Notifier::notify(text("Fehler", "Error"), *error);
-            self->buildMenu();
-            return;
-          }
-          if (oldName != newName) {
-            if (self->config.get("auto_restore_profile", "") == oldName)
-              self->config.values["auto_restore_profile"] = newName;
-            auto rules = self->config.elements("auto_switch_rules");
-            for (auto& rule : rules) {
-              const JSON* profile = JSONNumber::member(rule, "profile");
-              if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
-            }
-            if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
-            self->config.save();
-          }
-          if (self->activeProfile == oldName) self->activeProfile = newName;
-          Notifier::notify(text("Profil '" + newName + "' aktualisiert", "Profile '" + newName + "' updated"), "");
+        return error;
+      },
+      [weak, oldName, newName](std::optional<std::string>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+          Notifier::notify(text("Fehler", "Error"), *error);
           self->buildMenu();
-        });
+          return;
+        }
+        if (oldName != newName) {
+          if (self->config.get("auto_restore_profile", "") == oldName)
+            self->config.values["auto_restore_profile"] = newName;
+          auto rules = self->config.elements("auto_switch_rules");
+          for (auto& rule : rules) {
+            const JSON* profile = JSONNumber::member(rule, "profile");
+            if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
+          }
+          if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
+          self->config.save();
+        }
+        if (self->activeProfile == oldName) self->activeProfile = newName;
+        Notifier::notify(text("Profil '" + newName + "' aktualisiert", "Profile '" + newName + "' updated"), "");
+        self->buildMenu();
+      },
+      [weak](const Report&) {
+        if (auto self = weak.lock()) self->buildMenu();
       });
 }
 

@@ -12,7 +12,9 @@
 
 #include "Commands.h"
 #include "Config.h"
+#include "DesktopIcons.h"
 #include "Network.h"
+#include "OperationRunner.h"
 #include "Profiles.h"
 #include "Shell.h"
 #include "Platform/Dispatch.h"
@@ -77,6 +79,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
   std::uint64_t wifiSwitchGeneration = 0;
   bool isTerminating = false;
+  // Why the command line cannot reach this app, told once at launch; absent when it can.
+  std::optional<std::string> commandsUnavailable;
   // The switch the stored snapshot can undo; absent without one.
   std::optional<Profiles::UndoInfo> undoableSwitch;
   // Waits for the screens to settle after a change.
@@ -87,7 +91,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // being saved or edited.
   std::optional<std::string> switchingProfile;
   std::vector<std::string> savingProfiles;
+  // Every save, edit, import, export, visibility change and diagnostics runs through it.
+  OperationRunner operations;
 
+  struct DiagnosticsInput;
   // The blocking work the controller hands to background queues. Tests
   // replace it to control what a restore, save or edit reports.
   struct Pipeline {
@@ -110,6 +117,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
         undo;
     // Right after a switch that took a snapshot: notes in it what the switch started.
     std::function<void()> recordSwitchLaunches;
+    std::function<Profiles::Notice(const std::string& path)> importProfile = Profiles::importProfile;
+    std::function<Profiles::Notice(const std::string& source, const std::string& destination,
+                                   const std::string& name)>
+        exportProfile = Profiles::exportProfile;
+    std::function<DesktopIcons::Counts(const std::vector<DesktopIcons::VisibilityWish>& wishes)> applyVisibility =
+        DesktopIcons::applyVisibility;
+    std::function<std::string(const DiagnosticsInput& input)> diagnostics = diagnosticsText;
   };
   Pipeline pipeline;
 
@@ -125,13 +139,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static std::optional<platform::Image> loadStatusIcon();
 
   // How a switch or a save ended, for whoever started it: the title and text
-  // of its notification (sent or not). `failed`: nothing was done; `partial`:
-  // done, but some item failed or was skipped for a missing permission.
-  struct Report {
-    bool failed = false;
-    std::string title, message;
-    bool partial = false;
-  };
+  // of its notification (sent or not).
+  using Report = OperationReport;
   using ReportHandler = std::function<void(const Report&)>;
 
   // Restore orchestration. Returns false when another switch is in progress;
@@ -191,6 +200,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Logs and tells the user once about each file the listing could not read.
   void reportUnreadableProfiles(const std::vector<std::string>& fileNames);
   bool isListingProfiles = false;
+  // The last listing read every profile file: until then the menu's numbers,
+  // the shortcuts and the network rules would work on a list with gaps.
+  bool isProfileListComplete = false;
   void onToggleAutoRestore(const platform::MenuItem& sender);
   void onToggleAutoRestoreIconsOnly(const platform::MenuItem& sender);
   void onSetInterval(const platform::MenuItem& sender);
@@ -278,6 +290,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
   std::vector<Profiles::Summary> shownProfiles_;
   bool listAgain_ = false;
+  bool autoSwitchAfterListing_ = false;
   std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;
 };

@@ -5,13 +5,16 @@
 #include <exception>
 #include <limits>
 
+#include "LicenseText.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
 
 namespace Paths {
 
 // Computed at each call from the platform's home directory, so a test can point it elsewhere.
-std::string profilesDir() { return platform::FileSystem::shared().homeDirectory() + "/.harbend"; }
+std::string profilesDir() { return profilesDir(platform::FileSystem::shared().homeDirectory()); }
+
+std::string profilesDir(const std::string& home) { return home + "/.harbend"; }
 
 std::string configPath() { return profilesDir() + "/_config.json"; }
 
@@ -157,12 +160,23 @@ bool Config::keepUnreadableFile() {
   auto& fileSystem = platform::FileSystem::shared();
   const std::string path = Paths::configPath();
   if (fileSystem.fileExists(path)) {
-    if (auto error = fileSystem.move(path, unreadableCopyPath())) {
-      platform::Log::shared().write("Kivora: Unlesbare Konfiguration konnte nicht aufbewahrt werden: " + *error);
-      return false;
+    std::string kept = unreadableCopyPath();
+    // An earlier copy is another lost state of the user's settings: it stays.
+    for (int next = 2;; ++next) {
+      auto error = fileSystem.moveNoReplace(path, kept);
+      if (!error) break;
+      if (!fileSystem.info(kept) || next > 1000) {
+        platform::Log::shared().write(Localization::text("Kivora: Unlesbare Konfiguration konnte nicht aufbewahrt werden: ",
+                                                         "Kivora: unreadable settings could not be kept: ") +
+                                      *error);
+        return false;
+      }
+      kept = unreadableCopyPath() + "." + std::to_string(next);
     }
-    platform::Log::shared().write("Kivora: Unlesbare Konfiguration aufbewahrt als " + unreadableCopyPath());
-    if (onKeptUnreadableFile) onKeptUnreadableFile();
+    platform::Log::shared().write(
+        Localization::text("Kivora: Unlesbare Konfiguration aufbewahrt als ", "Kivora: unreadable settings kept as ") +
+        kept);
+    if (onKeptUnreadableFile) onKeptUnreadableFile(kept.substr(kept.rfind('/') + 1));
   }
   unreadable_ = false;
   return true;
@@ -186,6 +200,8 @@ bool Config::save() {
     }
   }
   if (!error) return true;
-  platform::Log::shared().write("Kivora: Konfiguration konnte nicht gespeichert werden: " + *error);
+  platform::Log::shared().write(Localization::text("Kivora: Konfiguration konnte nicht gespeichert werden: ",
+                                                   "Kivora: settings could not be saved: ") +
+                                *error);
   return false;
 }

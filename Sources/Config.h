@@ -10,6 +10,8 @@
 namespace Paths {
 // ~/.harbend (the home directory as the platform's file system reports it).
 std::string profilesDir();
+// The same for the home folder `home`, before the platform is set up.
+std::string profilesDir(const std::string& home);
 // ~/.harbend/_config.json
 std::string configPath();
 }  // namespace Paths
@@ -52,13 +54,14 @@ class Config {
   // Writes the whole dictionary, sorted and pretty-printed, atomically; logs and
   // returns false on failure, keeping the values. After a load that could not
   // read the file, the first save first moves that file to
-  // unreadableCopyPath() (replacing an earlier one) and calls
-  // onKeptUnreadableFile; if it cannot be moved, nothing is written.
+  // unreadableCopyPath(), or beside an earlier copy as ".2", ".3", ... (no copy
+  // replaces another), and calls onKeptUnreadableFile with the copy's name; if
+  // it cannot be moved, nothing is written.
   bool save();
 
   // ~/.harbend/_config.json.unreadable
   static std::string unreadableCopyPath();
-  std::function<void()> onKeptUnreadableFile;
+  std::function<void(const std::string& keptAs)> onKeptUnreadableFile;
 
  private:
   bool keepUnreadableFile();

@@ -81,11 +81,12 @@ void notify(const std::string& title, const std::string& message) {
 }
 
 std::string authorizationState() {
-  if (!canUseUserNotifications()) return "through the scripting host";
+  // The scripting host never says whether it showed one; a current Mac drops them unless allowed.
+  if (!canUseUserNotifications()) return "through the scripting host, unconfirmed (also shown at the status item)";
   switch (lastAnswer.load()) {
     case granted: return "allowed";
     case refused: return "refused";
-    case failed: return "unavailable (shown through the scripting host)";
+    case failed: return "unavailable (sent through the scripting host, unconfirmed, and shown at the status item)";
     default: return "not asked yet";
   }
 }

@@ -116,7 +116,10 @@ void ProfileWidget::rebuild() {
 
   if (profiles.empty()) {
     auto placeholder = std::make_shared<platform::Label>(Rect{margin, (height - dragStripHeight) / 2 - 10, width - 24, 20},
-                                                         Localization::text("(keine Profile)", "(no profiles)"));
+                                                         controller->isProfileListComplete
+                                                             ? Localization::text("(keine Profile)", "(no profiles)")
+                                                             : Localization::text("(Profile werden gelesen …)",
+                                                                                  "(reading profiles …)"));
     placeholder->setAlignment(platform::TextAlignment::center);
     placeholder->setFont(platform::Font::system(12));
     content.addSubview(placeholder);

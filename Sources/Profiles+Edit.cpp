@@ -106,10 +106,13 @@ void mergeBrowserMaps(JSON& document, const JSON& previous, const SaveOptions& o
   document["browser_windows"] = windowsObject(windows);
 }
 
+constexpr std::string_view caseRenamePrefix = ".rename-";
+
 // The detour by a temporary name makes the volume record the new letter case.
 std::optional<std::string> renameCaseOnly(const std::string& from, const std::string& to) {
   auto& fileSystem = platform::FileSystem::shared();
-  const std::string temporary = Paths::profilesDir() + "/.rename-" + platform::randomUUID() + ".json";
+  const std::string temporary =
+      Paths::profilesDir() + "/" + std::string(caseRenamePrefix) + platform::randomUUID() + ".json";
   if (auto error = fileSystem.move(from, temporary)) return error;
   auto error = fileSystem.move(temporary, to);
   // Back under its old name the profile stays listed; only if that fails too
@@ -119,6 +122,35 @@ std::optional<std::string> renameCaseOnly(const std::string& from, const std::st
 }
 
 }  // namespace
+
+std::vector<std::string> recoverInterruptedRenames() {
+  auto& fileSystem = platform::FileSystem::shared();
+  const std::string folder = Paths::profilesDir();
+  std::vector<std::string> recovered;
+  auto entries = fileSystem.list(folder);
+  if (!entries) return recovered;
+  for (const auto& entry : *entries) {
+    if (!entry.starts_with(caseRenamePrefix) || !entry.ends_with(".json")) continue;
+    const std::string path = folder + "/" + entry;
+    auto text = fileSystem.read(path, maxDocumentBytes);
+    auto document = text ? parseDocument(*text) : std::nullopt;
+    const JSON* stored = document ? JSONNumber::member(*document, "profile") : nullptr;
+    auto name = stored && stored->is_string() ? validatedName(stored->get<std::string>()) : std::nullopt;
+    // Without a name of its own there is nothing sure to give it back under; it stays.
+    if (!name) continue;
+    for (int next = 2; next < 1000; ++next) {
+      auto target = profilePath(*name);
+      if (target && !fileSystem.fileExists(*target) && !fileSystem.moveNoReplace(path, *target)) {
+        recovered.push_back(*name);
+        break;
+      }
+      auto numbered = validatedName(stored->get<std::string>() + " " + std::to_string(next));
+      if (!numbered) break;
+      name = numbered;
+    }
+  }
+  return recovered;
+}
 
 JSON mergedSystemState(const JSON& existing, const std::vector<std::string>& keys, const SystemStateCapture& capture) {
   JSON state = JSON::object();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <filesystem>
 
 #include "Config.h"
@@ -7,6 +8,7 @@
 #include "Platform/FileSystem.h"
 #include "Profiles.h"
 #include "SystemState.h"
+#include "Text.h"
 
 namespace Profiles {
 
@@ -93,11 +95,29 @@ std::string importNameSource(const JSON& document, const std::string& path) {
   return std::filesystem::path(path).stem().string();
 }
 
+namespace {
+
+// The app's own files in the profiles folder (the settings, the undo snapshot, the log), named
+// without their leading "_" they would become a profile: "_undo.json" imported as "undo".
+bool namesOwnFile(const std::string& raw) {
+  std::string name = Text::trimmedWhitespaceAndNewlines(raw);
+  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* own : {"_config", "_undo", "_log", "_log.1"})
+    if (name == own) return true;
+  return false;
+}
+
+}  // namespace
+
 Notice importProfile(const std::string& path) {
   auto document = importableDocument(platform::FileSystem::shared().read(path, maxDocumentBytes));
   if (!document)
     return failure(Localization::text("Datei ist kein gültiges Profil.", "File is not a valid profile."));
-  auto name = importName(importNameSource(*document, path));
+  const std::string source = importNameSource(*document, path);
+  if (namesOwnFile(source) || namesOwnFile(std::filesystem::path(path).stem().string()))
+    return failure(Localization::text("Die Datei ist eine von Kivoras eigenen Dateien, kein Profil.",
+                                      "The file is one of Kivora's own files, not a profile."));
+  auto name = importName(source);
   if (!name)
     return failure(Localization::text("Die Datei enthält keinen gültigen Profilnamen.",
                                       "The file does not contain a valid profile name."));

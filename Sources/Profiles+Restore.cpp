@@ -237,12 +237,14 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   }
   if (plan.apps && !generalApps.empty()) {
     SwitchLog::step("apps");
-    SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
-    Apps::launch(generalApps, launchDelay, shouldCancel);
+    // The apps started, not the apps asked for: those already running are only shown.
+    SwitchLog::count("launched", Apps::launch(generalApps, launchDelay, shouldCancel));
     anyDone = true;
     if (anyWindows(generalApps) && !Apps::windowsAccessible()) {
       warnings.push_back(windowsWarning());
       anyFailed = true;
+      // Checked before any script ran, so no run tells the log why.
+      SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
     }
   }
 

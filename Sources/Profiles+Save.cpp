@@ -3,6 +3,7 @@
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Profiles.h"
+#include "SwitchLog.h"
 #include "SystemState.h"
 #include "Wallpaper.h"
 
@@ -169,8 +170,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   } catch (const WriteError& error) {
     return saveFailure(error.what());
   }
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
-          !apps.empty() && !Apps::windowsAccessible()};
+  const bool windowsUnreadable = !apps.empty() && !Apps::windowsAccessible();
+  if (windowsUnreadable) SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts), windowsUnreadable};
 }
 
 }  // namespace Profiles

@@ -180,6 +180,11 @@ JSON windowsObject(const BrowserTabs::WindowFramesMap& windows);
 // Blocking; absent on success, else the message to show.
 std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
                                      const SaveOptions& options);
+// A rename of the letter case alone passes the profile through a hidden
+// ".rename-<uuid>.json"; one that a kill cut short is put back under the name
+// its document holds (the next free one if that was taken meanwhile). Blocking;
+// the names of the profiles recovered.
+std::vector<std::string> recoverInterruptedRenames();
 
 using SystemStateCapture = std::function<JSON(const std::vector<std::string>& keys)>;
 // The keys of `keys` only: stored values as they are, the missing ones read

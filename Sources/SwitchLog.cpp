@@ -68,6 +68,10 @@ void Collector::noteRun(const std::vector<std::string>& arguments, const Shell::
       state[app] = "allowed";
     }
   }
+  fail(failure);
+}
+
+void Collector::fail(const Shell::Failure& failure) {
   if (failure.cause == Shell::Cause::none) return;
   addDistinct(failures_, failure);
   if (running_) addDistinct(running_->failures, failure);
@@ -101,6 +105,10 @@ void step(const std::string& name) {
 
 void count(const std::string& key, std::int64_t value) {
   if (currentCollector) currentCollector->count(key, value);
+}
+
+void fail(const Shell::Failure& failure) {
+  if (currentCollector) currentCollector->fail(failure);
 }
 
 std::string logPath() { return Paths::profilesDir() + "/_log.jsonl"; }

@@ -38,6 +38,8 @@ class Collector {
 
   void beginStep(const std::string& name);
   void count(const std::string& key, std::int64_t value);
+  // A failure found without a run, such as a permission checked beforehand.
+  void fail(const Shell::Failure& failure);
   // Ends the running step; the steps so far and every distinct failure.
   std::vector<Step> steps();
   const std::vector<Shell::Failure>& failures() const { return failures_; }
@@ -57,6 +59,7 @@ class Collector {
 // For the pipelines: a step of the calling thread's collector, if there is one.
 void step(const std::string& name);
 void count(const std::string& key, std::int64_t value);
+void fail(const Shell::Failure& failure);
 
 struct Record {
   std::string kind;     // "switch", "undo", "save", "edit", "import", "export", "update_check"

@@ -28,7 +28,6 @@ namespace UpdateManager {
 
 namespace {
 
-constexpr long checkTimeoutMilliseconds = 20'000;
 // A download that moves no data for this long has stalled (the URL loader's idle limit).
 constexpr long stalledSeconds = 60;
 constexpr std::size_t hashChunkSize = 1 << 20;
@@ -178,10 +177,30 @@ int checkDeadline(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 Error updateError(UpdateError::Case kind, int statusCode = 0) { return UpdateError{kind, statusCode}; }
 
-// The failure of a transfer the network library did not complete.
+// The failure of a transfer the network library did not complete: the common
+// ones in the user's language, the rare rest in the library's own words.
 Error transferError(const Outcome& outcome) {
-  if (outcome.code == CURLE_TOO_MANY_REDIRECTS) return updateError(UpdateError::tooManyRedirects);
-  return SystemError{outcome.error};
+  switch (outcome.code) {
+    case CURLE_TOO_MANY_REDIRECTS: return updateError(UpdateError::tooManyRedirects);
+    case CURLE_OPERATION_TIMEDOUT:
+      return SystemError{Localization::text("Der Update-Server hat nicht rechtzeitig geantwortet.",
+                                            "The update server did not answer in time.")};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+      return SystemError{Localization::text(
+          "Die Verbindung zum Update-Server ist nicht sicher: sein Zertifikat wurde nicht anerkannt.",
+          "The connection to the update server is not secure: its certificate was not accepted.")};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return SystemError{Localization::text("Der Update-Server wurde nicht gefunden. Besteht eine Internetverbindung?",
+                                            "The update server was not found. Is there an internet connection?")};
+    case CURLE_COULDNT_CONNECT:
+      return SystemError{Localization::text("Der Update-Server ist nicht erreichbar.",
+                                            "The update server cannot be reached.")};
+    default: return SystemError{outcome.error};
+  }
 }
 
 FetchResult requestLatest(const std::string& address, const Settings& settings) {
@@ -196,7 +215,7 @@ FetchResult requestLatest(const std::string& address, const Settings& settings) 
   StringSink sink{{}, static_cast<std::size_t>(releaseReplyLimit)};
   curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, checkTimeoutMilliseconds);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(settings.checkTimeoutSeconds * 1000));
   curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t{releaseReplyLimit});
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
@@ -374,23 +393,33 @@ void offer(const Release& release, const Settings& settings) {
     return;
   }
   const bool hasDMG = release.downloadURL && release.assetName;
+  // An image without a checksum is downloaded but never opened: the texts say so.
+  const bool verifiable = release.sha256.has_value();
   std::string de = "Version v" + release.version + " ist verfügbar (installiert: v" + installed +
-                   (hasDMG ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
-                           : "). Für dieses Release wurde keine DMG-Datei gefunden.");
+                   (!hasDMG       ? "). Für dieses Release wurde keine DMG-Datei gefunden."
+                    : verifiable ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
+                                 : "). Das DMG wird nach der Bestätigung geladen; ohne Prüfsumme wird es nicht "
+                                   "geöffnet.");
   std::string en = "Version v" + release.version + " is available (installed: v" + installed +
-                   (hasDMG ? "). The DMG will be downloaded and opened after confirmation."
-                           : "). No DMG file was found for this release.");
+                   (!hasDMG       ? "). No DMG file was found for this release."
+                    : verifiable ? "). The DMG will be downloaded and opened after confirmation."
+                                 : "). The DMG will be downloaded after confirmation; without a checksum it will not be "
+                                   "opened.");
   int response = platform::Alerts::shared().runModal(
       {Localization::text("Update verfügbar", "Update available"), Localization::text(de, en),
-       {hasDMG ? Localization::text("Laden und öffnen", "Download and open")
-               : Localization::text("Releases öffnen", "Open releases"),
+       {!hasDMG       ? Localization::text("Releases öffnen", "Open releases")
+        : verifiable ? Localization::text("Laden und öffnen", "Download and open")
+                     : Localization::text("Laden", "Download"),
         Localization::text("Abbrechen", "Cancel")},
        nullptr});
   if (response != platform::Alerts::firstButton) return;
   if (hasDMG) {
     Notifier::notify(Localization::text("Update-Download gestartet", "Update download started"),
-                     Localization::text("Das DMG wird geladen und danach geöffnet.",
-                                        "The DMG will be downloaded and then opened."));
+                     verifiable ? Localization::text("Das DMG wird geladen und danach geöffnet.",
+                                                     "The DMG will be downloaded and then opened.")
+                                : Localization::text("Das DMG wird geladen; ohne Prüfsumme wird es nicht geöffnet.",
+                                                     "The DMG will be downloaded; without a checksum it will not be "
+                                                     "opened."));
     startUpdateDownload(release, settings);
     return;
   }

@@ -35,6 +35,8 @@ struct Settings {
   // A PEM file of certificates to trust instead of the system's store (a private
   // test server); peers are always verified.
   std::optional<std::string> caFile;
+  // How long the check waits for the release service as a whole.
+  double checkTimeoutSeconds = 20;
 };
 
 struct Release {

@@ -47,26 +47,17 @@ int main(int argc, char** argv) {
     return CommandLine::run(arguments, channel.socket, std::cout, std::cerr);
   }
 
-  // One app per home folder: the lock decides, the socket takes the commands.
-  std::unique_ptr<platform::InstanceLock> instance;
-  std::unique_ptr<platform::CommandServer> server;
-  std::string error;
-  if (auto problem = platform::makePrivateFolder(channel.folder)) {
-    error = *problem;
-  } else {
-    switch (platform::InstanceLock::tryAcquire(channel.lock, instance, error)) {
-      case platform::InstanceLock::Outcome::heldElsewhere:
-        Localization::current = Localization::detectSystemLanguage();
-        std::cout << CommandLine::alreadyRunning() << std::endl;
-        return 0;
-      case platform::InstanceLock::Outcome::acquired:
-        // Bound before the app starts, so early commands wait for the launch.
-        server = platform::CommandServer::listen(channel.socket, error);
-        break;
-      case platform::InstanceLock::Outcome::failed: break;
-    }
+  // One app per home folder: the lock in its profiles folder decides, the socket takes the commands.
+  platform::ChannelPaths appPaths = channel;
+  appPaths.lock = Paths::profilesDir(platform::FileSystem().homeDirectory()) + "/.kivora.lock";
+  platform::AppChannel opened = platform::openAppChannel(appPaths);
+  if (opened.outcome == platform::InstanceLock::Outcome::heldElsewhere) {
+    Localization::current = Localization::detectSystemLanguage();
+    std::cout << CommandLine::alreadyRunning() << std::endl;
+    return 0;
   }
-  if (!server) std::cerr << "kivora: no command channel: " << error << std::endl;
+  std::unique_ptr<platform::CommandServer> server = std::move(opened.server);
+  if (!server) std::cerr << "kivora: no command channel: " << opened.error << std::endl;
 
 #ifdef __APPLE__
   // Every service from the Mac itself: AppKit, Foundation and the system frameworks.
@@ -83,6 +74,7 @@ int main(int argc, char** argv) {
 #endif
 
   delegate = std::make_shared<AppDelegate>();
+  if (!server) delegate->commandsUnavailable = opened.error;
   app.application.setWillTerminateHandler([] { delegate->applicationWillTerminate(); });
   platform::Dispatch::shared().main().async([] { delegate->applicationDidFinishLaunching(); });
   if (server)

@@ -237,6 +237,7 @@ TEST_F(AutoSwitch, ARefusedRestoreIsRetriedAtTheNextTick) {
   holdRestores = true;
   makeController();
   app->applicationDidFinishLaunching();
+  listed();
   // The launch tick started "Day"; pretend a manual switch runs instead.
   release();
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
@@ -252,6 +253,21 @@ TEST_F(AutoSwitch, ARefusedRestoreIsRetriedAtTheNextTick) {
   EXPECT_EQ(app->lastAutoSwitch, "Day");
   auto busy = notifications();
   EXPECT_TRUE(std::any_of(busy.begin(), busy.end(), [](auto& n) { return n.first == "Profile switch in progress"; }));
+}
+
+// The launch tick needs the profiles' network bindings, which only the first listing knows.
+TEST_F(AutoSwitch, TheFirstTickWaitsForTheProfileList) {
+  mac.wifi.addInterface("en0")->setSSID("Office");
+  mac.location.setStatus(platform::LocationAuthorization::authorizedAlways);
+  writeProfile("Plain");
+  writeProfile("Office", {{"settings", settings("wifi", false, "Office")}});
+  writeConfig({{"auto_switch_enabled", true}});
+  makeController();
+  app->applicationDidFinishLaunching();
+  EXPECT_TRUE(restores().empty()) << "nothing is known before the listing";
+  mac.settle();
+  ASSERT_EQ(restores().size(), 1u);
+  EXPECT_EQ(restores()[0].name, "Office");
 }
 
 TEST_F(AutoSwitch, NothingToMatchLeavesTheMemoryAlone) {

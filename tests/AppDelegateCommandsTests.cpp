@@ -446,3 +446,20 @@ TEST_F(CommandsController, UndoIsTheMenuItemsUndoFromTheCommandAndTheURL) {
 }
 
 }  // namespace
+
+namespace {
+
+class CommandsUnavailable : public ControllerFixture {};
+
+TEST_F(CommandsUnavailable, TheAppSaysSoAtLaunch) {
+  makeController();
+  app->commandsUnavailable = "/tmp/kivora-0: belongs to another user";
+  launch();
+  auto shown = notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, "Commands unavailable");
+  EXPECT_EQ(shown[0].second,
+            "Kivora runs, but commands such as “kivora list” cannot reach it: /tmp/kivora-0: belongs to another user");
+}
+
+}  // namespace

@@ -207,3 +207,45 @@ TEST_F(Menu, StartAtLoginFollowsTheAgentFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class FirstListing : public ControllerFixture {};
+
+// Until the first listing arrives the menu does not claim there are no profiles, and no
+// shortcut acts on a list with gaps.
+TEST_F(FirstListing, TheMenuWaitsForItBeforeSayingThereAreNoProfiles) {
+  writeProfile("Home");
+  writeConfig({{"hotkeys_enabled", true}});
+  makeController();
+  app->applicationDidFinishLaunching();
+  const platform::Menu& early = *mac.statusBar.item()->menu();
+  EXPECT_TRUE(headless::findMenuItem(early, {"⚙️ Settings", "🔄 Restore profile", "(reading profiles …)"}));
+  EXPECT_FALSE(headless::findMenuItem(early, {"⚙️ Settings", "🔄 Restore profile", "(no profiles available)"}));
+  mac.events.simulateKeyDown({platform::commandKey | platform::controlKey, 18});
+  mac.runPending();
+  EXPECT_FALSE(app->restoreActivity->isActive());
+
+  listed();
+  EXPECT_TRUE(item({"▶︎ Home   ⌘⌃1"}));
+  EXPECT_TRUE(item({"⚙️ Settings", "🔄 Restore profile", "Home"}));
+}
+
+}  // namespace
+
+namespace {
+
+class SettingsSymbols : public ControllerFixture {};
+
+// Every settings item leads with its symbol, so the names line up in the menu's column.
+TEST_F(SettingsSymbols, EveryItemHasOne) {
+  launch();
+  const platform::MenuItem* settings = item({"⚙️ Settings"});
+  ASSERT_TRUE(settings && settings->submenu);
+  for (const auto& entry : settings->submenu->items) {
+    if (entry.isSeparator || entry.title.empty()) continue;
+    EXPECT_GE(static_cast<unsigned char>(entry.title[0]), 0x80u) << entry.title;
+  }
+}
+
+}  // namespace

@@ -15,7 +15,7 @@ using Notice = std::pair<std::string, std::string>;
 class Undo : public ControllerFixture {
  protected:
   static constexpr const char* undoWork = "↩︎ Undo switch to 'Work'";
-  static constexpr const char* undoSetting = "Undo for profile switches";
+  static constexpr const char* undoSetting = "↩️ Undo for profile switches";
 
   void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); })); }
   void writeSnapshot(const JSON& document) {
@@ -196,8 +196,8 @@ TEST_F(Undo, AnUndoWaitsForNoSwitchAndShowsInGerman) {
   Localization::current = Localization::Lang::de;
   app->buildMenu();
   EXPECT_NE(item({"↩︎ Profilwechsel zu 'Work' rückgängig"}), nullptr);
-  EXPECT_NE(item({"⚙️ Einstellungen", "Rückgängig für Profilwechsel"}), nullptr);
-  EXPECT_NE(item({"⚙️ Einstellungen", "Symbole bei Bildschirmwechsel wiederherstellen"}), nullptr);
+  EXPECT_NE(item({"⚙️ Einstellungen", "↩️ Rückgängig für Profilwechsel"}), nullptr);
+  EXPECT_NE(item({"⚙️ Einstellungen", "🖥 Symbole bei Bildschirmwechsel wiederherstellen"}), nullptr);
   ASSERT_TRUE(app->doUndoSwitch());
   finish();
   EXPECT_EQ(notifications().back().first, "Profilwechsel zu 'Work' rückgängig gemacht");
@@ -303,8 +303,8 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
   mac.advance(3);
   finish();
 
-  ASSERT_TRUE(click({"⚙️ Settings", "Restore icons when displays change"}));
-  EXPECT_TRUE(item({"⚙️ Settings", "Restore icons when displays change"})->checked);
+  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
+  EXPECT_TRUE(item({"⚙️ Settings", "🖥 Restore icons when displays change"})->checked);
   mac.screens.setScreens(one);
   mac.screens.setScreens(two);  // no profile was made for two screens
   mac.advance(3);
@@ -313,13 +313,13 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
 
   // Turned off while waiting.
   mac.screens.setScreens(one);
-  ASSERT_TRUE(click({"⚙️ Settings", "Restore icons when displays change"}));
+  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
   mac.advance(3);
   finish();
   EXPECT_TRUE(restores().empty());
 
   // A busy gate drops it, with no word to the user.
-  ASSERT_TRUE(click({"⚙️ Settings", "Restore icons when displays change"}));
+  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
   ASSERT_TRUE(app->restoreActivity->tryBegin());  // a switch in progress
   mac.screens.setScreens(two);
   mac.screens.setScreens(one);

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +217,123 @@ TEST_F(CommandChannelTest, WithoutAServerNobodyRuns) {
   server->start([](const std::string&, CommandServer::Reply) {}, rejected);
   CommandAnswer silent = ask("x");
   EXPECT_EQ(silent.status, CommandAnswer::Status::failed);
+}
+
+// A client that connects and then sends `sent` (perhaps nothing) and waits.
+int connectedChannelClient(const std::string& socketPath, const std::string& sent = "") {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (!sent.empty() && ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server wrote before it closed, waiting at most `seconds`.
+std::string answerOfChannelClient(int fd, double seconds) {
+  std::string text;
+  char chunk[256];
+  pollfd readable{fd, POLLIN, 0};
+  while (::poll(&readable, 1, static_cast<int>(seconds * 1000)) > 0) {
+    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST_F(CommandChannelTest, SilentAndDrippingClientsHoldNobodyElse) {
+  auto server = listening();
+  ASSERT_TRUE(server);
+  // Short for the test: served one after another, the silent clients alone would hold a request 20 s.
+  server->setLimits(1.0, CommandServer::defaultMaxConnections);
+  server->start([](const std::string& request, CommandServer::Reply reply) { reply("answer to " + request); },
+                rejected);
+  std::vector<int> silent;
+  for (int i = 0; i < 20; ++i) silent.push_back(connectedChannelClient(paths.socket));
+  int dripping = connectedChannelClient(paths.socket, "{");
+  std::atomic<bool> drip{true};
+  std::thread dripper([&] {
+    while (drip && ::send(dripping, "x", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+
+  auto started = std::chrono::steady_clock::now();
+  CommandAnswer answer = ask("list");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(answer.status, CommandAnswer::Status::answered) << answer.error;
+  EXPECT_EQ(answer.text, "answer to list");
+  std::printf("answer beside 20 silent clients and a dripping one: %.1f ms\n", seconds * 1000);
+  RecordProperty("answer_ms", std::to_string(seconds * 1000));
+  EXPECT_LT(seconds, 0.9) << "a request waited for other clients";
+
+  // The deadline is for the whole request, not for each byte: the dripping one is refused in time.
+  EXPECT_EQ(answerOfChannelClient(dripping, 3.0), "unreadable\n");
+  drip = false;
+  dripper.join();
+  for (int fd : silent) {
+    EXPECT_EQ(answerOfChannelClient(fd, 3.0), "unreadable\n");
+    ::close(fd);
+  }
+  ::close(dripping);
+}
+
+TEST_F(CommandChannelTest, AFloodOfConnectionsTurnsTheOldestAway) {
+  auto server = listening();
+  ASSERT_TRUE(server);
+  server->setLimits(60.0, 4);
+  server->start([](const std::string& request, CommandServer::Reply reply) { reply("answer to " + request); },
+                rejected);
+  std::vector<int> silent;
+  for (int i = 0; i < 10; ++i) silent.push_back(connectedChannelClient(paths.socket));
+  CommandAnswer answer = ask("status");
+  ASSERT_EQ(answer.status, CommandAnswer::Status::answered) << answer.error;
+  EXPECT_EQ(answer.text, "answer to status");
+  // Eight made room before the request came: at most four were ever waiting at once.
+  int refused = 0;
+  for (int fd : silent) {
+    if (answerOfChannelClient(fd, 0.2) == "unreadable\n") ++refused;
+    ::close(fd);
+  }
+  EXPECT_GE(refused, 7);
+}
+
+TEST_F(CommandChannelTest, ASquattedSocketFolderCostsTheCommandsButNeverTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  // Another user took the shared fallback folder first.
+  ASSERT_EQ(::mkdir(paths.folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(paths.folder.c_str(), 65534, 65534), 0);
+  platform::ChannelPaths app = paths;
+  app.lock = home.path() + "/.harbend/.kivora.lock";
+
+  platform::AppChannel first = platform::openAppChannel(app);
+  ASSERT_EQ(first.outcome, InstanceLock::Outcome::acquired) << first.error;
+  EXPECT_FALSE(first.server);
+  EXPECT_NE(first.error.find("another user"), std::string::npos) << first.error;
+  struct stat status {};
+  ASSERT_EQ(::stat((home.path() + "/.harbend").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  platform::AppChannel second = platform::openAppChannel(app);
+  EXPECT_EQ(second.outcome, InstanceLock::Outcome::heldElsewhere) << "a second app on the same home";
+  first = {};
+  EXPECT_EQ(platform::openAppChannel(app).outcome, InstanceLock::Outcome::acquired);
+}
+
+TEST_F(CommandChannelTest, AnAppChannelServesCommandsFromItsPrivateFolder) {
+  platform::ChannelPaths app = paths;
+  app.lock = home.path() + "/.harbend/.kivora.lock";
+  platform::AppChannel opened = platform::openAppChannel(app);
+  ASSERT_EQ(opened.outcome, InstanceLock::Outcome::acquired) << opened.error;
+  ASSERT_TRUE(opened.server) << opened.error;
+  opened.server->start([](const std::string&, CommandServer::Reply reply) { reply("here"); }, rejected);
+  EXPECT_EQ(ask("x").text, "here");
 }
 
 TEST_F(CommandChannelTest, ANonSocketInThePlaceIsLeftAlone) {

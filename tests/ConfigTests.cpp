@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,7 +158,7 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
     writeFile(content);
     int kept = 0;
     Config config;
-    config.onKeptUnreadableFile = [&] { ++kept; };
+    config.onKeptUnreadableFile = [&](const std::string&) { ++kept; };
     EXPECT_EQ(config.values, Config::defaults()) << shown;
     EXPECT_EQ(readFile(), content) << "loading never writes";
     EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
@@ -176,7 +178,7 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
   fs::remove(Config::unreadableCopyPath());
   writeFile(R"({"restore_apps": "yes"})");
   Config readable;
-  readable.onKeptUnreadableFile = [] { ADD_FAILURE() << "kept a readable file"; };
+  readable.onKeptUnreadableFile = [](const std::string&) { ADD_FAILURE() << "kept a readable file"; };
   EXPECT_TRUE(readable.save());
   EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
   EXPECT_EQ(readJSON().at("restore_apps"), "yes");
@@ -184,12 +186,42 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
 
 TEST_F(ConfigTest, AnUnreadableFileThatCannotBeKeptIsNeverWrittenOver) {
   writeFile("{ broken");
-  // An earlier copy that is a folder with content: the move onto it fails.
-  fs::create_directories(Config::unreadableCopyPath() + "/inside");
+  mac.fileSystem.failCalls(platform::FileSystem::Call::rename, EACCES);
   Config config;
   config.values["language"] = "en";
   EXPECT_FALSE(config.save());
   EXPECT_EQ(readFile(), "{ broken");
+}
+
+// Every unreadable file is another lost state of the user's settings: none replaces another.
+TEST_F(ConfigTest, ASecondUnreadableFileIsKeptBesideTheFirst) {
+  std::vector<std::string> keptAs;
+  for (const char* content : {"{ first", "{ second", "{ third"}) {
+    writeFile(content);
+    Config config;
+    config.onKeptUnreadableFile = [&](const std::string& name) { keptAs.push_back(name); };
+    EXPECT_TRUE(config.save());
+  }
+  EXPECT_EQ(keptAs, (std::vector<std::string>{"_config.json.unreadable", "_config.json.unreadable.2",
+                                              "_config.json.unreadable.3"}));
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents(Config::unreadableCopyPath()), "{ first");
+  EXPECT_EQ(contents(Config::unreadableCopyPath() + ".2"), "{ second");
+  EXPECT_EQ(contents(Config::unreadableCopyPath() + ".3"), "{ third");
+}
+
+// The log speaks the interface language.
+TEST_F(ConfigTest, TheLogLineFollowsTheLanguage) {
+  Localization::current = Localization::Lang::en;
+  writeFile("{ broken");
+  Config config;
+  EXPECT_TRUE(config.save());
+  ASSERT_FALSE(mac.log.lines().empty());
+  EXPECT_EQ(mac.log.lines().back(), "Kivora: unreadable settings kept as " + Config::unreadableCopyPath());
+  Localization::current = Localization::Lang::de;
 }
 
 TEST_F(ConfigTest, AnUnreadableFileGivesTheDefaults) {

@@ -357,8 +357,8 @@ TEST_F(ImportExportTest, ExportReplacesAnExistingTargetWithTheStoredFile) {
   EXPECT_EQ(mac.alerts.savePanels[0].title, "Export profile");
   EXPECT_EQ(mac.alerts.savePanels[0].nameFieldStringValue, "Work.json");
   EXPECT_EQ(mac.alerts.savePanels[0].allowedExtensions, (std::vector<std::string>{"json"}));
-  EXPECT_EQ(readFile(outside("Work.json")), stored);
   EXPECT_EQ(notices(), (std::vector<std::string>{"Profile exported|'Work' was saved."}));
+  EXPECT_EQ(readFile(outside("Work.json")), stored);
   EXPECT_EQ(mac.application.policyChanges, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory}));
 }
 

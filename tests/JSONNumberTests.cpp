@@ -57,3 +57,30 @@ TEST(JSONNumber, StrictBoolean) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bracketsNestedTo(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+
+// The depth guard reads strings as the parser does: an escaped quote ends no string, so
+// brackets after it are counted, and brackets inside a string never are.
+TEST(JSONNumberDepth, TheGuardFollowsStringsAndTheirEscapes) {
+  const int deep = JSONNumber::maxDepth + 1, fine = JSONNumber::maxDepth - 1;
+  struct Case {
+    std::string text;
+    bool parsed;
+  };
+  const Case cases[] = {
+      {bracketsNestedTo(fine), true},
+      {bracketsNestedTo(deep), false},
+      {R"(["\"", )" + bracketsNestedTo(deep) + "]", false},      // an escaped quote before the deep part
+      {R"(["a\\", )" + bracketsNestedTo(deep) + "]", false},     // an escaped backslash ends the string after all
+      {R"(["\\\"", )" + bracketsNestedTo(deep) + "]", false},    // both
+      {"[\"" + std::string(static_cast<std::size_t>(deep), '[') + "\"]", true},  // brackets in a string
+      {R"(["\"[[[[[[", )" + bracketsNestedTo(fine - 1) + "]", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JSONNumber::parseFromOutside(c.text).has_value(), c.parsed) << c.text.substr(0, 24);
+}
+
+}  // namespace

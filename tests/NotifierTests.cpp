@@ -48,6 +48,13 @@ TEST_F(NotifierTest, OnlyAnAppBundleWithAnIdentifierUsesTheNotificationCentre) {
   }
 }
 
+// The diagnostics claim no delivery that the scripting host never confirms.
+TEST_F(NotifierTest, TheScriptingRouteIsNotClaimedToDeliver) {
+  EXPECT_EQ(Notifier::authorizationState(), "through the scripting host, unconfirmed (also shown at the status item)");
+  useAppBundle();
+  EXPECT_EQ(Notifier::authorizationState().find("through the scripting host"), std::string::npos);
+}
+
 TEST_F(NotifierTest, ScriptingHostRouteEscapesIntoOneWellFormedLine) {
   struct Case {
     std::string title, message, script;

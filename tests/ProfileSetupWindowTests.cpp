@@ -215,6 +215,7 @@ TEST_F(SetupDialogTest, ValidationAlertsComeInOrderAsSheetsAndKeepTheDialogOpen)
     dialog->networkPopup->choose(c.mode);
     dialog->wifiCombo->setStringValue(c.ssid);
     confirm();
+    mac.settle();  // saves and edits run side by side: each is done before the next starts
     if (c.expected.empty()) {
       EXPECT_TRUE(mac.alerts.shown.empty());
       EXPECT_EQ(dialog->window, nullptr);

@@ -177,6 +177,27 @@ TEST_F(ProfilesEdit, WhenMovingBackFailsTooTheFileStaysUnderItsTemporaryName) {
   EXPECT_TRUE(listedNames().empty());
 }
 
+// What a kill between the two moves leaves behind is found at the next start.
+TEST_F(ProfilesEdit, TheStartUpPutsACaseOnlyRenameCutShortBack) {
+  fileSystem.caseInsensitive = true;
+  fileSystem.failsMove = [](const EditFileSystem::Move& move) { return move.from.find(".rename-") != std::string::npos; };
+  ASSERT_TRUE(Profiles::applyEdit("Work", "work", storedOptions()));
+  fileSystem.failsMove = [](const EditFileSystem::Move&) { return false; };
+  ASSERT_TRUE(listedNames().empty());
+
+  EXPECT_EQ(Profiles::recoverInterruptedRenames(), Strings{"work"});
+  EXPECT_EQ(folderEntries(), Strings{"work.json"});
+  EXPECT_EQ(listedNames(), Strings{"work"});
+
+  // Its name taken meanwhile, it comes back beside that profile; one naming no profile stays hidden.
+  writeProfileFile(".rename-1.json", R"({"profile": "work", "positions": {}})");
+  writeProfileFile(".rename-2.json", R"({"profile": "_config", "positions": {}})");
+  writeProfileFile(".rename-3.json", "not json");
+  EXPECT_EQ(Profiles::recoverInterruptedRenames(), Strings{"work 2"});
+  EXPECT_EQ(listedNames(), (Strings{"work", "work 2"}));
+  EXPECT_EQ(folderEntries(), (Strings{".rename-2.json", ".rename-3.json", "work 2.json", "work.json"}));
+}
+
 TEST_F(ProfilesEdit, AFailedFirstMoveLeavesTheNewContentUnderTheOldName) {
   fileSystem.caseInsensitive = true;
   fileSystem.failsMove = [&](const EditFileSystem::Move& move) { return move.from == dir + "/Work.json"; };

@@ -127,6 +127,23 @@ TEST_F(ProfilesImport, ImportsUnderTheFileNameWhenTheDocumentNamesNoProfile) {
   EXPECT_EQ(readFile(path), R"({"positions": {}})");
 }
 
+TEST_F(ProfilesImport, TheAppsOwnFilesAreNoProfiles) {
+  Localization::current = Localization::Lang::en;
+  const Profiles::Notice refused{"Error", "The file is one of Kivora's own files, not a profile."};
+  for (const char* file : {"_undo.json", "_config.json", "_UNDO.json"}) {
+    SCOPED_TRACE(file);
+    std::string path = pickedFile(file, R"({"positions": {}})");
+    EXPECT_EQ(Profiles::importProfile(path), refused);
+  }
+  std::string named = pickedFile("backup.json", R"({"profile": "_undo", "positions": {}})");
+  EXPECT_EQ(Profiles::importProfile(named), refused);
+  EXPECT_FALSE(Profiles::exists("undo"));
+  EXPECT_FALSE(Profiles::exists("config"));
+  // A leading "_" on any other name is still only dropped.
+  std::string work = pickedFile("_Work.json", R"({"positions": {}})");
+  EXPECT_EQ(Profiles::importProfile(work), (Profiles::Notice{"Profile imported", "'Work' was added."}));
+}
+
 TEST_F(ProfilesImport, ImportsUnderAFreeName) {
   writeProfileFile("Work.json", R"({"profile": "mine"})");
   writeProfileFile("Work 2.json", R"({"profile": "mine too"})");

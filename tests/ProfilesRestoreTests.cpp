@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SwitchLog.h"
 #include "support/PipelineFixture.h"
 #include "support/TestValues.h"
 
@@ -213,6 +214,37 @@ TEST_F(ProfilesRestore, BrowsersWithSavedTabsAreNotLaunchedAsGeneralApplications
   mac.runner.clear();
   restore("Work");
   EXPECT_EQ(mac.opens(), (std::vector<Strings>{{"-b", "com.apple.mail"}, {"-b", safari}, {"-b", chrome}}));
+}
+
+TEST_F(ProfilesRestore, TheLogCountsTheAppsThatWereStarted) {
+  JSON document = fullDocument();
+  document["settings"]["restore_browser_tabs"] = false;
+  document["apps"].push_back(JSON::parse(R"({"name": "Slack", "bundle_id": "com.tinyspeck.slackmacgap",
+                                            "path": "/Applications/Slack.app", "windows": []})"));
+  writeProfile("Work", document);
+  arrangeMac();  // Slack runs already
+  SwitchLog::Collector collector;
+  restore("Work");
+  std::optional<std::int64_t> launched;
+  for (const auto& step : collector.steps())
+    for (const auto& [key, value] : step.counts)
+      if (key == "launched") launched = value;
+  EXPECT_EQ(launched, 2) << "Mail and Safari started; Slack was running";
+}
+
+// Windows are not even tried without the permission; the log still names the cause.
+TEST_F(ProfilesRestore, AMissingAccessibilityPermissionIsLoggedAsItsCause) {
+  JSON document = fullDocument();
+  document["apps"][0]["windows"] = JSON::parse(R"([{"x": 1, "y": 2, "w": 300, "h": 200}])");
+  writeProfile("Work", document);
+  arrangeMac();
+  platform.accessibility.trusted = false;
+  SwitchLog::Collector collector;
+  auto result = restore("Work");
+  ASSERT_TRUE(result.warning);
+  const Shell::Failure missing{Shell::Cause::accessibilityMissing, std::nullopt, ""};
+  const auto& failures = collector.failures();
+  EXPECT_NE(std::find(failures.begin(), failures.end(), missing), failures.end());
 }
 
 TEST_F(ProfilesRestore, OlderDocumentsKeepBrowserWindowsInTheAppRecordsAndOnePictureAsAString) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -415,6 +419,46 @@ TEST_F(UpdateTest, UnreachableServiceIsATransportError) {
   EXPECT_FALSE(transport->description.empty());
 }
 
+// The failures a person meets most are told in their language, not the network library's.
+TEST_F(UpdateTest, TimeOutsAndCertificatesAreToldInTheUsersLanguage) {
+  // A server that takes the connection and never answers; the wait is short for the test.
+  int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string silentBase = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char *de, *en;
+  };
+  const Case cases[] = {
+      {"time-out", [&] { settings.apiBaseURL = silentBase; settings.checkTimeoutSeconds = 0.2; },
+       "Der Update-Server hat nicht rechtzeitig geantwortet.", "The update server did not answer in time."},
+      {"certificate", [&] { settings.caFile.reset(); },
+       "Die Verbindung zum Update-Server ist nicht sicher: sein Zertifikat wurde nicht anerkannt.",
+       "The connection to the update server is not secure: its certificate was not accepted."},
+  };
+  api.serve(latestPath, 200, releaseDocument("v1.7.0"));
+  for (const auto& c : cases) {
+    for (auto language : {Localization::Lang::de, Localization::Lang::en}) {
+      Localization::current = language;
+      const UpdateManager::Settings usual = settings;
+      c.arrange();
+      auto error = alternative<UpdateManager::Error>(fetch());
+      settings = usual;
+      ASSERT_TRUE(error) << c.what;
+      EXPECT_EQ(UpdateManager::errorDescription(*error), language == Localization::Lang::de ? c.de : c.en) << c.what;
+    }
+  }
+  ::close(silent);
+}
+
 TEST_F(UpdateTest, Status403EndsInTheFailedCheckAlert) {
   api.serve(latestPath, 403, "{}");
   UpdateManager::checkForUpdates(settings);
@@ -457,7 +501,7 @@ TEST_F(UpdateTest, NewerReleaseIsDownloadedVerifiedAndOpened) {
 
 TEST_F(UpdateTest, UpdateAlertSpeaksGerman) {
   Localization::current = Localization::Lang::de;
-  publish("v1.7.0", "Kivora.dmg", "x", std::nullopt);
+  publish("v1.7.0", "Kivora.dmg", "x", "sha256:" + oneShotSHA256("x"));
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
   UpdateManager::checkForUpdates(settings);
   mac.settle();
@@ -653,11 +697,20 @@ TEST_F(UpdateTest, AnImageWithoutADigestIsKeptButNotOpened) {
   mac.alerts.answerNext(platform::Alerts::firstButton);
   UpdateManager::checkForUpdates(settings);
   mac.settle();
+  // Nothing promises to open what will not be opened.
+  ASSERT_EQ(mac.alerts.shown.size(), 1u);
+  const auto& alert = mac.alerts.shown[0].alert;
+  EXPECT_EQ(alert.informativeText,
+            "Version v1.7.0 is available (installed: v1.6.0). The DMG will be downloaded after confirmation; without a "
+            "checksum it will not be opened.");
+  EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Download", "Cancel"}));
+  const std::pair<std::string, std::string> unverifiedStart{
+      "Update download started", "The DMG will be downloaded; without a checksum it will not be opened."};
   const std::string saved = downloads() + "/Kivora-1.7.0.dmg";
   EXPECT_EQ(contents(saved), "unverified image");
   EXPECT_TRUE(mac.workspace.openedURLs().empty());
   EXPECT_EQ(notifications(),
-            (std::vector{started, std::pair<std::string, std::string>{
+            (std::vector{unverifiedStart, std::pair<std::string, std::string>{
                                       "Update downloaded", "The DMG could not be verified and was not opened: " + saved}}));
 }
 

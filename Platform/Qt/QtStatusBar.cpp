@@ -84,6 +84,8 @@ class BarWindow final : public QWidget {
         menu_(menu),
         label_(new QLabel(this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The bar never becomes the active window, where Qt shows tool tips only.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(QStringLiteral("Kivora"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -115,7 +117,10 @@ class BarWindow final : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-    menu_.popup(mapToGlobal(QPoint(0, height())));
+    // Where the click landed on the screen, not where Qt believes the window is: a window
+    // manager may still be moving a window that was only just placed.
+    const QPoint topLeft = event->globalPosition().toPoint() - event->position().toPoint();
+    menu_.popup(topLeft + QPoint(0, height()));
   }
 
  private:

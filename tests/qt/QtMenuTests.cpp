@@ -9,6 +9,10 @@
 #include <QPalette>
 #include <QStyleOptionMenuItem>
 #include <QtTest/QTest>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 
 #include "Platform/Qt/QtMenu.h"
 #include "Platform/Qt/QtPlatform.h"
@@ -178,6 +182,35 @@ TEST(QtStatusBar, WithoutATrayABarWindowShowsTheTitleAndOpensTheMenu) {
   EXPECT_FALSE(label->pixmap().isNull());
   EXPECT_EQ(label->pixmap().height(), 18);
   QFile::remove(iconPath);
+}
+
+// A window manager may still be moving the bar when it is clicked: the menu opens under the
+// bar where the click landed, and the bar, never the active window, shows its tool tip.
+TEST(QtStatusBar, TheBarsMenuOpensWhereItWasClickedAndItsToolTipShows) {
+  qtbackend::QtPlatform qt;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  auto statusItem = qt.statusBar.statusItem(StatusBar::variableLength);
+  statusItem->setTitle("🗂");
+  statusItem->setToolTip("Switching to 'Home' …");
+  statusItem->setMenu(sampleMenu());
+  QWidget* bar = qt.statusBar.barWindow(*statusItem);
+  ASSERT_NE(bar, nullptr);
+
+  const QPoint local(4, 3), screen(bar->mapToGlobal(QPoint(0, 0)) + QPoint(-300, 40) + local);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(screen), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QMenu* rendered = qt.statusBar.menu(*statusItem);
+  ASSERT_TRUE(rendered->isVisible());
+  EXPECT_EQ(rendered->pos(), screen - local + QPoint(0, bar->height()));
+  rendered->hide();
+
+  ASSERT_FALSE(bar->isActiveWindow());
+  QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(bar, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Switching to 'Home' …");
+  QToolTip::hideText();
 }
 
 namespace {

@@ -18,7 +18,13 @@ namespace {
 
 class DesktopIconsEndToEndTest : public simtest::SimAppOnVirtualTime {
  protected:
-  std::int32_t finderPid() { return mac().runningByBundleID("com.apple.finder")->pid; }
+  // 0 when no Finder runs, so a test fails there instead of the whole suite.
+  std::int32_t finderPid() {
+    const Mac state = mac();
+    const sim::RunningApp* finder = state.runningByBundleID("com.apple.finder");
+    EXPECT_NE(finder, nullptr) << "no Finder runs";
+    return finder ? finder->pid : 0;
+  }
   std::vector<std::string> finderShows() {
     std::vector<std::string> names;
     for (const auto& item : mac().desktopItems(box.desktop)) names.push_back(item.name);
@@ -62,9 +68,13 @@ TEST_F(DesktopIconsEndToEndTest, AFinderThatShowsAllFilesIsToldToHideThemAgain) 
 
   EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}}), (Counts{1, 0}));
   Mac after = mac();
-  EXPECT_EQ(*after.preference("com.apple.finder", "AppleShowAllFiles"), false);
+  const auto* showAll = after.preference("com.apple.finder", "AppleShowAllFiles");
+  ASSERT_NE(showAll, nullptr);
+  EXPECT_EQ(*showAll, false);
   EXPECT_FALSE(after.finder.showsAllFiles);
-  EXPECT_NE(after.runningByBundleID("com.apple.finder")->pid, before);
+  const auto* finder = after.runningByBundleID("com.apple.finder");
+  ASSERT_NE(finder, nullptr) << "the Finder did not come back";
+  EXPECT_NE(finder->pid, before);
   EXPECT_EQ(finderShows(), (std::vector<std::string>{"Projects", "Report 2025.pdf", "Screenshot.png"}));
 }
 

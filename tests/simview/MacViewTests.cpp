@@ -128,6 +128,17 @@ TEST_F(MacViewTest, ItFollowsMacJsonAsItIsReplaced) {
   EXPECT_EQ(view->scene().icons.size(), 2u);
 }
 
+// A quit takes its time: when it comes due the window goes, though no file changed then.
+TEST_F(MacViewTest, AQuitThatComesDueIsDrawnWithoutAFileChanging) {
+  const std::string app = mac().running.front().name;
+  box.state.change([&](sim::Mac& m) { m.running.front().quitsAt = box.state.now() + 0.2; });
+  QSignalSpy reloaded(view.get(), &MacView::reloaded);
+  ASSERT_TRUE(reloaded.wait(5000));
+  ASSERT_FALSE(view->scene().windows.empty()) << "still quitting";
+  ASSERT_TRUE(reloaded.wait(5000)) << "no redraw when the quit came due";
+  EXPECT_TRUE(view->scene().windows.empty()) << app;
+}
+
 TEST_F(MacViewTest, AViewOpenedBeforeTheMacExistsSeesItArrive) {
   const std::string root = box.base + "/later";
   MacView early(root, box.desktop);
@@ -187,6 +198,19 @@ TEST_F(MacViewTest, ItsContextMenuDoesWhatAPersonDoesByHand) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], (nlohmann::json{{"event", "wake"}}));
   EXPECT_EQ(events[1], (nlohmann::json{{"event", "key"}, {"modifierFlags", (1 << 20) | (1 << 18)}, {"keyCode", 18}}));
+}
+
+// A browser window titled with its address: the '/' of the name splits no submenu.
+TEST_F(MacViewTest, ANameWithASlashStaysOneEntry) {
+  box.state.change([](sim::Mac& m) { m.running.front().windows.front().title = "https://example.com/a"; });
+  ASSERT_TRUE(QSignalSpy(view.get(), &MacView::reloaded).wait(5000));
+  bool found = false;
+  for (const auto& action : view->actionsAt(at({800, 400})))
+    if (action.path.startsWith("Close ")) {
+      found = true;
+      EXPECT_EQ(action.parts, QStringList{QString::fromUtf8("Close “https://example.com/a”")});
+    }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(MacViewTest, AQuitThatIsIgnoredIsSaidAndChangesNothing) {

@@ -55,6 +55,8 @@ MacView::MacView(std::string root, std::string desktopFolder, QWidget* parent)
     relayout();
     armBannerTimer();
   });
+  pendingTimer_.setSingleShot(true);
+  connect(&pendingTimer_, &QTimer::timeout, this, &MacView::reload);
   clockTimer_.setSingleShot(true);
   connect(&clockTimer_, &QTimer::timeout, this, [this] {
     relayout();
@@ -97,7 +99,7 @@ void MacView::reload() {
                       return a.name == b.name && a.hidden == b.hidden && a.isFolder == b.isFolder &&
                              a.position == b.position;
                     });
-  if (same) return;
+  if (same) return armPendingTimer();
   // Banners for the notifications delivered since the last look.
   if (firstRead_ || fresh.notifications.size() < notificationsSeen_) notificationsSeen_ = fresh.notifications.size();
   auto until = std::chrono::steady_clock::now() + bannerTime;
@@ -110,7 +112,27 @@ void MacView::reload() {
   setMouseTracking(mac_.dock.autohide);
   relayout();
   armBannerTimer();
+  armPendingTimer();
   emit reloaded();
+}
+
+void MacView::armPendingTimer() {
+  double due = 0;
+  auto sooner = [&due](double at) {
+    if (at > 0 && (due == 0 || at < due)) due = at;
+  };
+  for (const RunningApp& app : mac_.running) {
+    sooner(app.readyAt);
+    sooner(app.quitsAt);
+  }
+  for (const auto& restart : mac_.launchd.restarting) sooner(restart.at);
+  if (due == 0) {
+    pendingTimer_.stop();
+    return;
+  }
+  // A little after, so the read finds it happened; at most a minute, as the clock may be the root's.
+  const double wait = std::clamp(due - state_.now() + 0.02, 0.0, 60.0);
+  pendingTimer_.start(static_cast<int>(wait * 1000));
 }
 
 void MacView::relayout() {
@@ -334,38 +356,43 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
   auto add = [&](QString path, std::function<void(Mac&)> fn) {
     actions.push_back(Action{std::move(path), [this, fn = std::move(fn)] { change(fn); }});
   };
+  // The last part holds a name of the Mac's, taken as it is.
+  auto addNamed = [&](QStringList parts, std::function<void(Mac&)> fn) {
+    QString path = parts.join('/');
+    actions.push_back(Action{std::move(path), [this, fn = std::move(fn)] { change(fn); }, std::move(parts)});
+  };
   const Hit hit = hitTest(scene_, toMac(widgetPoint));
   auto appActions = [&](std::int32_t pid, const std::string& name, bool hidden) {
     if (hidden)
-      add("Show " + qs(name), [pid](Mac& mac) {
+      addNamed({"Show " + qs(name)}, [pid](Mac& mac) {
         if (RunningApp* app = mac.runningByPid(pid)) app->hidden = false;
       });
     else
-      add("Hide " + qs(name), [pid](Mac& mac) { user::hideApp(mac, pid); });
-    add("Quit " + qs(name), [pid](Mac& mac) { user::quitApp(mac, pid, false); });
-    add("Force Quit " + qs(name), [pid](Mac& mac) { user::quitApp(mac, pid, true); });
+      addNamed({"Hide " + qs(name)}, [pid](Mac& mac) { user::hideApp(mac, pid); });
+    addNamed({"Quit " + qs(name)}, [pid](Mac& mac) { user::quitApp(mac, pid, false); });
+    addNamed({"Force Quit " + qs(name)}, [pid](Mac& mac) { user::quitApp(mac, pid, true); });
   };
 
   if (hit.kind == Hit::Kind::icon) {
     const DesktopItem item = scene_.icons[hit.index].item;
-    add((item.hidden ? "Show " : "Hide ") + quoted(item.name),
+    addNamed({(item.hidden ? "Show " : "Hide ") + quoted(item.name)},
         [item](Mac& mac) { mac.setHidden(item.path, !item.hidden); });
   } else if (hit.kind == Hit::Kind::window || hit.kind == Hit::Kind::titleBar || hit.kind == Hit::Kind::resize) {
     const SceneWindow window = scene_.windows[hit.index];
     const std::string title = window.window.title.empty() ? window.appName : window.window.title;
-    add("Bring " + quoted(title) + " to Front",
+    addNamed({"Bring " + quoted(title) + " to Front"},
         [window](Mac& mac) { user::raiseWindow(mac, window.pid, window.index); });
-    add("Close " + quoted(title), [window](Mac& mac) { user::closeWindow(mac, window.pid, window.index); });
+    addNamed({"Close " + quoted(title)}, [window](Mac& mac) { user::closeWindow(mac, window.pid, window.index); });
     appActions(window.pid, window.appName, false);
   } else if (hit.kind == Hit::Kind::dockTile) {
     const DockTile tile = scene_.tiles[hit.index];
     const std::string app = tile.bundleID.empty() ? tile.name : tile.bundleID;
-    add((tile.pid ? "Bring Forward " : "Open ") + qs(tile.name), [app](Mac& mac) { user::openApp(mac, app); });
+    addNamed({(tile.pid ? "Bring Forward " : "Open ") + qs(tile.name)}, [app](Mac& mac) { user::openApp(mac, app); });
     if (tile.pid) appActions(tile.pid, tile.name, tile.hidden);
   }
 
   for (const auto& name : hiddenItemNames())
-    add("Show Hidden Item/" + qs(name), [path = desktopFolder_ + "/" + name](Mac& mac) { mac.setHidden(path, false); });
+    addNamed({"Show Hidden Item", qs(name)}, [path = desktopFolder_ + "/" + name](Mac& mac) { mac.setHidden(path, false); });
   const bool hasPort = std::any_of(mac_.network.services.begin(), mac_.network.services.end(),
                                    [](const NetworkService& s) { return s.type == "Ethernet"; });
   if (hasPort) {
@@ -377,9 +404,9 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
     const bool on = mac_.wifi.interfaces.front().power;
     add(on ? "Wi-Fi/Turn Wi-Fi Off" : "Wi-Fi/Turn Wi-Fi On", [on](Mac& mac) { user::firstWiFi(mac).power = !on; });
     for (const auto& ssid : mac_.wifi.knownNetworks)
-      add("Wi-Fi/Join/" + qs(ssid), [ssid](Mac& mac) { mac.joinNetwork(user::firstWiFi(mac).name, ssid); });
+      addNamed({"Wi-Fi", "Join", qs(ssid)}, [ssid](Mac& mac) { mac.joinNetwork(user::firstWiFi(mac).name, ssid); });
     if (!mac_.wifi.interfaces.front().ssid.empty())
-      add("Wi-Fi/Leave " + qs(mac_.wifi.interfaces.front().ssid), [](Mac& mac) { user::firstWiFi(mac).ssid.clear(); });
+      addNamed({"Wi-Fi", "Leave " + qs(mac_.wifi.interfaces.front().ssid)}, [](Mac& mac) { user::firstWiFi(mac).ssid.clear(); });
   }
   add(mac_.system.dark ? "Appearance/Light" : "Appearance/Dark",
       [dark = !mac_.system.dark](Mac& mac) { mac.system.dark = dark; });
@@ -399,7 +426,7 @@ void MacView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   std::map<QString, QMenu*> submenus;
   for (const Action& action : actions) {
-    QStringList parts = action.path.split('/');
+    QStringList parts = action.parts.isEmpty() ? action.path.split('/') : action.parts;
     QMenu* parent = &menu;
     QString prefix;
     for (int i = 0; i + 1 < parts.size(); ++i) {

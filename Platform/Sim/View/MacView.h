@@ -29,9 +29,12 @@ class MacView : public QWidget {
   MacView(std::string root, std::string desktopFolder, QWidget* parent = nullptr);
 
   // One entry of the context menu: "Wi-Fi/Join/Office" puts it in submenus.
+  // Entries that name something of the Mac (a window title may be a URL) give
+  // their submenus and title in `parts`, so a '/' in a name splits nothing.
   struct Action {
     QString path;
     std::function<void()> run;
+    QStringList parts = {};
   };
   std::vector<Action> actionsAt(QPointF widgetPoint);
 
@@ -68,6 +71,8 @@ class MacView : public QWidget {
   void say(const std::string& message);
   void armBannerTimer();
   void armClockTimer();
+  // A launch or quit under way changes the Mac when it comes due, with no file changing.
+  void armPendingTimer();
   std::vector<std::string> hiddenItemNames() const;
 
   MacState state_;
@@ -81,6 +86,7 @@ class MacView : public QWidget {
   QTimer reloadSoon_{this};  // folds a burst of file events into one read
   QTimer bannerTimer_{this};
   QTimer clockTimer_{this};
+  QTimer pendingTimer_{this};
   QString fixedClock_;
   bool revealDock_ = false;
   std::size_t notificationsSeen_ = 0;
