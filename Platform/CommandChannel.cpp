@@ -236,20 +236,20 @@ void CommandServer::setLimits(double requestSeconds, std::size_t connections) {
 // One thread watches every connection at once; none is read until it has
 // something, so a silent or dripping client holds nobody else.
 void CommandServer::serve() {
-  using Clock = std::chrono::steady_clock;
-  const auto allowed = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(requestSeconds_));
+  using SteadyClock = std::chrono::steady_clock;
+  const auto allowed = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(requestSeconds_));
   std::vector<Arriving> arriving;
   std::vector<pollfd> watched;
   while (!stopping_) {
     watched.assign({{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}});
-    auto soonest = Clock::time_point::max();
+    auto soonest = SteadyClock::time_point::max();
     for (const auto& each : arriving) {
       watched.push_back({each.connection->fd, POLLIN, 0});
       soonest = std::min(soonest, each.deadline);
     }
     int timeout = -1;
     if (!arriving.empty()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - SteadyClock::now()).count();
       timeout = static_cast<int>(std::clamp<long long>(left + 1, 0, 60000));
     }
     if (::poll(watched.data(), watched.size(), timeout) < 0) {
@@ -257,7 +257,7 @@ void CommandServer::serve() {
       return;
     }
     if (stopping_ || watched[1].revents) return;
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     std::vector<Arriving> waiting;
     for (std::size_t i = 0; i < arriving.size(); ++i) {
       Arriving& each = arriving[i];
