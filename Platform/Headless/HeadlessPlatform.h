@@ -171,7 +171,8 @@ class HeadlessWorkspace final : public platform::Workspace {
 
 class HeadlessScreens final : public platform::Screens {
  public:
-  // One 1440 × 900 screen with a 25-point menu bar by default.
+  // One 1440 × 900 screen with a 25-point menu bar by default, of unknown
+  // identity (a test that needs one gives its screens theirs).
   HeadlessScreens();
   std::vector<platform::Screen> screens() const override;
   // Tells the observers (on the calling thread, which plays the main thread)

@@ -120,7 +120,8 @@ std::vector<platform::Screen> SimScreens::screens() const {
   std::vector<platform::Screen> result;
   for (const auto& screen : snapshot(state_).screens) {
     auto rect = [](const Frame& f) { return platform::Rect{f.x, f.y, f.w, f.h}; };
-    result.push_back(platform::Screen{rect(screen.frame), rect(screen.visibleFrame)});
+    result.push_back(
+        platform::Screen{rect(screen.frame), rect(screen.visibleFrame), screen.displayID, screen.uuid, screen.name});
   }
   return result;
 }
