@@ -21,6 +21,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/LocalSocket.h"
+#include "Platform/OS.h"
 
 namespace platform {
 
@@ -79,11 +80,7 @@ ChannelPaths channelPaths(const std::string& home, const std::string& runtimeFol
   return paths;
 }
 
-ChannelPaths channelPaths(const std::string& home) {
-  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
-    if (const char* value = std::getenv(name); value && value[0] == '/') return channelPaths(home, value);
-  return channelPaths(home, "/tmp");
-}
+ChannelPaths channelPaths(const std::string& home) { return channelPaths(home, os::userTemporaryFolder()); }
 
 std::optional<std::string> makePrivateFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errorText(folder, errno);

@@ -28,7 +28,7 @@ struct ChannelPaths {
 // The paths for `home` under `runtimeFolder` (the user's runtime folder, a
 // temporary folder when empty). Nothing is created.
 ChannelPaths channelPaths(const std::string& home, const std::string& runtimeFolder);
-// The same under $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// The same under the user's temporary folder (os::userTemporaryFolder).
 ChannelPaths channelPaths(const std::string& home);
 
 // Creates `folder` with mode 0700 if needed and makes sure it is a real

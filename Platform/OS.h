@@ -6,8 +6,8 @@
 #include <string>
 
 // The few system calls whose names differ between the systems the platform
-// layer runs on, behind one name each (Platform/Linux/OS.cpp here; the macOS
-// forms are named beside each). Any thread.
+// layer runs on, behind one name each (Platform/Linux/OS.cpp here,
+// Platform/Mac/OS.cpp on macOS; the macOS forms are named beside each). Any thread.
 namespace platform::os {
 
 // Renames `from` to `to` unless `to` exists: 0, or the errno value (EEXIST when
@@ -26,5 +26,10 @@ std::string executablePath();
 // count, as in the figure macOS reports as the system uptime
 // (mach_absolute_time there).
 double awakeUptime();
+
+// The user's own folder for temporary files and sockets: $XDG_RUNTIME_DIR,
+// else $TMPDIR, else /tmp. macOS: confstr(_CS_DARWIN_USER_TEMP_DIR), a folder
+// of mode 0700 under /var/folders.
+std::string userTemporaryFolder();
 
 }  // namespace platform::os

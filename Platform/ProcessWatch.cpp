@@ -1,17 +1,26 @@
 #include "Platform/ProcessWatch.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 extern char** environ;
 
 namespace platform {
+
+std::shared_mutex& descriptorCreationLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+bool closeOnExec(int fd) { return ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0; }
 
 void FileDescriptor::reset() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
@@ -37,8 +46,17 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
-  const short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  const bool ready = posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO) == 0 &&
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  bool ready = true;
+#ifdef POSIX_SPAWN_CLOEXEC_DEFAULT
+  // Only what the file actions name reaches the child, whoever forgot FD_CLOEXEC.
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+  ready = posix_spawn_file_actions_addinherit_np(&actions, STDIN_FILENO) == 0;
+  std::unique_lock<std::shared_mutex> guard;
+#else
+  std::unique_lock guard(descriptorCreationLock());
+#endif
+  ready = ready && posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO) == 0 &&
                      posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO) == 0 &&
                      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
                      posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
@@ -46,6 +64,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
   pid_t pid = 0;
   const bool started =
       ready && posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+  if (guard.owns_lock()) guard.unlock();
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (!started) return nullptr;

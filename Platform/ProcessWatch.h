@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,8 @@
 // pipes, a way to wake readers blocked on them, and the child's end seen at
 // once. Any thread. The runner's own logic (time limits, the kill sequence,
 // draining the streams) stays with the runner; only the system calls differ
-// between systems (Platform/Linux/ProcessWatch.cpp here; kqueue on macOS).
+// between systems (Platform/Linux/ProcessWatch.cpp here; Platform/Posix/ and
+// kqueue in Platform/Mac/ on macOS).
 namespace platform {
 
 // Owns one file descriptor and closes it exactly once.
@@ -47,6 +49,14 @@ struct Pipe {
 // Both ends close-on-exec from the start, so a child spawned at the same moment
 // by another thread never inherits them and holds them open.
 bool makePipe(Pipe& pipe);
+
+// Where a descriptor is made close-on-exec in a second step (plain POSIX), its
+// maker holds this lock shared across both steps and the spawn holds it
+// exclusively, so no child starts in between. A spawn that closes every
+// descriptor it was not given (POSIX_SPAWN_CLOEXEC_DEFAULT) needs no lock.
+std::shared_mutex& descriptorCreationLock();
+// Sets FD_CLOEXEC on `fd`; false when the system refuses.
+bool closeOnExec(int fd);
 
 // A descriptor that becomes readable, for good, once `raise` is called: it
 // wakes readers blocked in poll on their pipe, which closing the pipe from

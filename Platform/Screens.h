@@ -30,7 +30,8 @@ class Screens : public Service<Screens> {
   virtual std::vector<Screen> screens() const = 0;
 
   // The observer is called on the main thread after screens were added,
-  // removed, moved or resized.
+  // removed, moved or resized; as on a Mac, also now and then when nothing
+  // that screens() shows has changed.
   ObserverToken addDidChangeObserver(std::function<void()> observer) { return observers_.add(std::move(observer)); }
   void removeObserver(ObserverToken token) { observers_.remove(token); }
 

@@ -262,7 +262,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     }
   }
 
-  const auto layout = JSONNumber::intDicts(JSONNumber::member(document, "display_layout"), JSONNumber::frameKeys());
+  const auto layout = Displays::storedLayout(JSONNumber::member(document, "display_layout"));
   if (plan.positions && !layout.empty() && !Displays::layoutsMatch(layout, displayLayout))
     warnings.push_back(displayWarning());
 
@@ -283,7 +283,7 @@ std::optional<std::string> profileForLayout(const std::vector<Displays::Frame>& 
     auto document = load(name);
     if (!document) continue;
     // A profile without a stored arrangement fits no arrangement in particular.
-    const auto stored = JSONNumber::intDicts(JSONNumber::member(*document, "display_layout"), JSONNumber::frameKeys());
+    const auto stored = Displays::storedLayout(JSONNumber::member(*document, "display_layout"));
     if (!stored.empty() && !layout.empty() && Displays::layoutsMatch(stored, layout)) return name;
   }
   return std::nullopt;

@@ -51,11 +51,7 @@ JSON positionsObject(const PositionMap& positions) {
   return object;
 }
 
-JSON layoutArray(const std::vector<Displays::Frame>& layout) {
-  JSON frames = JSON::array();
-  for (const auto& frame : layout) frames.push_back({{"x", frame.x}, {"y", frame.y}, {"w", frame.w}, {"h", frame.h}});
-  return frames;
-}
+JSON layoutArray(const std::vector<Displays::Frame>& layout) { return Displays::layoutJSON(layout); }
 
 JSON appsArray(const std::vector<Apps::AppInfo>& apps) {
   JSON records = JSON::array();

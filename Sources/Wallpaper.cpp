@@ -74,25 +74,13 @@ std::int64_t rounded(double value) { return static_cast<std::int64_t>(std::llrou
 
 using Quad = std::array<std::int64_t, 4>;
 
-// A missing member counts as 0.
-Quad quad(const IntDict& frame) {
-  Quad members{};
-  const auto& keys = JSONNumber::frameKeys();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    auto found = frame.find(keys[i]);
-    if (found != frame.end()) members[i] = found->second;
-  }
-  return members;
-}
-
 Quad quad(const Frame& frame) { return {frame.x, frame.y, frame.w, frame.h}; }
 
-template <class Source>
-std::vector<Quad> sortedQuads(const std::vector<Source>& frames) {
+std::vector<Quad> sortedQuads(const std::vector<const Frame*>& frames) {
   std::vector<Quad> quads;
   quads.reserve(frames.size());
-  for (const auto& frame : frames) quads.push_back(quad(frame));
-  std::stable_sort(quads.begin(), quads.end());
+  for (const Frame* frame : frames) quads.push_back(quad(*frame));
+  std::sort(quads.begin(), quads.end());
   return quads;
 }
 
@@ -102,15 +90,57 @@ std::vector<Frame> getLayout() {
   std::vector<Frame> layout;
   for (const auto& screen : platform::Screens::shared().screens()) {
     const auto& f = screen.frame;
-    layout.push_back({rounded(f.x), rounded(f.y), rounded(f.width), rounded(f.height)});
+    layout.push_back({rounded(f.x), rounded(f.y), rounded(f.width), rounded(f.height), screen.uuid});
   }
   return layout;
 }
 
-bool layoutsMatch(const std::vector<IntDict>& stored, const std::vector<Frame>& current) {
+std::vector<Frame> storedLayout(const JSON* value) {
+  std::vector<Frame> layout;
+  if (!value || !value->is_array()) return layout;
+  for (const auto& element : *value) {
+    const auto frame = JSONNumber::intDict(&element, JSONNumber::frameKeys());
+    if (!frame) continue;
+    const std::string* uuid = JSONNumber::string_(JSONNumber::member(element, "uuid"));
+    layout.push_back({frame->at("x"), frame->at("y"), frame->at("w"), frame->at("h"), uuid ? *uuid : std::string()});
+  }
+  return layout;
+}
+
+JSON layoutJSON(const std::vector<Frame>& layout) {
+  JSON frames = JSON::array();
+  for (const auto& frame : layout) {
+    JSON entry = {{"x", frame.x}, {"y", frame.y}, {"w", frame.w}, {"h", frame.h}};
+    if (!frame.uuid.empty()) entry["uuid"] = frame.uuid;
+    frames.push_back(std::move(entry));
+  }
+  return frames;
+}
+
+bool layoutsMatch(const std::vector<Frame>& stored, const std::vector<Frame>& current) {
   if (stored.empty() || current.empty()) return true;
   if (stored.size() != current.size()) return false;
-  return sortedQuads(stored) == sortedQuads(current);
+  const bool everyCurrentKnown =
+      std::all_of(current.begin(), current.end(), [](const Frame& frame) { return !frame.uuid.empty(); });
+  std::vector<bool> paired(current.size(), false);
+  std::vector<const Frame*> restStored, restCurrent;
+  for (const auto& frame : stored) {
+    std::size_t found = current.size();
+    if (!frame.uuid.empty())
+      for (std::size_t i = 0; i < current.size(); ++i)
+        if (!paired[i] && current[i].uuid == frame.uuid) found = i;
+    if (found < current.size()) {
+      if (quad(frame) != quad(current[found])) return false;  // the same screen, moved or resized
+      paired[found] = true;
+    } else if (!frame.uuid.empty() && everyCurrentKnown) {
+      return false;  // that screen is not attached: another one of its size may be
+    } else {
+      restStored.push_back(&frame);
+    }
+  }
+  for (std::size_t i = 0; i < current.size(); ++i)
+    if (!paired[i]) restCurrent.push_back(&current[i]);
+  return sortedQuads(restStored) == sortedQuads(restCurrent);
 }
 
 }  // namespace Displays

@@ -26,19 +26,31 @@ namespace Displays {
 
 // A screen's frame in global screen points (origin at the bottom left of the
 // primary screen), rounded half away from zero.
+// `uuid` is the screen's identity where the system tells it (empty otherwise):
+// two monitors of the same size in the same place are told apart by it.
 struct Frame {
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t w = 0;
   std::int64_t h = 0;
+  std::string uuid{};
   bool operator==(const Frame&) const = default;
 };
 
 // One frame per screen, the screen with the menu bar first.
 std::vector<Frame> getLayout();
 
-// Whether the stored frames (read with the frame keys) are the current ones in
-// any order. Nothing to compare on either side counts as a match.
-bool layoutsMatch(const std::vector<IntDict>& stored, const std::vector<Frame>& current);
+// A profile's "display_layout": the frame keys and, where stored, "uuid".
+// Entries without a whole frame of integers are skipped.
+std::vector<Frame> storedLayout(const JSON* value);
+// The same as JSON, the uuid beside the frame where there is one.
+JSON layoutJSON(const std::vector<Frame>& layout);
+
+// Whether the stored arrangement is the current one, in any order: screens
+// known by identity on both sides are paired by it and must have kept their
+// frame, and a stored screen whose identity no current screen has is missing,
+// unless some current screen's identity is unknown; what remains is matched by
+// frame. Nothing to compare on either side counts as a match.
+bool layoutsMatch(const std::vector<Frame>& stored, const std::vector<Frame>& current);
 
 }  // namespace Displays

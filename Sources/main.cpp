@@ -16,6 +16,7 @@
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
+#include "Platform/OS.h"
 #include "Platform/ProcessInfo.h"
 #ifdef __APPLE__
 #include "Platform/Cocoa/CocoaPlatform.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   // The simulated Mac provides what the app reads of the machine: its
   // workspace, screens, Wi-Fi, cable, key presses, URLs and outside programs.
   sim::SimServices mac(sim::MacState::defaultRoot());
+  // As Launch Services learns an app the first time it runs: `open kivora://…` can start it then.
+  mac.urlEvents.registerWithLaunchServices(platform::os::executablePath());
   platform::ExecutableBundle bundle;
   platform::StderrLog log;
   platform::ScopedService<platform::Bundle> bundleService(&bundle);

@@ -138,11 +138,10 @@ TEST(Displays, LayoutRoundsEveryMemberHalfAwayFromZero) {
 }
 
 TEST(Displays, LayoutsMatchInAnyOrderAndExactly) {
-  const std::vector<IntDict> stored{{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}},
-                                    {{"x", 1440}, {"y", 0}, {"w", 1920}, {"h", 1080}}};
+  const std::vector<Frame> stored{{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
   struct Case {
     const char* what;
-    std::vector<IntDict> stored;
+    std::vector<Frame> stored;
     std::vector<Frame> current;
     bool matches;
   };
@@ -156,10 +155,55 @@ TEST(Displays, LayoutsMatchInAnyOrderAndExactly) {
       {"a screen more", stored, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}, {0, 900, 800, 600}}, false},
       {"nothing stored", {}, {{0, 0, 1440, 900}}, true},
       {"no screen", stored, {}, true},
-      {"missing members count as 0", {{{"w", 1440}, {"h", 900}}}, {{0, 0, 1440, 900}}, true},
       {"same screens twice", {stored[0], stored[0]}, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(Displays::layoutsMatch(c.stored, c.current), c.matches) << c.what;
+}
+
+TEST(Displays, ScreensKnownByIdentityArePairedByItBeforeTheirFrames) {
+  const Frame builtIn{0, 0, 1440, 900, "BUILT-IN"};
+  const Frame dell{1440, 0, 1920, 1080, "DELL"};
+  const Frame otherOfTheSameSize{1440, 0, 1920, 1080, "OTHER"};
+  const Frame bare{1440, 0, 1920, 1080, ""};
+  struct Case {
+    const char* what;
+    std::vector<Frame> stored;
+    std::vector<Frame> current;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"the same screens", {builtIn, dell}, {dell, builtIn}, true},
+      {"another monitor of the same size in the same place", {builtIn, dell}, {builtIn, otherOfTheSameSize}, false},
+      {"the same monitor moved", {builtIn, dell}, {builtIn, Frame{0, 900, 1920, 1080, "DELL"}}, false},
+      {"two monitors of one size swapped", {Frame{0, 0, 1920, 1080, "A"}, Frame{1920, 0, 1920, 1080, "B"}},
+       {Frame{0, 0, 1920, 1080, "B"}, Frame{1920, 0, 1920, 1080, "A"}}, false},
+      {"an old profile without identities", {Frame{0, 0, 1440, 900}, bare}, {builtIn, dell}, true},
+      {"a system that cannot tell identities", {builtIn, dell}, {Frame{0, 0, 1440, 900}, bare}, true},
+      {"one side partly known", {builtIn, bare}, {builtIn, otherOfTheSameSize}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Displays::layoutsMatch(c.stored, c.current), c.matches) << c.what;
+}
+
+TEST(Displays, AStoredLayoutKeepsTheIdentityBesideTheFrameAndReadsOldOnes) {
+  const std::vector<Frame> layout{{0, 0, 1440, 900, "37D8832A"}, {1440, 0, 1920, 1080, ""}};
+  const JSON stored = Displays::layoutJSON(layout);
+  EXPECT_EQ(stored, JSON::parse(R"([{"x": 0, "y": 0, "w": 1440, "h": 900, "uuid": "37D8832A"},
+                                    {"x": 1440, "y": 0, "w": 1920, "h": 1080}])"));
+  EXPECT_EQ(Displays::storedLayout(&stored), layout);
+  const JSON old = JSON::parse(R"([{"x": 0, "y": 0, "w": 1440, "h": 900}, {"w": 5, "h": 5}, 7,
+                                   {"x": 1, "y": 2, "w": 3, "h": 4, "uuid": 9}])");
+  EXPECT_EQ(Displays::storedLayout(&old), (std::vector<Frame>{{0, 0, 1440, 900}, {1, 2, 3, 4}}))
+      << "incomplete entries are skipped, a uuid that is no text is none";
+  EXPECT_TRUE(Displays::storedLayout(nullptr).empty());
+}
+
+TEST(Displays, LayoutCarriesEachScreensIdentity) {
+  headless::HeadlessPlatform mac;
+  mac.screens.setScreens({
+      {platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}, 1, "BUILT-IN", "Built-in Retina Display"},
+      {platform::Rect{1440, 0, 1920, 1080}, platform::Rect{}, 2, "", ""},
+  });
+  EXPECT_EQ(Displays::getLayout(), (std::vector<Frame>{{0, 0, 1440, 900, "BUILT-IN"}, {1440, 0, 1920, 1080, ""}}));
 }
 
 }  // namespace

@@ -242,23 +242,6 @@ HeadlessPlatform::~HeadlessPlatform() {
   dispatch.drainBackground();
 }
 
-void HeadlessURLEvents::setHandler(Handler handler) {
-  platform::requireMainThread("URLEvents");
-  std::lock_guard lock(mutex_);
-  handler_ = std::move(handler);
-}
-
-bool HeadlessURLEvents::open(const std::string& url) {
-  Handler handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = handler_;
-  }
-  if (!handler) return false;
-  handler(url);
-  return true;
-}
-
 void HeadlessPlatform::settle() {
   for (int round = 0; round < 1000; ++round) {
     dispatch.drainBackground();

@@ -171,7 +171,8 @@ class HeadlessWorkspace final : public platform::Workspace {
 
 class HeadlessScreens final : public platform::Screens {
  public:
-  // One 1440 × 900 screen with a 25-point menu bar by default.
+  // One 1440 × 900 screen with a 25-point menu bar by default, of unknown
+  // identity (a test that needs one gives its screens theirs).
   HeadlessScreens();
   std::vector<platform::Screen> screens() const override;
   // Tells the observers (on the calling thread, which plays the main thread)
@@ -186,14 +187,9 @@ class HeadlessScreens final : public platform::Screens {
 // URL events that tests deliver as the system would.
 class HeadlessURLEvents final : public platform::URLEvents {
  public:
-  void setHandler(Handler handler) override;
   // Hands `url` to the handler on the calling thread (which plays the main
-  // thread); false when no handler is set.
-  bool open(const std::string& url);
-
- private:
-  std::mutex mutex_;
-  Handler handler_;
+  // thread); false when no handler is set yet and the URL is kept for it.
+  bool open(const std::string& url) { return deliver(url); }
 };
 
 // Every platform service in memory, installed for the lifetime of the object.

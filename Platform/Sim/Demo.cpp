@@ -112,7 +112,10 @@ const std::pair<const char*, Landscape> demoPictures[] = {
 
 Mac demoMac(const std::string& root) {
   Mac mac;
-  mac.screens = {Screen{{0, 0, 1440, 900}, {0, 70, 1440, 805}}, Screen{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}}};
+  mac.screens = {Screen{{0, 0, 1440, 900}, {0, 70, 1440, 805}, 1, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
+                        "Built-in Retina Display"},
+                 Screen{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}, 722475563, "9A4E3F21-6B0C-4D7E-8C15-2F1B7A93D604",
+                        "DELL U2720Q"}};
   std::string pictures = root + picturesFolder;
   mac.desktops = {Desktop{pictures + "/Sonoma.heic"}, Desktop{pictures + "/Ventura.heic"}};
 

@@ -19,13 +19,14 @@
 #include <sstream>
 
 #include "Platform/FileSystem.h"
+#include "Platform/UUID.h"
 
 namespace sim {
 
 using nlohmann::json;
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Frame, x, y, w, h)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame, displayID, uuid, name)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
@@ -64,7 +65,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
   X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(automation)              \
-  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics)
+  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics) \
+  X(unpluggedScreens)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -419,12 +421,32 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
 
 void Mac::addScreen(const Frame& frame) {
   constexpr double menuBar = 25;
-  screens.push_back(Screen{frame, Frame{frame.x, frame.y, frame.w, std::max(0.0, frame.h - menuBar)}});
+  Screen plugged{frame, Frame{frame.x, frame.y, frame.w, std::max(0.0, frame.h - menuBar)}};
+  // The monitor unplugged last of this size comes back with its identity;
+  // any other is a new one with an id and a UUID of its own.
+  auto same = std::find_if(unpluggedScreens.rbegin(), unpluggedScreens.rend(), [&](const Screen& screen) {
+    return screen.frame.w == frame.w && screen.frame.h == frame.h;
+  });
+  if (same != unpluggedScreens.rend()) {
+    plugged.displayID = same->displayID;
+    plugged.uuid = same->uuid;
+    plugged.name = same->name;
+    unpluggedScreens.erase(std::next(same).base());
+  } else {
+    plugged.displayID = 2;
+    for (const auto& screen : screens) plugged.displayID = std::max(plugged.displayID, screen.displayID + 1);
+    for (const auto& screen : unpluggedScreens)
+      plugged.displayID = std::max(plugged.displayID, screen.displayID + 1);
+    plugged.uuid = platform::randomUUID();
+    plugged.name = "External Display";
+  }
+  screens.push_back(std::move(plugged));
   if (desktops.size() < screens.size()) desktops.push_back(desktops.empty() ? Desktop{} : desktops.front());
 }
 
 bool Mac::removeScreen(std::size_t index) {
   if (screens.size() < 2 || index >= screens.size()) return false;
+  if (!screens[index].uuid.empty()) unpluggedScreens.push_back(screens[index]);
   screens.erase(screens.begin() + static_cast<std::ptrdiff_t>(index));
   if (index < desktops.size()) desktops.erase(desktops.begin() + static_cast<std::ptrdiff_t>(index));
   const double dx = screens.front().frame.x, dy = screens.front().frame.y;

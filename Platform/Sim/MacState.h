@@ -170,6 +170,9 @@ struct Frame {
 struct Screen {
   Frame frame;
   Frame visibleFrame;
+  std::uint32_t displayID = 0;  // CGDirectDisplayID; 0 where an old mac.json has none
+  std::string uuid{};           // the display's UUID, kept across reconnections
+  std::string name{};           // its localized name
   bool operator==(const Screen&) const = default;
 };
 
@@ -412,6 +415,7 @@ struct Moment {
 struct Mac {
   std::string macOS = "26.0";
   std::vector<Screen> screens;
+  std::vector<Screen> unpluggedScreens;  // the monitors unplugged, oldest first
   std::vector<Desktop> desktops;
   std::vector<InstalledApp> installed;
   std::vector<RunningApp> running;
@@ -492,7 +496,8 @@ struct Mac {
 
   // --- Screens ---
   // Plugs in a screen at `frame` (below a 25-point menu bar of its own) with a
-  // desktop showing the main desktop's picture.
+  // desktop showing the main desktop's picture. A monitor of the size of one
+  // unplugged before is that one again, with its identity.
   void addScreen(const Frame& frame);
   // Unplugs screen `index` (0: the main one) with its desktop; the next screen
   // becomes the main one when the main one goes, and the arrangement is

@@ -1,10 +1,13 @@
 #include "Platform/Sim/SimServices.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/HostDesktop.h"
+#include "Platform/Sim/LaunchServices.h"
 #include "Platform/Sim/SimServiceSupport.h"
 #include "Platform/ThreadRule.h"
 
@@ -112,7 +115,8 @@ std::vector<platform::Screen> SimScreens::screens() const {
   std::vector<platform::Screen> result;
   for (const auto& screen : snapshot(state_).screens) {
     auto rect = [](const Frame& f) { return platform::Rect{f.x, f.y, f.w, f.h}; };
-    result.push_back(platform::Screen{rect(screen.frame), rect(screen.visibleFrame)});
+    result.push_back(
+        platform::Screen{rect(screen.frame), rect(screen.visibleFrame), screen.displayID, screen.uuid, screen.name});
   }
   return result;
 }
@@ -162,27 +166,42 @@ void SimUserNotifications::setDelegate(PresentationHandler) {}
 
 // --- URL events ---
 
-SimURLEvents::SimURLEvents(Inbox& inbox, std::string bundleID) : inbox_(inbox), bundleID_(std::move(bundleID)) {
-  subscription_ = inbox_.subscribe("url", [this](const nlohmann::json& event) { deliver(event); });
+SimURLEvents::SimURLEvents(const MacState& state, Inbox& inbox, std::string bundleID)
+    : state_(state), inbox_(inbox), bundleID_(std::move(bundleID)) {
+  subscription_ = inbox_.subscribe("url", [this](const nlohmann::json& event) { receive(event); });
 }
 
-SimURLEvents::~SimURLEvents() { inbox_.unsubscribe(subscription_); }
-
-void SimURLEvents::setHandler(Handler handler) {
-  std::lock_guard lock(mutex_);
-  handler_ = std::move(handler);
+SimURLEvents::~SimURLEvents() {
+  inbox_.unsubscribe(subscription_);
+  if (!registered_) return;
+  try {
+    LaunchServices(state_).unregister(bundleID_, static_cast<int>(::getpid()));
+  } catch (const MacStateError&) {
+  }
 }
 
-void SimURLEvents::deliver(const nlohmann::json& event) {
+void SimURLEvents::registerWithLaunchServices(const std::string& executable) {
+  std::vector<std::string> kept;
+  try {
+    kept = LaunchServices(state_).registerRunning(bundleID_, executable, static_cast<int>(::getpid()));
+    registered_ = true;
+  } catch (const MacStateError&) {
+    return;
+  }
+  for (auto& url : kept) deliverOnMain(std::move(url));
+}
+
+void SimURLEvents::receive(const nlohmann::json& event) {
   const auto url = event.find("url");
   const auto bundleID = event.find("bundleID");
   if (url == event.end() || !url->is_string() || bundleID == event.end() || *bundleID != bundleID_) return;
-  Handler handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = handler_;
-  }
-  if (handler) onMain([handler, url = url->get<std::string>()] { handler(url); });
+  deliverOnMain(url->get<std::string>());
+}
+
+void SimURLEvents::deliverOnMain(std::string url) {
+  onMain([this, alive = std::weak_ptr<bool>(alive_), url = std::move(url)] {
+    if (alive.lock()) deliver(url);
+  });
 }
 
 // --- All together ---
@@ -199,7 +218,7 @@ SimServices::SimServices(const std::string& root, const std::string& appBundleID
       location(state),
       events(state, inbox),
       accessibility(state),
-      urlEvents(inbox, appBundleID),
+      urlEvents(state, inbox, appBundleID),
       programs(state.root()),
       workspaceService_(&workspace),
       screensService_(&screens),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -95,20 +96,28 @@ class SimUserNotifications final : public platform::UserNotifications {
 
 // URLs that `open` hands to the app of their scheme: the inbox's "url" events
 // for this app's bundle identifier, passed to the handler on the main queue.
+// URLs handed over before the handler is set are kept for it (URLEvents).
 class SimURLEvents final : public platform::URLEvents {
  public:
-  SimURLEvents(Inbox& inbox, std::string bundleID);
+  SimURLEvents(const MacState& state, Inbox& inbox, std::string bundleID);
   ~SimURLEvents() override;
-  void setHandler(Handler handler) override;
+
+  // Tells the sim's Launch Services that this app runs `executable` in this
+  // process, so `open` of its URLs starts that program when the app does not
+  // run, and takes the URLs kept for it while it did not. Main thread.
+  void registerWithLaunchServices(const std::string& executable);
 
  private:
-  void deliver(const nlohmann::json& event);
+  void receive(const nlohmann::json& event);
+  // Hands `url` to the base class on the main queue, unless this object is gone by then.
+  void deliverOnMain(std::string url);
 
+  const MacState& state_;
   Inbox& inbox_;
   const std::string bundleID_;
   Inbox::Token subscription_;
-  std::mutex mutex_;
-  Handler handler_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool registered_ = false;
 };
 
 // The sim backend's services over one sim root, installed for the lifetime of

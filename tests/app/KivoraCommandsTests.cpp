@@ -142,6 +142,29 @@ TEST_F(KivoraCommandsTest, CommandsAndURLsDriveTheRunningApp) {
   EXPECT_EQ(kivora({"list"}).code, 4);
 }
 
+TEST_F(KivoraCommandsTest, AURLOpenedWhileKivoraDoesNotRunStartsItAndIsNotLost) {
+  writeConfig({{"language", "en"}, {"restore_on_login", false}, {"app_launch_delay", 0}});
+  sim({"notifications", "on"});
+  {
+    auto app = start();  // it has run once, so Launch Services knows it
+    ASSERT_EQ(kivora({"save", "Demo"}).code, 0);
+    ASSERT_EQ(kivora({"quit"}).code, 0);
+    ASSERT_TRUE(eventually([&] { return !app->running(); }, 10));
+  }
+  const auto savedIcons = icons();
+  sim({"icon", "Notes.txt", "250", "350"});
+  ASSERT_NE(icons(), savedIcons);
+
+  Outcome opened = box.tool("open", {"kivora://restore/Demo"});
+  ASSERT_EQ(opened.code, 0) << opened.err;
+  EXPECT_TRUE(eventually([&] { return icons() == savedIcons; }, 30)) << "started with the URL, which it carried out";
+  EXPECT_EQ(kivora({"status"}).code, 0) << "it runs";
+  EXPECT_TRUE(eventually(
+      [&] { return !mac().notifications.empty() && mac().notifications.back().subtitle == "Profile 'Demo'"; }, 20));
+  EXPECT_EQ(kivora({"quit"}).code, 0);
+  EXPECT_TRUE(eventually([&] { return kivora({"status"}).code == 4; }, 15));
+}
+
 TEST_F(KivoraCommandsTest, ARestoreDuringASwitchIsRefused) {
   writeConfig({{"language", "en"}, {"restore_on_login", false}, {"restore_apps", false}});
   auto app = start();

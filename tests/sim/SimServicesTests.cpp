@@ -1,11 +1,18 @@
 // The platform services read from the simulated Mac.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/LaunchServices.h"
 #include "Platform/Sim/SimServices.h"
 #include "sim/SimTestSupport.h"
 
@@ -230,3 +237,75 @@ TEST_F(SimServicesTest, TheHiddenFlagLivesInTheMacAndTheFinderSeesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+bool waitForFile(const std::string& path) {
+  for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(path);
+}
+
+}  // namespace
+
+TEST_F(SimServicesTest, URLsThatArriveBeforeTheHandlerAreKeptInOrder) {
+  box.state.post({{"event", "url"}, {"url", "kivora://restore/A"}, {"bundleID", "com.kivora.app"}});
+  box.state.post({{"event", "url"}, {"url", "kivora://restore/B"}, {"bundleID", "com.kivora.app"}});
+  services.inbox.poll();
+  platform.runPending();
+  std::vector<std::string> received;
+  services.urlEvents.setHandler([&](const std::string& url) { received.push_back(url); });
+  EXPECT_EQ(received, (std::vector<std::string>{"kivora://restore/A", "kivora://restore/B"}));
+  box.state.post({{"event", "url"}, {"url", "kivora://restore/C"}, {"bundleID", "com.kivora.app"}});
+  services.inbox.poll();
+  platform.runPending();
+  EXPECT_EQ(received.back(), "kivora://restore/C");
+}
+
+TEST_F(SimServicesTest, OpeningAURLOfAKnownAppThatDoesNotRunStartsItWithTheURL) {
+  box.linkTools();
+  // The app's program: a stand-in that notes each start.
+  const std::string program = box.base + "/kivora-app.sh";
+  const std::string starts = box.base + "/starts";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\necho started >> '" << starts << "'\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  sim::LaunchServices launchServices(box.state);
+  EXPECT_TRUE(launchServices.registerRunning("com.kivora.app", program, ::getpid()).empty());
+  launchServices.unregister("com.kivora.app", ::getpid());  // it ran once and ended
+
+  simtest::Outcome opened = box.tool("open", {"kivora://restore/Home%20Office"});
+  ASSERT_EQ(opened.code, 0) << opened.err;
+  ASSERT_TRUE(waitForFile(starts)) << "the program was started";
+
+  // The started app registers, takes the URL kept for it and gets it once its handler is set.
+  std::vector<std::string> received;
+  services.urlEvents.registerWithLaunchServices(program);
+  platform.runPending();
+  EXPECT_TRUE(received.empty());
+  services.urlEvents.setHandler([&](const std::string& url) { received.push_back(url); });
+  EXPECT_EQ(received, std::vector<std::string>{"kivora://restore/Home%20Office"});
+
+  // While it runs, a URL reaches it through the inbox and nothing is started again.
+  opened = box.tool("open", {"kivora://restore/Work"});
+  ASSERT_EQ(opened.code, 0) << opened.err;
+  ASSERT_TRUE(platform.runUntil([&] { return received.size() == 2; }, 10));
+  EXPECT_EQ(received.back(), "kivora://restore/Work");
+  std::ifstream in(starts);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "started\n");
+}
+
+TEST_F(SimServicesTest, AURLWhoseAppCannotBeStartedFailsTheOpenAndIsKept) {
+  box.linkTools();
+  sim::LaunchServices launchServices(box.state);
+  launchServices.registerRunning("com.kivora.app", box.base + "/missing-program", ::getpid());
+  launchServices.unregister("com.kivora.app", ::getpid());
+  simtest::Outcome opened = box.tool("open", {"kivora://restore/Home"});
+  EXPECT_EQ(opened.code, 1);
+  EXPECT_NE(opened.err.find("-10810"), std::string::npos) << opened.err;
+  EXPECT_EQ(launchServices.registerRunning("com.kivora.app", "/x", ::getpid()),
+            std::vector<std::string>{"kivora://restore/Home"});
+}

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Sim/HostDesktop.h"
+#include "Platform/Sim/LaunchServices.h"
 #include "Platform/Sim/Tools/ToolSupport.h"
 #include "Platform/Sim/Tools/Tools.h"
 
@@ -98,8 +99,8 @@ int openTool(Invocation& call) {
     }
     items.push_back(path);
   }
-  // URLs for apps that declare their scheme; they go through the inbox once mac.json is written.
-  std::vector<nlohmann::json> handedOver;
+  // URLs for apps that declare their scheme; they are handed over once mac.json is written.
+  std::vector<std::pair<std::string, std::string>> handedOver;  // bundle id, URL
   std::vector<std::string> handed;
   int status = call.state.change([&](Mac& mac) {
     std::int32_t frontmost = mac.frontmost;
@@ -143,7 +144,7 @@ int openTool(Invocation& call) {
           return 1;
         } else {
           if (auto handler = isAddress(item) ? mac.urlSchemeHandler(item) : std::nullopt)
-            handedOver.push_back({{"event", "url"}, {"url", item}, {"bundleID", *handler}});
+            handedOver.emplace_back(*handler, item);
           mac.openURL(item);
           handed.push_back(item);
         }
@@ -152,7 +153,14 @@ int openTool(Invocation& call) {
     if (request->background) mac.frontmost = frontmost;
     return 0;
   });
-  for (const auto& event : handedOver) call.state.post(event);
+  // Launch Services starts an app that does not run and hands it the URL once it has.
+  const LaunchServices launchServices(call.state);
+  for (const auto& [bundleID, url] : handedOver) {
+    if (launchServices.openURL(bundleID, url) == LaunchServices::Handover::launchFailed) {
+      err("LSOpenURLsWithRole() failed with error -10810 for the URL " + url + ".\n");
+      status = 1;
+    }
+  }
   if (status == 0)
     for (const auto& item : handed) host::open(item);
   return status;
