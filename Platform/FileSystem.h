@@ -31,6 +31,31 @@ struct FileInfo {
   FileIdentity identity;
 };
 
+// The entries of one folder read one at a time, in the folder's own order,
+// with the status of an entry on request: a listing that only checks what
+// changed allocates nothing per entry. Any thread; one scan per thread.
+class DirectoryScan {
+ public:
+  explicit DirectoryScan(const std::string& directory);
+  ~DirectoryScan();
+  DirectoryScan(const DirectoryScan&) = delete;
+  DirectoryScan& operator=(const DirectoryScan&) = delete;
+
+  // False when the folder could not be opened.
+  bool isOpen() const { return dir_ != nullptr; }
+  // The next name without "." and "..", or nullptr at the end; valid until the next call.
+  const char* next();
+  // A read error ended the scan early.
+  bool failed() const { return failed_; }
+  // The status of the entry next() returned last, following a link as stat does.
+  std::optional<FileInfo> info() const;
+
+ private:
+  void* dir_ = nullptr;
+  const char* current_ = nullptr;
+  bool failed_ = false;
+};
+
 // Failures are returned as a ready-to-show description; absent means success.
 using FileError = std::optional<std::string>;
 
