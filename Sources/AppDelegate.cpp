@@ -55,7 +55,18 @@ AppDelegate::AppDelegate()
                  return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
                                        [] { return false; }, displayLayout);
                }} {
-  config.onKeptUnreadableFile = [] {
+  config.onKeptUnreadableFile = [this] {
+    if (config.unreadableReason() == Config::Unreadable::tooLarge) {
+      const std::string limit = std::to_string(Config::maxFileBytes >> 20);
+      Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
+                       text("Die Einstellungsdatei ist größer als " + limit +
+                                " MB und wurde nicht gelesen; die Einstellungen wurden zurückgesetzt, die alte Datei "
+                                "wurde als _config.json.unreadable aufbewahrt.",
+                            "The settings file is larger than " + limit +
+                                " MB and was not read; settings were reset and the old file was kept as "
+                                "_config.json.unreadable"));
+      return;
+    }
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
                           "wurde als _config.json.unreadable aufbewahrt.",
@@ -65,6 +76,7 @@ AppDelegate::AppDelegate()
 }
 
 AppDelegate::~AppDelegate() {
+  releaseMenuTargets();
   if (wakeObserver_)
     if (auto* workspace = platform::Workspace::installed()) workspace->removeObserver(*wakeObserver_);
   if (screensObserver_)

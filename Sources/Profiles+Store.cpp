@@ -48,13 +48,16 @@ struct ScannedName {
 struct ListCache {
   std::string folder;
   std::unordered_map<std::string, ListedFile> files;
-  std::vector<Summary> summaries;
+  // Shared with the menus built from it.
+  std::shared_ptr<const std::vector<Summary>> summaries = std::make_shared<const std::vector<Summary>>();
   std::vector<std::string> unreadable;
   // The folder as that listing scanned it: while a new scan meets the same
   // names in the same order with the same stamps, nothing needs sorting,
   // looking up or copying.
   std::vector<ScannedName> scanned;
   bool complete = false;
+
+  explicit ListCache(std::string listed) : folder(std::move(listed)) {}
 };
 
 // File name -> sort key of its profile name, or nothing when the file is no
@@ -197,9 +200,9 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
   complete = true;
   const std::string folder = Paths::profilesDir();
   const auto previous = currentCache(folder);
-  if (previous && folderUnchanged(*previous)) return previous->summaries;
+  if (previous && folderUnchanged(*previous)) return *previous->summaries;
 
-  ListCache fresh{folder, {}, {}, {}, {}, true};
+  ListCache fresh{folder};
   struct Entry {
     std::size_t scanned;  // index into fresh.scanned
     std::string name, sortKey;
@@ -222,7 +225,7 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
       fresh.scanned.push_back(std::move(entry));
     }
     if (!scan.isOpen() || scan.failed()) {
-      replaceCache(ListCache{folder, {}, {}, {}, {}, false});
+      replaceCache(ListCache{folder});
       return {};
     }
   }
@@ -236,6 +239,7 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
         entry.listed = it->second;
     }
 
+  std::vector<Summary> summaries;
   std::string path;
   for (auto& entry : kept) {
     const ScannedName& scanned = fresh.scanned[entry.scanned];
@@ -250,19 +254,21 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
       entry.listed = ListedFile{scanned.stamp, document ? std::optional(summarise(entry.name, path, *document))
                                                         : std::nullopt};
     }
-    if (entry.listed->summary) fresh.summaries.push_back(*entry.listed->summary);
+    if (entry.listed->summary) summaries.push_back(*entry.listed->summary);
     else fresh.unreadable.push_back(scanned.fileName);
     fresh.files.emplace(scanned.fileName, std::move(*entry.listed));
   }
   fresh.complete = complete;
-  std::vector<Summary> summaries = fresh.summaries;
+  fresh.summaries = std::make_shared<const std::vector<Summary>>(summaries);
   replaceCache(std::move(fresh));
   return summaries;
 }
 
-std::vector<Summary> cachedList() {
+std::vector<Summary> cachedList() { return *sharedCachedList(); }
+
+std::shared_ptr<const std::vector<Summary>> sharedCachedList() {
   const auto cache = currentCache(Paths::profilesDir());
-  return cache ? cache->summaries : std::vector<Summary>{};
+  return cache ? cache->summaries : std::make_shared<const std::vector<Summary>>();
 }
 
 std::vector<std::string> unreadableFiles() {

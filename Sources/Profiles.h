@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,8 @@ std::vector<Summary> list();
 std::vector<Summary> list(std::int64_t readUpTo, bool& complete);
 // What the last list() of the current profiles folder returned; reads nothing.
 std::vector<Summary> cachedList();
+// The same without a copy: the list stays as it is while it is held.
+std::shared_ptr<const std::vector<Summary>> sharedCachedList();
 // File names, in list order, that the last list() could not read as a
 // profile (damaged, not a regular file, or larger than maxDocumentBytes).
 std::vector<std::string> unreadableFiles();
