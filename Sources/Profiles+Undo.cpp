@@ -4,6 +4,7 @@
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Log.h"
 #include "Profiles.h"
 #include "SystemState.h"
 #include "Wallpaper.h"
@@ -31,6 +32,22 @@ std::vector<std::string> systemStateKeys(const JSON& target) {
   if (state && state->is_object())
     for (const auto& [key, value] : state->items()) keys.push_back(key);
   return keys;
+}
+
+// A snapshot over the profile limit is not read: it is moved aside whole
+// (replacing an earlier one) and logged, so nothing of it is lost. True when
+// the snapshot was over the limit.
+bool keptOversizedUndoSnapshot() {
+  auto& files = platform::FileSystem::shared();
+  const std::string path = undoSnapshotPath();
+  auto info = files.info(path);
+  if (!info || !info->isRegularFile || info->size <= maxDocumentBytes) return false;
+  const std::string aside = path + ".too-large";
+  if (auto error = files.move(path, aside))
+    platform::Log::shared().write("Kivora: Zu großer Schnappschuss konnte nicht aufbewahrt werden: " + *error);
+  else
+    platform::Log::shared().write("Kivora: Schnappschuss zu groß, nicht gelesen, aufbewahrt als " + aside);
+  return true;
 }
 
 }  // namespace
@@ -98,7 +115,8 @@ UndoCapture captureUndo(const UndoRequest& request) {
 }
 
 std::optional<UndoInfo> undoInfo() {
-  auto contents = platform::FileSystem::shared().read(undoSnapshotPath());
+  if (keptOversizedUndoSnapshot()) return std::nullopt;
+  auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
   if (!contents) return std::nullopt;
   auto document = parseDocument(*contents);
   if (!document) return std::nullopt;
@@ -119,8 +137,18 @@ bool discardUndo() {
 
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
                    const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout) {
-  auto contents = platform::FileSystem::shared().read(undoSnapshotPath());
+  if (keptOversizedUndoSnapshot()) {
+    const std::string limit = std::to_string(maxDocumentBytes >> 20);
+    return {0, 0,
+            text("Der Schnappschuss zum Rückgängigmachen ist größer als " + limit +
+                     " MB und wurde nicht gelesen; er liegt als _undo.json.too-large im Ordner ~/.harbend.",
+                 "The snapshot to undo is larger than " + limit +
+                     " MB and was not read; it was kept as _undo.json.too-large in the folder ~/.harbend."),
+            std::nullopt};
+  }
+  auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
   auto document = contents ? parseDocument(*contents) : std::nullopt;
+  contents.reset();
   if (!document) {
     discardUndo();
     return {0, 0, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.", "There is no profile switch to undo."),
