@@ -132,4 +132,154 @@ std::optional<JSON> parseDocument(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// Builds a document from parser events as nlohmann's own tree builder does,
+// except for the members of the top-level "positions" object: those go
+// straight into a position map (or nowhere), so a big profile never holds
+// its icons as a tree. The map follows parsePositions: the last of repeated
+// names or members wins, and a name whose value is no object with integer
+// "x" and "y" is left out.
+class DocumentEvents {
+ public:
+  DocumentEvents(JSON& root, PositionMap* positions) : root_(root), positions_(positions) {}
+
+  bool null() { return scalar(JSON(nullptr)); }
+  bool boolean(bool value) { return scalar(JSON(value)); }
+  bool number_integer(std::int64_t value) { return scalar(JSON(value)); }
+  bool number_unsigned(std::uint64_t value) { return scalar(JSON(value)); }
+  bool number_float(double value, const std::string&) { return scalar(JSON(value)); }
+  bool string(std::string& value) { return scalar(JSON(std::move(value))); }
+  bool binary(JSON::binary_t&) { return false; }  // text JSON has none
+
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& key) {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_) name_ = std::move(key);
+      else if (depth_ == positionsDepth_ + 1) member_ = key == "x" ? Member::x : key == "y" ? Member::y : Member::other;
+      return true;
+    }
+    if (depth_ == 1 && key == "positions") nextIsPositions_ = true;
+    slot_ = &(*stack_.back())[std::move(key)];
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  enum class Member { x, y, other };
+
+  bool scalar(JSON value) {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_) forget();  // a name whose value is no object
+      else if (depth_ == positionsDepth_ + 1 && inPosition_) setMember(JSONNumber::int_(value));
+      return true;
+    }
+    if (nextIsPositions_) {
+      nextIsPositions_ = false;
+      if (positions_) positions_->clear();
+    }
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(bool object) {
+    if (++depth_ > JSONNumber::maxDepth) return false;
+    if (inPositions_) {
+      if (depth_ == positionsDepth_ + 1) {
+        inPosition_ = object;
+        x_ = y_ = std::nullopt;
+        if (!object) forget();
+      } else if (depth_ == positionsDepth_ + 2 && inPosition_) {
+        setMember(std::nullopt);  // "x" or "y" holding an object or array
+      }
+      return true;
+    }
+    if (nextIsPositions_) {
+      nextIsPositions_ = false;
+      if (positions_) positions_->clear();
+      if (object) {
+        // Later members of the document find an empty object in its place.
+        place(JSON::object());
+        inPositions_ = true;
+        positionsDepth_ = depth_;
+        return true;
+      }
+    }
+    stack_.push_back(place(object ? JSON::object() : JSON::array()));
+    return true;
+  }
+
+  bool close() {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_ + 1 && inPosition_) remember();
+      if (depth_ == positionsDepth_) inPositions_ = false;
+      --depth_;
+      return true;
+    }
+    --depth_;
+    stack_.pop_back();
+    return true;
+  }
+
+  JSON* place(JSON value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    JSON& container = *stack_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *slot_ = std::move(value);
+    return slot_;
+  }
+
+  void setMember(std::optional<std::int64_t> number) {
+    if (member_ == Member::x) x_ = number;
+    else if (member_ == Member::y) y_ = number;
+  }
+  void remember() {
+    if (positions_) {
+      if (x_ && y_) (*positions_)[name_] = {*x_, *y_};
+      else positions_->erase(name_);
+    }
+    x_ = y_ = std::nullopt;
+  }
+  void forget() {
+    if (positions_) positions_->erase(name_);
+  }
+
+  JSON& root_;
+  PositionMap* positions_;
+  std::vector<JSON*> stack_;
+  JSON* slot_ = nullptr;
+  int depth_ = 0;
+  bool nextIsPositions_ = false;
+  bool inPositions_ = false;
+  int positionsDepth_ = 0;
+  std::string name_;
+  Member member_ = Member::other;
+  bool inPosition_ = false;  // the value of the current name is an object
+  std::optional<std::int64_t> x_, y_;
+};
+
+}  // namespace
+
+std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions) {
+  ParsedDocument parsed;
+  PositionMap* positions = withPositions ? &parsed.positions : nullptr;
+  DocumentEvents events(parsed.document, positions);
+  if (!JSON::sax_parse(text.begin(), text.end(), &events) || !parsed.document.is_object()) return std::nullopt;
+  return parsed;
+}
+
 }  // namespace Profiles

@@ -137,6 +137,16 @@ std::optional<JSON> readDocument(const std::string& path) {
   return parseDocument(*contents);
 }
 
+// The text goes as soon as the typed values exist.
+std::optional<ParsedDocument> readParsedDocument(const std::string& path, bool withPositions) {
+  profileReads.fetch_add(1, std::memory_order_relaxed);
+  auto contents = platform::FileSystem::shared().read(path, maxDocumentBytes);
+  if (!contents) return std::nullopt;
+  auto parsed = parseDocumentAndPositions(*contents, withPositions);
+  contents.reset();
+  return parsed;
+}
+
 Summary summarise(const std::string& name, const std::string& path, const JSON& document) {
   static const JSON noSettings = JSON::object();
   const JSON* settings = JSONNumber::member(document, "settings");
@@ -182,6 +192,12 @@ std::optional<JSON> load(const std::string& name) {
   auto path = profilePath(name);
   if (!path) return std::nullopt;
   return readDocument(*path);
+}
+
+std::optional<ParsedDocument> loadWithPositions(const std::string& name) {
+  auto path = profilePath(name);
+  if (!path) return std::nullopt;
+  return readParsedDocument(*path, true);
 }
 
 bool delete_(const std::string& name) {
@@ -250,9 +266,10 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
     }
     if (!entry.listed) {
       path.assign(folder).append("/").append(scanned.fileName);
-      auto document = readDocument(path);
-      entry.listed = ListedFile{scanned.stamp, document ? std::optional(summarise(entry.name, path, *document))
-                                                        : std::nullopt};
+      // A summary needs no positions, which are most of a big profile.
+      auto parsed = readParsedDocument(path, false);
+      entry.listed = ListedFile{scanned.stamp, parsed ? std::optional(summarise(entry.name, path, parsed->document))
+                                                      : std::nullopt};
     }
     if (entry.listed->summary) summaries.push_back(*entry.listed->summary);
     else fresh.unreadable.push_back(scanned.fileName);

@@ -147,7 +147,7 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
             std::nullopt};
   }
   auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
-  auto document = contents ? parseDocument(*contents) : std::nullopt;
+  auto document = contents ? parseDocumentAndPositions(*contents) : std::nullopt;
   contents.reset();
   if (!document) {
     discardUndo();

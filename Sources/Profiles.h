@@ -74,6 +74,18 @@ std::string currentTimestamp();
 // refused, so no later copy or write of the document can exhaust the stack.
 std::optional<JSON> parseDocument(std::string_view text);
 
+// A profile document with its icon positions read while parsing: `document`
+// holds every member as parseDocument would, except that the members of
+// "positions" are in `positions` (as parsePositions reads them) and the
+// object itself is left empty. A big profile so never holds its icons twice.
+struct ParsedDocument {
+  JSON document;
+  PositionMap positions;
+};
+// Absent where parseDocument is. Without `withPositions` the positions are
+// skipped, for readers that need none (the list).
+std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions = true);
+
 // ---- Store ----
 
 // The private file writes throw this; what() is the description to show.
@@ -114,6 +126,8 @@ std::optional<std::string> profilePath(const std::string& name);
 std::string existsMessage(const std::string& name);
 bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
+// load() for a restore: the positions read while parsing (ParsedDocument).
+std::optional<ParsedDocument> loadWithPositions(const std::string& name);
 bool delete_(const std::string& name);
 
 // Every readable profile in name order (NFC, by scalar value). Reads only
@@ -227,6 +241,11 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
                       const std::vector<Displays::Frame>& displayLayout);
 // restore() of a document already read.
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
+                              bool quitOthers, double launchDelay, bool iconsOnly,
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout);
+// The same with the positions read while parsing.
+RestoreResult restoreDocument(const ParsedDocument& parsed, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
                               const std::function<bool()>& shouldCancel,
                               const std::vector<Displays::Frame>& displayLayout);
