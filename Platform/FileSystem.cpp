@@ -121,6 +121,42 @@ std::optional<std::vector<std::string>> FileSystem::list(const std::string& dire
   return names;
 }
 
+FileReader::FileReader(const std::string& path, std::int64_t maxBytes) : maxBytes_(maxBytes) {
+  // As in FileSystem::read: never open what is no regular file, check again after opening.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) return;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileReader::read(char* buffer, std::size_t size) {
+  if (fd_ < 0 || failed_) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed_ = true;
+      return 0;
+    }
+    done_ += n;
+    // The file grew while it was read.
+    if (done_ > maxBytes_) {
+      failed_ = true;
+      return 0;
+    }
+    return static_cast<std::size_t>(n);
+  }
+}
+
 std::optional<std::string> FileSystem::read(const std::string& path, std::int64_t maxBytes) const {
   // A FIFO or a device (or a link to one) is never opened: reading it may
   // block for ever or never end. The check after opening covers a swap.

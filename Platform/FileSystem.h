@@ -56,6 +56,28 @@ class DirectoryScan {
   bool failed_ = false;
 };
 
+// A regular file of at most `maxBytes` read in pieces, with the checks of
+// FileSystem::read (no FIFO or device is opened; a file that grows past the
+// limit fails), so a large file need not be held whole. Any thread.
+class FileReader {
+ public:
+  FileReader(const std::string& path, std::int64_t maxBytes);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Up to `size` bytes; 0 at the end or after a failure.
+  std::size_t read(char* buffer, std::size_t size);
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_ = -1;
+  std::int64_t maxBytes_ = 0;
+  std::int64_t done_ = 0;
+  bool failed_ = false;
+};
+
 // Failures are returned as a ready-to-show description; absent means success.
 using FileError = std::optional<std::string>;
 

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "Platform/Clock.h"
+#include "Platform/FileSystem.h"
 #include "Profiles.h"
 
 namespace Profiles {
@@ -272,7 +274,67 @@ class DocumentEvents {
   std::optional<std::int64_t> x_, y_;
 };
 
+// A file's bytes one at a time for the parser, a buffer at a time from the
+// file, so that the text is never held whole beside what is built from it.
+class ReaderBytes {
+ public:
+  explicit ReaderBytes(platform::FileReader& reader) : reader_(reader) {}
+  bool atEnd() {
+    if (at_ == size_) {
+      size_ = reader_.read(buffer_.data(), buffer_.size());
+      at_ = 0;
+    }
+    return size_ == 0;
+  }
+  char current() const { return buffer_[at_]; }
+  void advance() { ++at_; }
+
+ private:
+  platform::FileReader& reader_;
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  std::size_t at_ = 0, size_ = 0;
+};
+
+class ReaderIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ReaderIterator() = default;
+  explicit ReaderIterator(ReaderBytes* bytes) : bytes_(bytes) {}
+  char operator*() const { return bytes_->current(); }
+  ReaderIterator& operator++() {
+    bytes_->advance();
+    return *this;
+  }
+  ReaderIterator operator++(int) {
+    ReaderIterator before = *this;
+    bytes_->advance();
+    return before;
+  }
+  // Only the end is ever compared with.
+  bool operator==(const ReaderIterator& other) const { return atEnd() == other.atEnd(); }
+
+ private:
+  bool atEnd() const { return !bytes_ || bytes_->atEnd(); }
+  ReaderBytes* bytes_ = nullptr;
+};
+
 }  // namespace
+
+std::optional<ParsedDocument> parseDocumentAndPositions(platform::FileReader& reader, bool withPositions) {
+  if (!reader.isOpen()) return std::nullopt;
+  ParsedDocument parsed;
+  DocumentEvents events(parsed.document, withPositions ? &parsed.positions : nullptr);
+  ReaderBytes bytes(reader);
+  if (!JSON::sax_parse(ReaderIterator(&bytes), ReaderIterator(), &events) || reader.failed() ||
+      !parsed.document.is_object())
+    return std::nullopt;
+  return parsed;
+}
 
 std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions) {
   ParsedDocument parsed;

@@ -137,14 +137,11 @@ std::optional<JSON> readDocument(const std::string& path) {
   return parseDocument(*contents);
 }
 
-// The text goes as soon as the typed values exist.
+// Read as it is parsed: the text is never held whole.
 std::optional<ParsedDocument> readParsedDocument(const std::string& path, bool withPositions) {
   profileReads.fetch_add(1, std::memory_order_relaxed);
-  auto contents = platform::FileSystem::shared().read(path, maxDocumentBytes);
-  if (!contents) return std::nullopt;
-  auto parsed = parseDocumentAndPositions(*contents, withPositions);
-  contents.reset();
-  return parsed;
+  platform::FileReader reader(path, maxDocumentBytes);
+  return parseDocumentAndPositions(reader, withPositions);
 }
 
 Summary summarise(const std::string& name, const std::string& path, const JSON& document) {

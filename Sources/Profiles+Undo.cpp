@@ -146,9 +146,8 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
                      " MB and was not read; it was kept as _undo.json.too-large in the folder ~/.harbend."),
             std::nullopt};
   }
-  auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
-  auto document = contents ? parseDocumentAndPositions(*contents) : std::nullopt;
-  contents.reset();
+  platform::FileReader reader(undoSnapshotPath(), maxDocumentBytes);
+  auto document = parseDocumentAndPositions(reader);
   if (!document) {
     discardUndo();
     return {0, 0, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.", "There is no profile switch to undo."),

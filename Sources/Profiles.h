@@ -19,6 +19,10 @@
 
 // Profiles: one JSON document per profile in the profiles folder. Stateless
 // apart from the cache of the last listing; safe to call from any thread.
+namespace platform {
+class FileReader;
+}
+
 namespace Profiles {
 
 // ---- Document ----
@@ -85,6 +89,8 @@ struct ParsedDocument {
 // Absent where parseDocument is. Without `withPositions` the positions are
 // skipped, for readers that need none (the list).
 std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions = true);
+// The same read from a file piece by piece, so the text is never held whole.
+std::optional<ParsedDocument> parseDocumentAndPositions(platform::FileReader& reader, bool withPositions = true);
 
 // ---- Store ----
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Platform/FileSystem.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Profiles.h"
 
@@ -241,6 +244,26 @@ void expectSameAsTwoStepRead(const std::string& text, const std::string& shown) 
     *positions = JSON::object();
   EXPECT_EQ(parsed->document, expected) << shown;
   EXPECT_EQ(parsed->document.dump(), expected.dump()) << "member order too: " << shown;
+
+  // Read from a file piece by piece, the same.
+  char pattern[] = "/tmp/kivora-document-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  {
+    platform::FileReader reader(pattern, Profiles::maxDocumentBytes);
+    auto streamed = Profiles::parseDocumentAndPositions(reader);
+    ASSERT_TRUE(streamed) << shown;
+    EXPECT_EQ(streamed->positions, parsed->positions) << shown;
+    EXPECT_EQ(streamed->document.dump(), parsed->document.dump()) << shown;
+  }
+  {
+    // One byte under the file's size: not read at all.
+    platform::FileReader small(pattern, static_cast<std::int64_t>(text.size()) - 1);
+    EXPECT_FALSE(Profiles::parseDocumentAndPositions(small)) << shown;
+  }
+  unlink(pattern);
 
   auto withoutPositions = Profiles::parseDocumentAndPositions(text, false);
   ASSERT_TRUE(withoutPositions) << shown;
