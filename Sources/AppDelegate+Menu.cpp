@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -399,12 +400,12 @@ void AppDelegate::refreshProfileList() {
     // Big files that changed are read last, so the menu need not wait for them.
     constexpr std::int64_t quickReadLimit = 1 << 20;
     bool complete = true;
-    auto listed = Profiles::list(quickReadLimit, complete);
+    auto listed = Profiles::sharedList(quickReadLimit, complete);
     if (!complete) {
       platform::Dispatch::shared().main().async([weak, listed] {
-        if (auto self = weak.lock(); self && listed != *self->shownProfiles_) self->buildMenu();
+        if (auto self = weak.lock(); self && *listed != *self->shownProfiles_) self->buildMenu();
       });
-      listed = Profiles::list();
+      listed = Profiles::sharedList(std::numeric_limits<std::int64_t>::max(), complete);
     }
     auto unreadable = Profiles::unreadableFiles();
     platform::Dispatch::shared().main().async([weak, listed = std::move(listed), unreadable = std::move(unreadable)] {
@@ -414,7 +415,8 @@ void AppDelegate::refreshProfileList() {
       self->reportUnreadableProfiles(unreadable);
       const bool again = std::exchange(self->listAgain_, false);
       // A rebuild lists once more, which then finds nothing new.
-      if (listed != *self->shownProfiles_) self->buildMenu();
+      // The same list as shown is the usual answer, and costs no comparison.
+      if (listed != self->shownProfiles_ && *listed != *self->shownProfiles_) self->buildMenu();
       else if (again) self->refreshProfileList();
     });
   });

@@ -209,11 +209,13 @@ std::vector<Summary> list() {
   return list(std::numeric_limits<std::int64_t>::max(), complete);
 }
 
-std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete) { return *sharedList(readUpTo, complete); }
+
+std::shared_ptr<const std::vector<Summary>> sharedList(std::int64_t readUpTo, bool& complete) {
   complete = true;
   const std::string folder = Paths::profilesDir();
   const auto previous = currentCache(folder);
-  if (previous && folderUnchanged(*previous)) return *previous->summaries;
+  if (previous && folderUnchanged(*previous)) return previous->summaries;
 
   ListCache fresh{folder};
   struct Entry {
@@ -239,7 +241,7 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
     }
     if (!scan.isOpen() || scan.failed()) {
       replaceCache(ListCache{folder});
-      return {};
+      return std::make_shared<const std::vector<Summary>>();
     }
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
@@ -273,9 +275,10 @@ std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
     fresh.files.emplace(scanned.fileName, std::move(*entry.listed));
   }
   fresh.complete = complete;
-  fresh.summaries = std::make_shared<const std::vector<Summary>>(summaries);
+  fresh.summaries = std::make_shared<const std::vector<Summary>>(std::move(summaries));
+  auto listed = fresh.summaries;
   replaceCache(std::move(fresh));
-  return summaries;
+  return listed;
 }
 
 std::vector<Summary> cachedList() { return *sharedCachedList(); }

@@ -144,6 +144,9 @@ std::vector<Summary> list();
 // is left out for now (and `complete` set false), so the rest is listed
 // without waiting for it.
 std::vector<Summary> list(std::int64_t readUpTo, bool& complete);
+// list() without a copy: while the folder is unchanged, the very list the
+// last listing made (and sharedCachedList() hands out).
+std::shared_ptr<const std::vector<Summary>> sharedList(std::int64_t readUpTo, bool& complete);
 // What the last list() of the current profiles folder returned; reads nothing.
 std::vector<Summary> cachedList();
 // The same without a copy: the list stays as it is while it is held.

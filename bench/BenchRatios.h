@@ -1,10 +1,13 @@
 #pragma once
 
 // After a run, each measured benchmark's time as a multiple of its baseline's
-// from the same run, beside the goal: machines differ, ratios hold.
+// from the same run, beside the goal: machines differ, ratios hold. CPU time
+// of the benchmark's thread, so that a busy machine's waits do not count, and
+// of the fastest repetition where a benchmark repeats.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,9 +25,15 @@ struct Ratio {
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // The fastest repetition: what the code costs, less what the machine's other work added.
     for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        std::string name = run.benchmark_name();
+        if (auto repeats = name.find("/repeats:"); repeats != std::string::npos) name.erase(repeats);
+        auto [at, added] = seconds_.emplace(std::move(name), seconds);
+        if (!added) at->second = std::min(at->second, seconds);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 

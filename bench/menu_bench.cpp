@@ -47,7 +47,7 @@ void BM_BuildMenu(benchmark::State& state) {
 }
 
 // No profiles: the settings alone, the part that does not grow with the list.
-BENCHMARK(BM_BuildMenu)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildMenu)->Arg(0)->Arg(100)->Arg(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // Launch to a built menu with 1,000 profiles and one of 50 MB (1.1 million
 // icons) in the folder, as a fresh process finds it: no listing cached. The

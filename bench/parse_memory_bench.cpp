@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Config.h"
+#include "Platform/FileSystem.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Profiles.h"
 
@@ -123,7 +124,10 @@ void BM_WholeTreeReadBefore(benchmark::State& state) {
 
 void BM_ListRead(benchmark::State& state) {
   const std::string path = writeProfile("Listed", static_cast<int>(state.range(0)), true);
-  measurePeak(state, path, [&] { return Profiles::parseDocumentAndPositions(*platform::FileSystem::shared().read(path), false); });
+  measurePeak(state, path, [&] {
+    platform::FileReader reader(path, Profiles::maxDocumentBytes);
+    return Profiles::parseDocumentAndPositions(reader, false);
+  });
 }
 
 // 200,000 icons: about 12 MB pretty-printed, 8 MB on one line. The largest
@@ -143,6 +147,15 @@ void BM_ConfigAtItsLimit(benchmark::State& state) {
   measurePeak(state, Paths::configPath(), [] { return Config().values.size(); });
 }
 BENCHMARK(BM_ConfigAtItsLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 100 MB settings file (sparse: no disk) is not read at all: start costs a stat.
+void BM_ConfigOf100MB(benchmark::State& state) {
+  fs::create_directories(Paths::profilesDir());
+  std::ofstream(Paths::configPath(), std::ios::binary) << "{}";
+  fs::resize_file(Paths::configPath(), 100'000'000);
+  measurePeak(state, Paths::configPath(), [] { return Config().values.size(); });
+}
+BENCHMARK(BM_ConfigOf100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Prints each peak as a multiple of the file's size, and of the read before.
 class PeakReporter : public benchmark::ConsoleReporter {

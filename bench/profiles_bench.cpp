@@ -73,7 +73,7 @@ void BM_BareScanAndStat(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_BareScanAndStat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareScanAndStat)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // The same with each entry stat'ed relative to the open folder, the cheapest way there is.
 void BM_BareScanAndStatAt(benchmark::State& state) {
@@ -90,14 +90,24 @@ void BM_BareScanAndStatAt(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_BareScanAndStatAt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareScanAndStatAt)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
+// The listing the menu path runs after each build: the shared list, no copy.
 void BM_ListCached(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  Profiles::list();
+  bool complete = true;
+  for (auto _ : state) benchmark::DoNotOptimize(Profiles::sharedList(1 << 20, complete));
+}
+BENCHMARK(BM_ListCached)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The same handing out a copy, as list() does for its other callers.
+void BM_ListCachedCopy(benchmark::State& state) {
   setenv("HOME", homeA.c_str(), 1);
   Profiles::list();
   for (auto _ : state) benchmark::DoNotOptimize(Profiles::list());
 }
-BENCHMARK(BM_ListCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListCachedCopy)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // Two folders listed in turn: every listing finds the cache belonging to the other.
 void BM_ListUncached(benchmark::State& state) {
@@ -164,6 +174,7 @@ int main(int argc, char** argv) {
   benchmarkratios::runAndPrint(argc, argv,
                                {{"BM_ListCached", "BM_BareScanAndStat", 1.2, "cached list of 1,000 vs a bare scan"},
                                 {"BM_ListCached", "BM_BareScanAndStatAt", 1.2, "the same vs the cheapest bare scan"},
+                                {"BM_ListCachedCopy", "BM_BareScanAndStat", 1.2, "list() with its copy vs a bare scan"},
                                 {"BM_ParseAndLoad100000Positions", "BM_PlainParse100000Positions", 3.0,
                                  "profile read vs nlohmann's plain parse"}});
   fs::remove_all(root);
