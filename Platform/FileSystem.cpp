@@ -32,6 +32,16 @@ std::string describeWrite(int error, const std::string& path) {
   return FileSystem::describeErrno(error, fs::path(path).filename().string());
 }
 
+FileInfo fileInfoOf(const struct stat& st) {
+  FileInfo result;
+  result.isDirectory = S_ISDIR(st.st_mode);
+  result.isRegularFile = S_ISREG(st.st_mode);
+  result.size = static_cast<std::int64_t>(st.st_size);
+  result.modifiedNanoseconds = os::modifiedNanoseconds(st);
+  result.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return result;
+}
+
 }  // namespace
 
 std::string FileSystem::homeDirectory() const {
@@ -43,13 +53,7 @@ std::string FileSystem::homeDirectory() const {
 std::optional<FileInfo> FileSystem::info(const std::string& path) const {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileInfo result;
-  result.isDirectory = S_ISDIR(st.st_mode);
-  result.isRegularFile = S_ISREG(st.st_mode);
-  result.size = static_cast<std::int64_t>(st.st_size);
-  result.modifiedNanoseconds = os::modifiedNanoseconds(st);
-  result.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  return result;
+  return fileInfoOf(st);
 }
 
 bool FileSystem::fileExists(const std::string& path) const { return info(path).has_value(); }
@@ -63,6 +67,37 @@ std::optional<FileIdentity> FileSystem::identity(const std::string& path) const 
   auto i = info(path);
   if (!i) return std::nullopt;
   return i->identity;
+}
+
+DirectoryScan::DirectoryScan(const std::string& directory) : dir_(::opendir(directory.c_str())) {}
+
+DirectoryScan::~DirectoryScan() {
+  if (dir_) ::closedir(static_cast<DIR*>(dir_));
+}
+
+const char* DirectoryScan::next() {
+  current_ = nullptr;
+  if (!dir_ || failed_) return nullptr;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(static_cast<DIR*>(dir_));
+    if (!entry) {
+      failed_ = errno != 0;
+      return nullptr;
+    }
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    current_ = entry->d_name;
+    return current_;
+  }
+}
+
+std::optional<FileInfo> DirectoryScan::info() const {
+  if (!dir_ || !current_) return std::nullopt;
+  // Relative to the open folder: no path to build, no walk from the root.
+  struct stat st {};
+  if (::fstatat(::dirfd(static_cast<DIR*>(dir_)), current_, &st, 0) != 0) return std::nullopt;
+  return fileInfoOf(st);
 }
 
 std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory) const {
@@ -84,6 +119,42 @@ std::optional<std::vector<std::string>> FileSystem::list(const std::string& dire
   ::closedir(dir);
   if (failed) return std::nullopt;
   return names;
+}
+
+FileReader::FileReader(const std::string& path, std::int64_t maxBytes) : maxBytes_(maxBytes) {
+  // As in FileSystem::read: never open what is no regular file, check again after opening.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) return;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileReader::read(char* buffer, std::size_t size) {
+  if (fd_ < 0 || failed_) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed_ = true;
+      return 0;
+    }
+    done_ += n;
+    // The file grew while it was read.
+    if (done_ > maxBytes_) {
+      failed_ = true;
+      return 0;
+    }
+    return static_cast<std::size_t>(n);
+  }
 }
 
 std::optional<std::string> FileSystem::read(const std::string& path, std::int64_t maxBytes) const {

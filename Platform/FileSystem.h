@@ -31,6 +31,53 @@ struct FileInfo {
   FileIdentity identity;
 };
 
+// The entries of one folder read one at a time, in the folder's own order,
+// with the status of an entry on request: a listing that only checks what
+// changed allocates nothing per entry. Any thread; one scan per thread.
+class DirectoryScan {
+ public:
+  explicit DirectoryScan(const std::string& directory);
+  ~DirectoryScan();
+  DirectoryScan(const DirectoryScan&) = delete;
+  DirectoryScan& operator=(const DirectoryScan&) = delete;
+
+  // False when the folder could not be opened.
+  bool isOpen() const { return dir_ != nullptr; }
+  // The next name without "." and "..", or nullptr at the end; valid until the next call.
+  const char* next();
+  // A read error ended the scan early.
+  bool failed() const { return failed_; }
+  // The status of the entry next() returned last, following a link as stat does.
+  std::optional<FileInfo> info() const;
+
+ private:
+  void* dir_ = nullptr;
+  const char* current_ = nullptr;
+  bool failed_ = false;
+};
+
+// A regular file of at most `maxBytes` read in pieces, with the checks of
+// FileSystem::read (no FIFO or device is opened; a file that grows past the
+// limit fails), so a large file need not be held whole. Any thread.
+class FileReader {
+ public:
+  FileReader(const std::string& path, std::int64_t maxBytes);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Up to `size` bytes; 0 at the end or after a failure.
+  std::size_t read(char* buffer, std::size_t size);
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_ = -1;
+  std::int64_t maxBytes_ = 0;
+  std::int64_t done_ = 0;
+  bool failed_ = false;
+};
+
 // Failures are returned as a ready-to-show description; absent means success.
 using FileError = std::optional<std::string>;
 

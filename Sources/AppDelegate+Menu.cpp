@@ -1,7 +1,11 @@
 // The status menu: built whole from the profile list, the settings and the
 // controller's state on every change, and the handlers that change settings.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <limits>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -68,31 +72,91 @@ std::string closedPrivateWindowsNote(const std::vector<std::string>& browsers) {
 
 }  // namespace
 
-MenuItem AppDelegate::actionItem(const std::string& title, void (AppDelegate::*handler)(const MenuItem&)) {
+namespace {
+
+// Where a menu action goes: the controller (reset when it ends) and the
+// handler. Items refer to it by a plain pointer, which std::function keeps
+// without allocating, so an item costs no allocation for its action. Targets
+// outlive their controller (a menu may outlast it) and are never reused.
+struct MenuTarget {
+  std::weak_ptr<AppDelegate> owner;
+  void (AppDelegate::*handler)(const MenuItem&) = nullptr;
+};
+
+std::mutex& menuTargetsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::deque<MenuTarget>& menuTargets() {
+  static std::deque<MenuTarget> targets;
+  return targets;
+}
+
+}  // namespace
+
+MenuItem AppDelegate::actionItem(std::string title, void (AppDelegate::*handler)(const MenuItem&)) {
+  // The items of one submenu share their handler: the last one found comes first.
+  const MenuTarget* target = nullptr;
+  if (!menuTargets_.empty() && menuTargets_.back().first == handler) {
+    target = static_cast<const MenuTarget*>(menuTargets_.back().second);
+  } else {
+    for (auto it = menuTargets_.begin(); it != menuTargets_.end(); ++it)
+      if (it->first == handler) {
+        std::iter_swap(it, std::prev(menuTargets_.end()));
+        target = static_cast<const MenuTarget*>(menuTargets_.back().second);
+        break;
+      }
+  }
+  if (!target) {
+    std::lock_guard lock(menuTargetsLock());
+    target = &menuTargets().emplace_back(MenuTarget{weak_from_this(), handler});
+    menuTargets_.emplace_back(handler, target);
+  }
   MenuItem item;
-  item.title = title;
-  item.action = [weak = weak_from_this(), handler](const MenuItem& sender) {
-    if (auto self = weak.lock()) ((*self).*handler)(sender);
+  item.title = std::move(title);
+  item.action = [target](const MenuItem& sender) {
+    std::shared_ptr<AppDelegate> self;
+    {
+      std::lock_guard lock(menuTargetsLock());
+      self = target->owner.lock();
+    }
+    if (self) ((*self).*(target->handler))(sender);
   };
   return item;
+}
+
+void AppDelegate::releaseMenuTargets() {
+  std::lock_guard lock(menuTargetsLock());
+  for (const auto& [handler, stored] : menuTargets_)
+    const_cast<MenuTarget*>(static_cast<const MenuTarget*>(stored))->owner.reset();
+  menuTargets_.clear();
 }
 
 void AppDelegate::buildMenu() {
   // Every language change rebuilds the menu; the platform names shortcut keys in it.
   platform::Application::shared().setInterfaceLanguage(text("de", "en"));
   // From the last listing: a profile file is never read on the main thread.
-  const auto profiles = Profiles::cachedList();
-  shownProfiles_ = profiles;
+  // Shared, not copied: each profile costs only its own items.
+  shownProfiles_ = Profiles::sharedCachedList();
+  const auto& profiles = *shownProfiles_;
+  // "emoji name", used by three items of each profile.
+  std::vector<std::string> labels;
+  labels.reserve(profiles.size());
+  for (const auto& profile : profiles) labels.push_back(withEmoji(profile));
   const bool busy = restoreActivity->isActive();
   const bool hotkeys = config.get("hotkeys_enabled", false);
   const std::string symbol = currentHotkeySymbol();
 
   auto menu = std::make_shared<Menu>();
   menu->autoenablesItems = false;
+  menu->items.reserve(profiles.size() + 8);
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const auto& profile = profiles[i];
-    std::string title = "▶︎ " + withEmoji(profile);
-    if (hotkeys && i < 9 && isProfileListComplete) title += "   " + symbol + std::to_string(i + 1);
+    std::string title;
+    title.reserve(labels[i].size() + symbol.size() + 12);
+    title.append("▶︎ ").append(labels[i]);
+    if (hotkeys && i < 9 && isProfileListComplete) title.append("   ").append(symbol).append(1, static_cast<char>('1' + i));
     MenuItem item = actionItem(title, &AppDelegate::onRestore);
     item.represented = profile.name;
     item.enabled = !busy;
@@ -124,19 +188,22 @@ void AppDelegate::buildMenu() {
 
   // S1: save.
   auto save = std::make_shared<Menu>();
+  save->items.reserve(profiles.size() + 2);
   add(save, actionItem(text("Neues Profil …", "New profile …"), &AppDelegate::onSaveNew));
   add(save, MenuItem::separator());
-  for (const auto& profile : profiles) {
-    MenuItem item = actionItem(text("Überschreiben: ", "Overwrite: ") + withEmoji(profile), &AppDelegate::onSaveExisting);
-    item.represented = profile.name;
+  const std::string overwrite = text("Überschreiben: ", "Overwrite: ");
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    MenuItem item = actionItem(overwrite + labels[i], &AppDelegate::onSaveExisting);
+    item.represented = profiles[i].name;
     add(save, std::move(item));
   }
 
   // S2: restore.
   auto restore = std::make_shared<Menu>();
-  for (const auto& profile : profiles) {
-    MenuItem item = actionItem(withEmoji(profile), &AppDelegate::onRestore);
-    item.represented = profile.name;
+  restore->items.reserve(std::max<std::size_t>(profiles.size(), 1));
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    MenuItem item = actionItem(std::move(labels[i]), &AppDelegate::onRestore);
+    item.represented = profiles[i].name;
     item.enabled = !busy;
     add(restore, std::move(item));
   }
@@ -170,6 +237,7 @@ void AppDelegate::buildMenu() {
   } else {
     MenuItem none = toggle(text("(Kein)", "(None)"), &AppDelegate::onSetAutoProfile, autoName.empty());
     none.represented = std::string();
+    autoProfile->items.reserve(profiles.size() + 2);
     add(autoProfile, std::move(none));
     add(autoProfile, MenuItem::separator());
     for (const auto& profile : profiles) {
@@ -182,6 +250,7 @@ void AppDelegate::buildMenu() {
   // S5 to S7: edit, delete, export.
   auto perProfile = [&](void (AppDelegate::*handler)(const MenuItem&)) {
     auto submenu = std::make_shared<Menu>();
+    submenu->items.reserve(std::max<std::size_t>(profiles.size(), 1));
     for (const auto& profile : profiles) {
       MenuItem item = actionItem(profile.name, handler);
       item.represented = profile.name;
@@ -347,15 +416,15 @@ void AppDelegate::refreshProfileList() {
     // Big files that changed are read last, so the menu need not wait for them.
     constexpr std::int64_t quickReadLimit = 1 << 20;
     bool complete = true;
-    auto listed = Profiles::list(quickReadLimit, complete);
+    auto listed = Profiles::sharedList(quickReadLimit, complete);
     if (!complete) {
       platform::Dispatch::shared().main().async([weak, listed] {
         auto self = weak.lock();
         if (!self) return;
         self->isProfileListComplete = false;
-        if (listed != self->shownProfiles_) self->buildMenu();
+        if (*listed != *self->shownProfiles_) self->buildMenu();
       });
-      listed = Profiles::list();
+      listed = Profiles::sharedList(std::numeric_limits<std::int64_t>::max(), complete);
     }
     auto unreadable = Profiles::unreadableFiles();
     platform::Dispatch::shared().main().async([weak, listed = std::move(listed), unreadable = std::move(unreadable)] {
@@ -366,7 +435,8 @@ void AppDelegate::refreshProfileList() {
       const bool again = std::exchange(self->listAgain_, false);
       const bool wasComplete = std::exchange(self->isProfileListComplete, true);
       // A rebuild lists once more, which then finds nothing new.
-      if (listed != self->shownProfiles_ || !wasComplete) self->buildMenu();
+      // The same list as shown is the usual answer, and costs no comparison.
+      if ((listed != self->shownProfiles_ && *listed != *self->shownProfiles_) || !wasComplete) self->buildMenu();
       else if (again) self->refreshProfileList();
       if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get("auto_switch_enabled", false))
         self->autoSwitchTick();

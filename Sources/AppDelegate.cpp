@@ -56,7 +56,17 @@ AppDelegate::AppDelegate()
                                        [] { return false; }, displayLayout);
                },
                Profiles::recordSwitchLaunches} {
-  config.onKeptUnreadableFile = [](const std::string& keptAs) {
+  config.onKeptUnreadableFile = [this](const std::string& keptAs) {
+    if (config.unreadableReason() == Config::Unreadable::tooLarge) {
+      const std::string limit = std::to_string(Config::maxFileBytes >> 20);
+      Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
+                       text("Die Einstellungsdatei ist größer als " + limit +
+                                " MB und wurde nicht gelesen; die Einstellungen wurden zurückgesetzt, die alte Datei "
+                                "wurde als " + keptAs + " aufbewahrt.",
+                            "The settings file is larger than " + limit +
+                                " MB and was not read; settings were reset and the old file was kept as " + keptAs));
+      return;
+    }
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
                           "wurde als " + keptAs + " aufbewahrt.",
@@ -65,6 +75,7 @@ AppDelegate::AppDelegate()
 }
 
 AppDelegate::~AppDelegate() {
+  releaseMenuTargets();
   if (wakeObserver_)
     if (auto* workspace = platform::Workspace::installed()) workspace->removeObserver(*wakeObserver_);
   if (screensObserver_)

@@ -286,9 +286,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
   static auto inForeground(Body body);
-  platform::MenuItem actionItem(const std::string& title, void (AppDelegate::*handler)(const platform::MenuItem&));
+  platform::MenuItem actionItem(std::string title, void (AppDelegate::*handler)(const platform::MenuItem&));
+  // The targets actionItem made for this controller, by handler; released when it ends.
+  std::vector<std::pair<void (AppDelegate::*)(const platform::MenuItem&), const void*>> menuTargets_;
+  void releaseMenuTargets();
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
-  std::vector<Profiles::Summary> shownProfiles_;
+  std::shared_ptr<const std::vector<Profiles::Summary>> shownProfiles_ = std::make_shared<const std::vector<Profiles::Summary>>();
   bool listAgain_ = false;
   bool autoSwitchAfterListing_ = false;
   std::set<std::string> reportedUnreadable_;

@@ -96,10 +96,19 @@ Config::Config() : values(defaults()) {
   // A folder in its place holds no settings to keep.
   auto info = fileSystem.info(path);
   if (!info || info->isDirectory) return;
-  auto text = fileSystem.read(path);
+  auto text = info->size <= maxFileBytes ? fileSystem.read(path, maxFileBytes) : std::nullopt;
+  if (!text && info->size > maxFileBytes) {
+    unreadable_ = true;
+    reason_ = Unreadable::tooLarge;
+    platform::Log::shared().write("Kivora: Konfiguration zu groß, nicht gelesen (" + std::to_string(info->size) +
+                                  " Bytes): " + path);
+    return;
+  }
   auto parsed = text ? JSONNumber::parseFromOutside(*text) : std::nullopt;
+  text.reset();
   if (!parsed || !parsed->is_object()) {
     unreadable_ = true;
+    reason_ = Unreadable::damaged;
     return;
   }
   for (auto& [key, value] : parsed->items()) values[key] = std::move(value);

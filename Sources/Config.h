@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,16 @@ std::string configPath();
 // construction and written back whole after every change. Main thread only.
 class Config {
  public:
+  // A larger file is not read: settings take a few kilobytes, and reading a
+  // runaway file at every start would cost seconds and memory.
+  static constexpr std::int64_t maxFileBytes = std::int64_t{1} << 20;
+
+  // Why the file, when there was one, gave the defaults.
+  enum class Unreadable { no, damaged, tooLarge };
+
   // Loads the file; never fails and never writes. A file that is there but
-  // cannot be read as an object (or nests too deep) gives the defaults.
+  // cannot be read as an object (or nests too deep, or is larger than
+  // maxFileBytes) gives the defaults.
   Config();
 
   // Callers assign entries directly and then call save().
@@ -62,8 +71,11 @@ class Config {
   // ~/.harbend/_config.json.unreadable
   static std::string unreadableCopyPath();
   std::function<void(const std::string& keptAs)> onKeptUnreadableFile;
+  // What the load found; kept after the file has been set aside.
+  Unreadable unreadableReason() const { return reason_; }
 
  private:
   bool keepUnreadableFile();
   bool unreadable_ = false;
+  Unreadable reason_ = Unreadable::no;
 };

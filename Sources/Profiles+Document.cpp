@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "Platform/Clock.h"
+#include "Platform/FileSystem.h"
 #include "Profiles.h"
 
 namespace Profiles {
@@ -130,6 +132,216 @@ std::optional<JSON> parseDocument(std::string_view text) {
   auto value = JSONNumber::parseFromOutside(text);
   if (!value || !value->is_object()) return std::nullopt;
   return value;
+}
+
+namespace {
+
+// Builds a document from parser events as nlohmann's own tree builder does,
+// except for the members of the top-level "positions" object: those go
+// straight into a position map (or nowhere), so a big profile never holds
+// its icons as a tree. The map follows parsePositions: the last of repeated
+// names or members wins, and a name whose value is no object with integer
+// "x" and "y" is left out.
+class DocumentEvents {
+ public:
+  DocumentEvents(JSON& root, PositionMap* positions) : root_(root), positions_(positions) {}
+
+  bool null() { return scalar(JSON(nullptr)); }
+  bool boolean(bool value) { return scalar(JSON(value)); }
+  bool number_integer(std::int64_t value) { return scalar(JSON(value)); }
+  bool number_unsigned(std::uint64_t value) { return scalar(JSON(value)); }
+  bool number_float(double value, const std::string&) { return scalar(JSON(value)); }
+  bool string(std::string& value) { return scalar(JSON(std::move(value))); }
+  bool binary(JSON::binary_t&) { return false; }  // text JSON has none
+
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& key) {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_) name_ = std::move(key);
+      else if (depth_ == positionsDepth_ + 1) member_ = key == "x" ? Member::x : key == "y" ? Member::y : Member::other;
+      return true;
+    }
+    if (depth_ == 1 && key == "positions") nextIsPositions_ = true;
+    slot_ = &(*stack_.back())[std::move(key)];
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  enum class Member { x, y, other };
+
+  bool scalar(JSON value) {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_) forget();  // a name whose value is no object
+      else if (depth_ == positionsDepth_ + 1 && inPosition_) setMember(JSONNumber::int_(value));
+      return true;
+    }
+    if (nextIsPositions_) {
+      nextIsPositions_ = false;
+      if (positions_) positions_->clear();
+    }
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(bool object) {
+    if (++depth_ > JSONNumber::maxDepth) return false;
+    if (inPositions_) {
+      if (depth_ == positionsDepth_ + 1) {
+        inPosition_ = object;
+        x_ = y_ = std::nullopt;
+        if (!object) forget();
+      } else if (depth_ == positionsDepth_ + 2 && inPosition_) {
+        setMember(std::nullopt);  // "x" or "y" holding an object or array
+      }
+      return true;
+    }
+    if (nextIsPositions_) {
+      nextIsPositions_ = false;
+      if (positions_) positions_->clear();
+      if (object) {
+        // Later members of the document find an empty object in its place.
+        place(JSON::object());
+        inPositions_ = true;
+        positionsDepth_ = depth_;
+        return true;
+      }
+    }
+    stack_.push_back(place(object ? JSON::object() : JSON::array()));
+    return true;
+  }
+
+  bool close() {
+    if (inPositions_) {
+      if (depth_ == positionsDepth_ + 1 && inPosition_) remember();
+      if (depth_ == positionsDepth_) inPositions_ = false;
+      --depth_;
+      return true;
+    }
+    --depth_;
+    stack_.pop_back();
+    return true;
+  }
+
+  JSON* place(JSON value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    JSON& container = *stack_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *slot_ = std::move(value);
+    return slot_;
+  }
+
+  void setMember(std::optional<std::int64_t> number) {
+    if (member_ == Member::x) x_ = number;
+    else if (member_ == Member::y) y_ = number;
+  }
+  void remember() {
+    if (positions_) {
+      if (x_ && y_) (*positions_)[name_] = {*x_, *y_};
+      else positions_->erase(name_);
+    }
+    x_ = y_ = std::nullopt;
+  }
+  void forget() {
+    if (positions_) positions_->erase(name_);
+  }
+
+  JSON& root_;
+  PositionMap* positions_;
+  std::vector<JSON*> stack_;
+  JSON* slot_ = nullptr;
+  int depth_ = 0;
+  bool nextIsPositions_ = false;
+  bool inPositions_ = false;
+  int positionsDepth_ = 0;
+  std::string name_;
+  Member member_ = Member::other;
+  bool inPosition_ = false;  // the value of the current name is an object
+  std::optional<std::int64_t> x_, y_;
+};
+
+// A file's bytes one at a time for the parser, a buffer at a time from the
+// file, so that the text is never held whole beside what is built from it.
+class ReaderBytes {
+ public:
+  explicit ReaderBytes(platform::FileReader& reader) : reader_(reader) {}
+  bool atEnd() {
+    if (at_ == size_) {
+      size_ = reader_.read(buffer_.data(), buffer_.size());
+      at_ = 0;
+    }
+    return size_ == 0;
+  }
+  char current() const { return buffer_[at_]; }
+  void advance() { ++at_; }
+
+ private:
+  platform::FileReader& reader_;
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  std::size_t at_ = 0, size_ = 0;
+};
+
+class ReaderIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ReaderIterator() = default;
+  explicit ReaderIterator(ReaderBytes* bytes) : bytes_(bytes) {}
+  char operator*() const { return bytes_->current(); }
+  ReaderIterator& operator++() {
+    bytes_->advance();
+    return *this;
+  }
+  ReaderIterator operator++(int) {
+    ReaderIterator before = *this;
+    bytes_->advance();
+    return before;
+  }
+  // Only the end is ever compared with.
+  bool operator==(const ReaderIterator& other) const { return atEnd() == other.atEnd(); }
+
+ private:
+  bool atEnd() const { return !bytes_ || bytes_->atEnd(); }
+  ReaderBytes* bytes_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<ParsedDocument> parseDocumentAndPositions(platform::FileReader& reader, bool withPositions) {
+  if (!reader.isOpen()) return std::nullopt;
+  ParsedDocument parsed;
+  DocumentEvents events(parsed.document, withPositions ? &parsed.positions : nullptr);
+  ReaderBytes bytes(reader);
+  if (!JSON::sax_parse(ReaderIterator(&bytes), ReaderIterator(), &events) || reader.failed() ||
+      !parsed.document.is_object())
+    return std::nullopt;
+  return parsed;
+}
+
+std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions) {
+  ParsedDocument parsed;
+  PositionMap* positions = withPositions ? &parsed.positions : nullptr;
+  DocumentEvents events(parsed.document, positions);
+  if (!JSON::sax_parse(text.begin(), text.end(), &events) || !parsed.document.is_object()) return std::nullopt;
+  return parsed;
 }
 
 }  // namespace Profiles

@@ -118,7 +118,7 @@ std::vector<Apps::AppInfo> appsToKeep(const std::vector<Apps::AppInfo>& profileA
 RestoreResult restore(const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers,
                       bool quitOthers, double launchDelay, bool iconsOnly, const std::function<bool()>& shouldCancel,
                       const std::vector<Displays::Frame>& displayLayout) {
-  const auto loaded = load(name);
+  const auto loaded = loadWithPositions(name);
   if (!loaded) return {0, 0, restoreNotFoundMessage(name), std::nullopt};
   return restoreDocument(*loaded, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, iconsOnly,
                          shouldCancel, displayLayout);
@@ -173,10 +173,37 @@ SwitchScope switchScope(const JSON& document, const RestoreRequest& request) {
   return scope;
 }
 
+namespace {
+
+RestoreResult restoreWithPositions(const JSON& document, const PositionMap* parsedPositions, bool includeWallpaper,
+                                   bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
+                                   bool iconsOnly, const std::function<bool()>& shouldCancel,
+                                   const std::vector<Displays::Frame>& displayLayout);
+
+}  // namespace
+
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
                               const std::function<bool()>& shouldCancel,
                               const std::vector<Displays::Frame>& displayLayout) {
+  return restoreWithPositions(document, nullptr, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
+                              iconsOnly, shouldCancel, displayLayout);
+}
+
+RestoreResult restoreDocument(const ParsedDocument& parsed, bool includeWallpaper, bool includeApps, bool hideOthers,
+                              bool quitOthers, double launchDelay, bool iconsOnly,
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout) {
+  return restoreWithPositions(parsed.document, &parsed.positions, includeWallpaper, includeApps, hideOthers,
+                              quitOthers, launchDelay, iconsOnly, shouldCancel, displayLayout);
+}
+
+namespace {
+
+RestoreResult restoreWithPositions(const JSON& document, const PositionMap* parsedPositions, bool includeWallpaper,
+                                   bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
+                                   bool iconsOnly, const std::function<bool()>& shouldCancel,
+                                   const std::vector<Displays::Frame>& displayLayout) {
   const std::set<std::string> hidden = hiddenNames(document);
   const JSON settings = restorableDocumentSettings(document);
   const RestorePlan plan = restorePlan(settings, includeWallpaper, includeApps, iconsOnly);
@@ -218,7 +245,10 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   RestoreResult result;
   if (plan.positions) {
     SwitchLog::step("icons");
-    auto counts = DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")), shouldCancel);
+    auto counts = parsedPositions
+                      ? DesktopIcons::setPositions(*parsedPositions, shouldCancel)
+                      : DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")),
+                                                   shouldCancel);
     result.success = counts.success;
     result.failed = counts.failed;
     SwitchLog::count("placed", counts.success);
@@ -271,6 +301,8 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   result.nothingRestored = anyFailed && !anyDone;
   return result;
 }
+
+}  // namespace
 
 std::optional<std::string> profileForLayout(const std::vector<Displays::Frame>& layout,
                                             const std::vector<std::string>& preferred) {

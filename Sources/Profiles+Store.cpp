@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,11 +15,32 @@ namespace Profiles {
 
 namespace {
 
+// A file as the listing compares it: a new time, size or identity (an atomic
+// replace makes a new file) means it is read again.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t modifiedNanoseconds = 0;
+  platform::FileIdentity identity;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::optional<platform::FileInfo>& info) {
+  if (!info) return {};
+  return {info->size, info->modifiedNanoseconds, info->identity};
+}
+
 // What the last listing found in one file: kept while the file keeps its
-// name, time and size, so a changed profile is the only one read again.
+// name and stamp, so a changed profile is the only one read again.
 struct ListedFile {
-  std::string fingerprint;
+  FileStamp stamp;
   std::optional<Summary> summary;  // absent: the file could not be read as a profile
+};
+
+// One name of the folder in the order the folder gave it.
+struct ScannedName {
+  std::string fileName;
+  bool isProfile = false;  // only these are stat'ed
+  FileStamp stamp;
 };
 
 // The last listing. It belongs to one folder, so a changed home folder never
@@ -27,8 +48,16 @@ struct ListedFile {
 struct ListCache {
   std::string folder;
   std::unordered_map<std::string, ListedFile> files;
-  std::vector<Summary> summaries;
+  // Shared with the menus built from it.
+  std::shared_ptr<const std::vector<Summary>> summaries = std::make_shared<const std::vector<Summary>>();
   std::vector<std::string> unreadable;
+  // The folder as that listing scanned it: while a new scan meets the same
+  // names in the same order with the same stamps, nothing needs sorting,
+  // looking up or copying.
+  std::vector<ScannedName> scanned;
+  bool complete = false;
+
+  explicit ListCache(std::string listed) : folder(std::move(listed)) {}
 };
 
 // File name -> sort key of its profile name, or nothing when the file is no
@@ -62,9 +91,39 @@ std::mutex& listCacheLock() {
   return lock;
 }
 
-std::optional<ListCache>& listCache() {
-  static std::optional<ListCache> cache;
+// Replaced whole, never changed in place: a listing takes the pointer under
+// the lock and compares against it without holding the lock.
+std::shared_ptr<const ListCache>& listCache() {
+  static std::shared_ptr<const ListCache> cache;
   return cache;
+}
+
+std::shared_ptr<const ListCache> currentCache(const std::string& folder) {
+  std::lock_guard lock(listCacheLock());
+  const auto& cache = listCache();
+  return cache && cache->folder == folder ? cache : nullptr;
+}
+
+void replaceCache(ListCache fresh) {
+  auto replacement = std::make_shared<const ListCache>(std::move(fresh));
+  std::lock_guard lock(listCacheLock());
+  listCache() = std::move(replacement);
+}
+
+// The cached summaries when the folder holds what the cache saw; one pass
+// over the folder that stats only the profile files.
+bool folderUnchanged(const ListCache& cache) {
+  if (!cache.complete) return false;
+  platform::DirectoryScan scan(cache.folder);
+  if (!scan.isOpen()) return false;
+  std::size_t at = 0;
+  while (const char* name = scan.next()) {
+    if (at == cache.scanned.size()) return false;
+    const ScannedName& seen = cache.scanned[at++];
+    if (seen.fileName != name) return false;
+    if (seen.isProfile && stampOf(scan.info()) != seen.stamp) return false;
+  }
+  return !scan.failed() && at == cache.scanned.size();
 }
 
 std::atomic<std::uint64_t> profileReads{0};
@@ -78,17 +137,11 @@ std::optional<JSON> readDocument(const std::string& path) {
   return parseDocument(*contents);
 }
 
-// Modification time in seconds (shortest round-trip form), "|", size in bytes.
-std::string fingerprint(const std::optional<platform::FileInfo>& info) {
-  if (!info) return "0.0|-1";
-  char text[64];
-  double seconds = static_cast<double>(info->modifiedNanoseconds) / 1e9;
-  auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
-  std::string result(text, end);
-  result += '|';
-  end = std::to_chars(text, text + sizeof text, info->size).ptr;
-  result.append(text, end);
-  return result;
+// Read as it is parsed: the text is never held whole.
+std::optional<ParsedDocument> readParsedDocument(const std::string& path, bool withPositions) {
+  profileReads.fetch_add(1, std::memory_order_relaxed);
+  platform::FileReader reader(path, maxDocumentBytes);
+  return parseDocumentAndPositions(reader, withPositions);
 }
 
 Summary summarise(const std::string& name, const std::string& path, const JSON& document) {
@@ -138,6 +191,12 @@ std::optional<JSON> load(const std::string& name) {
   return readDocument(*path);
 }
 
+std::optional<ParsedDocument> loadWithPositions(const std::string& name) {
+  auto path = profilePath(name);
+  if (!path) return std::nullopt;
+  return readParsedDocument(*path, true);
+}
+
 bool delete_(const std::string& name) {
   auto path = profilePath(name);
   return path && !platform::FileSystem::shared().remove(*path);
@@ -150,86 +209,88 @@ std::vector<Summary> list() {
   return list(std::numeric_limits<std::int64_t>::max(), complete);
 }
 
-std::vector<Summary> list(std::int64_t readUpTo, bool& complete) {
-  complete = true;
-  auto& fileSystem = platform::FileSystem::shared();
-  const std::string folder = Paths::profilesDir();
-  auto entries = fileSystem.list(folder);
-  if (!entries) {
-    std::lock_guard lock(listCacheLock());
-    listCache() = ListCache{folder, {}, {}, {}};
-    return {};
-  }
+std::vector<Summary> list(std::int64_t readUpTo, bool& complete) { return *sharedList(readUpTo, complete); }
 
+std::shared_ptr<const std::vector<Summary>> sharedList(std::int64_t readUpTo, bool& complete) {
+  complete = true;
+  const std::string folder = Paths::profilesDir();
+  const auto previous = currentCache(folder);
+  if (previous && folderUnchanged(*previous)) return previous->summaries;
+
+  ListCache fresh{folder};
   struct Entry {
-    std::string fileName, name, sortKey, fingerprint;
-    std::int64_t size = 0;
+    std::size_t scanned;  // index into fresh.scanned
+    std::string name, sortKey;
     std::optional<ListedFile> listed;
   };
   std::vector<Entry> kept;
-  for (auto& fileName : *entries) {
-    constexpr std::string_view suffix = ".json";
-    if (!std::string_view(fileName).ends_with(suffix)) continue;
-    std::string name = fileName.substr(0, fileName.size() - suffix.size());
-    auto sortKey = profileSortKey(fileName, name);
-    if (!sortKey) continue;
-    kept.push_back({std::move(fileName), std::move(name), std::move(*sortKey), {}, 0, {}});
+  {
+    platform::DirectoryScan scan(folder);
+    while (const char* found = scan.next()) {
+      ScannedName entry{found, false, {}};
+      constexpr std::string_view suffix = ".json";
+      if (std::string_view(entry.fileName).ends_with(suffix)) {
+        std::string name = entry.fileName.substr(0, entry.fileName.size() - suffix.size());
+        if (auto sortKey = profileSortKey(entry.fileName, name)) {
+          entry.isProfile = true;
+          entry.stamp = stampOf(scan.info());
+          kept.push_back({fresh.scanned.size(), std::move(name), std::move(*sortKey), {}});
+        }
+      }
+      fresh.scanned.push_back(std::move(entry));
+    }
+    if (!scan.isOpen() || scan.failed()) {
+      replaceCache(ListCache{folder});
+      return std::make_shared<const std::vector<Summary>>();
+    }
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
 
+  if (previous)
+    for (auto& entry : kept) {
+      const ScannedName& scanned = fresh.scanned[entry.scanned];
+      if (auto it = previous->files.find(scanned.fileName);
+          it != previous->files.end() && it->second.stamp == scanned.stamp)
+        entry.listed = it->second;
+    }
+
+  std::vector<Summary> summaries;
   std::string path;
   for (auto& entry : kept) {
-    path.assign(folder).append("/").append(entry.fileName);
-    auto info = fileSystem.info(path);
-    entry.fingerprint = fingerprint(info);
-    entry.size = info ? info->size : 0;
-  }
-  {
-    std::lock_guard lock(listCacheLock());
-    if (const auto& cache = listCache(); cache && cache->folder == folder)
-      for (auto& entry : kept)
-        if (auto it = cache->files.find(entry.fileName);
-            it != cache->files.end() && it->second.fingerprint == entry.fingerprint)
-          entry.listed = it->second;
-  }
-
-  ListCache fresh{folder, {}, {}, {}};
-  for (auto& entry : kept) {
-    if (!entry.listed && entry.size > readUpTo) {
+    const ScannedName& scanned = fresh.scanned[entry.scanned];
+    if (!entry.listed && scanned.stamp.size > readUpTo) {
       // Left for a later listing, which reads it.
       complete = false;
       continue;
     }
     if (!entry.listed) {
-      path.assign(folder).append("/").append(entry.fileName);
-      auto document = readDocument(path);
-      entry.listed = ListedFile{entry.fingerprint, document ? std::optional(summarise(entry.name, path, *document))
-                                                            : std::nullopt};
+      path.assign(folder).append("/").append(scanned.fileName);
+      // A summary needs no positions, which are most of a big profile.
+      auto parsed = readParsedDocument(path, false);
+      entry.listed = ListedFile{scanned.stamp, parsed ? std::optional(summarise(entry.name, path, parsed->document))
+                                                      : std::nullopt};
     }
-    if (entry.listed->summary) fresh.summaries.push_back(*entry.listed->summary);
-    else fresh.unreadable.push_back(entry.fileName);
-    fresh.files.emplace(std::move(entry.fileName), std::move(*entry.listed));
+    if (entry.listed->summary) summaries.push_back(*entry.listed->summary);
+    else fresh.unreadable.push_back(scanned.fileName);
+    fresh.files.emplace(scanned.fileName, std::move(*entry.listed));
   }
-  std::vector<Summary> summaries = fresh.summaries;
-  std::lock_guard lock(listCacheLock());
-  listCache() = std::move(fresh);
-  return summaries;
+  fresh.complete = complete;
+  fresh.summaries = std::make_shared<const std::vector<Summary>>(std::move(summaries));
+  auto listed = fresh.summaries;
+  replaceCache(std::move(fresh));
+  return listed;
 }
 
-std::vector<Summary> cachedList() {
-  const std::string folder = Paths::profilesDir();
-  std::lock_guard lock(listCacheLock());
-  const auto& cache = listCache();
-  if (!cache || cache->folder != folder) return {};
-  return cache->summaries;
+std::vector<Summary> cachedList() { return *sharedCachedList(); }
+
+std::shared_ptr<const std::vector<Summary>> sharedCachedList() {
+  const auto cache = currentCache(Paths::profilesDir());
+  return cache ? cache->summaries : std::make_shared<const std::vector<Summary>>();
 }
 
 std::vector<std::string> unreadableFiles() {
-  const std::string folder = Paths::profilesDir();
-  std::lock_guard lock(listCacheLock());
-  const auto& cache = listCache();
-  if (!cache || cache->folder != folder) return {};
-  return cache->unreadable;
+  const auto cache = currentCache(Paths::profilesDir());
+  return cache ? cache->unreadable : std::vector<std::string>{};
 }
 
 namespace {

@@ -71,7 +71,7 @@ std::set<std::string> hiddenRunningAppNames() {
 }
 
 std::optional<JSON> readUndoSnapshot() {
-  auto contents = platform::FileSystem::shared().read(undoSnapshotPath());
+  auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
   return contents ? parseDocument(*contents) : std::nullopt;
 }
 
@@ -108,6 +108,22 @@ std::string privateWindowsKeptWarning(const std::vector<std::string>& browsers) 
   return text("Nicht zurückgesetzt, weil private Fenster offen sind, die sich nicht wieder öffnen lassen: " + names +
                   ".",
               "Left as they are because they have private windows open, which cannot be reopened: " + names + ".");
+}
+
+// A snapshot over the profile limit is not read: it is moved aside whole
+// (replacing an earlier one) and logged, so nothing of it is lost. True when
+// the snapshot was over the limit.
+bool keptOversizedUndoSnapshot() {
+  auto& files = platform::FileSystem::shared();
+  const std::string path = undoSnapshotPath();
+  auto info = files.info(path);
+  if (!info || !info->isRegularFile || info->size <= maxDocumentBytes) return false;
+  const std::string aside = path + ".too-large";
+  if (auto error = files.move(path, aside))
+    platform::Log::shared().write("Kivora: Zu großer Schnappschuss konnte nicht aufbewahrt werden: " + *error);
+  else
+    platform::Log::shared().write("Kivora: Schnappschuss zu groß, nicht gelesen, aufbewahrt als " + aside);
+  return true;
 }
 
 }  // namespace
@@ -231,6 +247,7 @@ void recordSwitchLaunches() {
 }
 
 std::optional<UndoInfo> undoInfo() {
+  if (keptOversizedUndoSnapshot()) return std::nullopt;
   auto document = readUndoSnapshot();
   if (!document) return std::nullopt;
   const JSON* target = JSONNumber::member(*document, "switched_to");
@@ -260,16 +277,27 @@ bool discardUndo() {
 
 RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
                    const std::function<bool()>& shouldCancel, const std::vector<Displays::Frame>& displayLayout) {
-  auto document = readUndoSnapshot();
-  if (!document) {
+  if (keptOversizedUndoSnapshot()) {
+    const std::string limit = std::to_string(maxDocumentBytes >> 20);
+    return {0, 0,
+            text("Der Schnappschuss zum Rückgängigmachen ist größer als " + limit +
+                     " MB und wurde nicht gelesen; er liegt als _undo.json.too-large im Ordner ~/.harbend.",
+                 "The snapshot to undo is larger than " + limit +
+                     " MB and was not read; it was kept as _undo.json.too-large in the folder ~/.harbend."),
+            std::nullopt};
+  }
+  platform::FileReader reader(undoSnapshotPath(), maxDocumentBytes);
+  auto parsed = parseDocumentAndPositions(reader);
+  if (!parsed) {
     discardUndo();
     return {0, 0, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.", "There is no profile switch to undo."),
             std::nullopt};
   }
+  const JSON* document = &parsed->document;
   const auto scope = undoSnapshotScope(*document);
   if (!scope) {
     // Taken by an earlier version: everything it holds, as it was put back then.
-    RestoreResult result = restoreDocument(*document, includeWallpaper, includeApps, hideOthers, quitOthers,
+    RestoreResult result = restoreDocument(*parsed, includeWallpaper, includeApps, hideOthers, quitOthers,
                                            launchDelay, false, shouldCancel, displayLayout);
     discardUndo();
     return result;
@@ -339,8 +367,8 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
                                                   undoScopeFlag(*scope, "wallpaper"), !apps.empty(), !previousTabs.empty());
 
   // Never hides or quits others: the undo takes back, it does not switch.
-  RestoreResult result = restoreDocument(restorable, true, true, false, false, launchDelay, false, shouldCancel,
-                                         displayLayout);
+  RestoreResult result = restoreDocument(ParsedDocument{std::move(restorable), std::move(parsed->positions)}, true,
+                                         true, false, false, launchDelay, false, shouldCancel, displayLayout);
   if (!keptNames.empty()) {
     const std::string warning = privateWindowsKeptWarning(keptNames);
     result.warning = result.warning ? *result.warning + "\n" + warning : warning;

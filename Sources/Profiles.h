@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,10 @@
 
 // Profiles: one JSON document per profile in the profiles folder. Stateless
 // apart from the cache of the last listing; safe to call from any thread.
+namespace platform {
+class FileReader;
+}
+
 namespace Profiles {
 
 // ---- Document ----
@@ -74,6 +79,20 @@ std::string currentTimestamp();
 // refused, so no later copy or write of the document can exhaust the stack.
 std::optional<JSON> parseDocument(std::string_view text);
 
+// A profile document with its icon positions read while parsing: `document`
+// holds every member as parseDocument would, except that the members of
+// "positions" are in `positions` (as parsePositions reads them) and the
+// object itself is left empty. A big profile so never holds its icons twice.
+struct ParsedDocument {
+  JSON document;
+  PositionMap positions;
+};
+// Absent where parseDocument is. Without `withPositions` the positions are
+// skipped, for readers that need none (the list).
+std::optional<ParsedDocument> parseDocumentAndPositions(std::string_view text, bool withPositions = true);
+// The same read from a file piece by piece, so the text is never held whole.
+std::optional<ParsedDocument> parseDocumentAndPositions(platform::FileReader& reader, bool withPositions = true);
+
 // ---- Store ----
 
 // The private file writes throw this; what() is the description to show.
@@ -114,6 +133,8 @@ std::optional<std::string> profilePath(const std::string& name);
 std::string existsMessage(const std::string& name);
 bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
+// load() for a restore: the positions read while parsing (ParsedDocument).
+std::optional<ParsedDocument> loadWithPositions(const std::string& name);
 bool delete_(const std::string& name);
 
 // Every readable profile in name order (NFC, by scalar value). Reads only
@@ -124,8 +145,13 @@ std::vector<Summary> list();
 // is left out for now (and `complete` set false), so the rest is listed
 // without waiting for it.
 std::vector<Summary> list(std::int64_t readUpTo, bool& complete);
+// list() without a copy: while the folder is unchanged, the very list the
+// last listing made (and sharedCachedList() hands out).
+std::shared_ptr<const std::vector<Summary>> sharedList(std::int64_t readUpTo, bool& complete);
 // What the last list() of the current profiles folder returned; reads nothing.
 std::vector<Summary> cachedList();
+// The same without a copy: the list stays as it is while it is held.
+std::shared_ptr<const std::vector<Summary>> sharedCachedList();
 // File names, in list order, that the last list() could not read as a
 // profile (damaged, not a regular file, or larger than maxDocumentBytes).
 std::vector<std::string> unreadableFiles();
@@ -234,6 +260,11 @@ RestoreResult restore(const std::string& name, bool includeWallpaper, bool inclu
                       const std::vector<Displays::Frame>& displayLayout);
 // restore() of a document already read.
 RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool includeApps, bool hideOthers,
+                              bool quitOthers, double launchDelay, bool iconsOnly,
+                              const std::function<bool()>& shouldCancel,
+                              const std::vector<Displays::Frame>& displayLayout);
+// The same with the positions read while parsing.
+RestoreResult restoreDocument(const ParsedDocument& parsed, bool includeWallpaper, bool includeApps, bool hideOthers,
                               bool quitOthers, double launchDelay, bool iconsOnly,
                               const std::function<bool()>& shouldCancel,
                               const std::vector<Displays::Frame>& displayLayout);

@@ -1,5 +1,6 @@
 // The status menu is rebuilt whole after every change and twice per profile
-// switch: one build with 100 profiles, their list served from the cache.
+// switch: one build with 100 and with 1,000 profiles, their list served from
+// the cache, against the goals and against the build without profiles.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "BenchRatios.h"
 #include "Config.h"
 #include "LicenseText.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -44,7 +46,8 @@ void BM_BuildMenu(benchmark::State& state) {
   std::filesystem::remove_all(home);
 }
 
-BENCHMARK(BM_BuildMenu)->Arg(100)->Unit(benchmark::kMicrosecond);
+// No profiles: the settings alone, the part that does not grow with the list.
+BENCHMARK(BM_BuildMenu)->Arg(0)->Arg(100)->Arg(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // Launch to a built menu with 1,000 profiles and one of 50 MB (1.1 million
 // icons) in the folder, as a fresh process finds it: no listing cached. The
@@ -100,4 +103,12 @@ BENCHMARK(BM_LaunchWithAThousandProfilesAndA50MBOne)->Arg(1)->Arg(0)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmarkratios::runAndPrint(
+      argc, argv,
+      {{"BM_BuildMenu/100", "", 100e-6, "menu with 100 profiles"},
+       {"BM_BuildMenu/1000", "", 1e-3, "menu with 1,000 profiles"},
+       {"BM_BuildMenu/1000", "BM_BuildMenu/100", 10.0, "1,000 vs 100: linear at most"},
+       {"BM_BuildMenu/100", "BM_BuildMenu/0", 5.0, "100 profiles vs the settings alone"}});
+  return 0;
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRatios.h"
 #include "Config.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Profiles.h"
@@ -72,14 +73,41 @@ void BM_BareScanAndStat(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_BareScanAndStat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareScanAndStat)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
+// The same with each entry stat'ed relative to the open folder, the cheapest way there is.
+void BM_BareScanAndStatAt(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  const std::string folder = Paths::profilesDir();
+  for (auto _ : state) {
+    DIR* directory = opendir(folder.c_str());
+    std::int64_t bytes = 0;
+    while (dirent* entry = readdir(directory)) {
+      struct stat st {};
+      if (::fstatat(dirfd(directory), entry->d_name, &st, 0) == 0) bytes += st.st_size;
+    }
+    closedir(directory);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_BareScanAndStatAt)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The listing the menu path runs after each build: the shared list, no copy.
 void BM_ListCached(benchmark::State& state) {
+  setenv("HOME", homeA.c_str(), 1);
+  Profiles::list();
+  bool complete = true;
+  for (auto _ : state) benchmark::DoNotOptimize(Profiles::sharedList(1 << 20, complete));
+}
+BENCHMARK(BM_ListCached)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The same handing out a copy, as list() does for its other callers.
+void BM_ListCachedCopy(benchmark::State& state) {
   setenv("HOME", homeA.c_str(), 1);
   Profiles::list();
   for (auto _ : state) benchmark::DoNotOptimize(Profiles::list());
 }
-BENCHMARK(BM_ListCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListCachedCopy)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // Two folders listed in turn: every listing finds the cache belonging to the other.
 void BM_ListUncached(benchmark::State& state) {
@@ -118,9 +146,8 @@ const std::string& hundredThousandIcons() {
 void BM_ParseAndLoad100000Positions(benchmark::State& state) {
   const std::string& text = hundredThousandIcons();
   for (auto _ : state) {
-    auto document = Profiles::parseDocument(text);
-    auto positions = Profiles::parsePositions(JSONNumber::member(*document, "positions"));
-    benchmark::DoNotOptimize(positions);
+    auto parsed = Profiles::parseDocumentAndPositions(text);
+    benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -144,9 +171,12 @@ int main(int argc, char** argv) {
   fillFolder(homeA);
   fillFolder(homeB);
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchmarkratios::runAndPrint(argc, argv,
+                               {{"BM_ListCached", "BM_BareScanAndStat", 1.2, "cached list of 1,000 vs a bare scan"},
+                                {"BM_ListCached", "BM_BareScanAndStatAt", 1.2, "the same vs the cheapest bare scan"},
+                                {"BM_ListCachedCopy", "BM_BareScanAndStat", 1.2, "list() with its copy vs a bare scan"},
+                                {"BM_ParseAndLoad100000Positions", "BM_PlainParse100000Positions", 3.0,
+                                 "profile read vs nlohmann's plain parse"}});
   fs::remove_all(root);
   return 0;
 }

@@ -1,5 +1,6 @@
 // A profile file as the store reads it, then every part the restore and the
-// menu read from it, and the document written back.
+// menu read from it, and the document written back; and the read that takes
+// the positions while parsing, which must give the same.
 #include "Profiles.h"
 #include "BrowserTabs.h"
 #include "Network.h"
@@ -9,8 +10,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::platform();
   auto document = Profiles::parseDocument(fuzz::text(data, size));
+  // The read that takes the positions while parsing must agree with the two-step one.
+  auto parsed = Profiles::parseDocumentAndPositions(fuzz::text(data, size));
+  if (document.has_value() != parsed.has_value()) abort();
   if (!document) return 0;
-  Profiles::parsePositions(JSONNumber::member(*document, "positions"));
+  if (Profiles::parsePositions(JSONNumber::member(*document, "positions")) != parsed->positions) abort();
+  if (JSON* positions = document->contains("positions") ? &(*document)["positions"] : nullptr;
+      positions && positions->is_object()) {
+    JSON rest = *document;
+    rest["positions"] = JSON::object();
+    if (rest != parsed->document) abort();
+  } else if (*document != parsed->document) {
+    abort();
+  }
   Profiles::parseApps(JSONNumber::member(*document, "apps"));
   BrowserTabs::parse(JSONNumber::member(*document, "browser_tabs"));
   BrowserTabs::parseWindowPositions(JSONNumber::member(*document, "browser_windows"));

@@ -28,6 +28,25 @@ TEST_F(Launch, FirstLaunchWithoutConfigurationShowsTheMenuAndWritesNothing) {
   EXPECT_TRUE(restores().empty());
 }
 
+TEST_F(Launch, ASettingsFileOverTheLimitIsKeptAsideAtTheFirstChangeAndSaidToBeTooLarge) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Paths::profilesDir());
+  std::ofstream(Paths::configPath()) << R"({"language": "en"})";
+  // Sparse: over the limit without costing the disk.
+  fs::resize_file(Paths::configPath(), static_cast<std::uintmax_t>(Config::maxFileBytes) + 1);
+  launch();
+  mac.settle();
+  EXPECT_TRUE(notifications().empty()) << "nothing is said before anything would be written";
+  ASSERT_TRUE(click({"⚙️ Settings", "⏰ Interval", "4 hours"}));
+  mac.settle();
+  const auto said = notifications();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].first, "Settings reset");
+  EXPECT_NE(said[0].second.find("larger than 1 MB"), std::string::npos) << said[0].second;
+  EXPECT_EQ(fs::file_size(Config::unreadableCopyPath()), static_cast<std::uintmax_t>(Config::maxFileBytes) + 1);
+  EXPECT_EQ(JSON::parse(std::ifstream(Paths::configPath())).at("auto_restore_interval_minutes"), 240);
+}
+
 TEST_F(Launch, OldTemporaryFilesOfKilledWritesAreRemoved) {
   namespace fs = std::filesystem;
   writeProfile("Home");

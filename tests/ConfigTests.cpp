@@ -159,6 +159,7 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
     int kept = 0;
     Config config;
     config.onKeptUnreadableFile = [&](const std::string&) { ++kept; };
+    EXPECT_EQ(config.unreadableReason(), Config::Unreadable::damaged) << shown;
     EXPECT_EQ(config.values, Config::defaults()) << shown;
     EXPECT_EQ(readFile(), content) << "loading never writes";
     EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
@@ -182,6 +183,39 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
   EXPECT_TRUE(readable.save());
   EXPECT_FALSE(fs::exists(Config::unreadableCopyPath()));
   EXPECT_EQ(readJSON().at("restore_apps"), "yes");
+}
+
+TEST_F(ConfigTest, AFileOverTheLimitIsNotReadAndIsKeptAsideWholeAtTheFirstSave) {
+  // Valid JSON, so only its size keeps it from being read; one byte under the limit still reads.
+  auto fileOfSize = [](std::int64_t size) {
+    std::string text = R"({"language": "en", "padding": ")";
+    text += std::string(static_cast<std::size_t>(size) - text.size() - 2, 'x') + "\"}";
+    return text;
+  };
+  writeFile(fileOfSize(Config::maxFileBytes));
+  {
+    Config atLimit;
+    EXPECT_EQ(atLimit.unreadableReason(), Config::Unreadable::no);
+    EXPECT_EQ(atLimit.values.at("language"), "en");
+  }
+
+  const std::string over = fileOfSize(Config::maxFileBytes + 1);
+  writeFile(over);
+  int kept = 0;
+  Config config;
+  config.onKeptUnreadableFile = [&](const std::string&) { ++kept; };
+  EXPECT_EQ(config.unreadableReason(), Config::Unreadable::tooLarge);
+  EXPECT_EQ(config.values, Config::defaults());
+  EXPECT_EQ(readFile(), over) << "loading never writes";
+  ASSERT_FALSE(mac.log.lines().empty());
+  EXPECT_NE(mac.log.lines().back().find("zu groß"), std::string::npos) << mac.log.lines().back();
+
+  config.values["language"] = "de";
+  EXPECT_TRUE(config.save());
+  EXPECT_EQ(kept, 1);
+  std::ifstream copy(Config::unreadableCopyPath(), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copy), {}) == over) << "kept byte for byte";
+  EXPECT_EQ(readJSON().at("language"), "de");
 }
 
 TEST_F(ConfigTest, AnUnreadableFileThatCannotBeKeptIsNeverWrittenOver) {

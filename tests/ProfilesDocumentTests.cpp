@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/FileSystem.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Profiles.h"
 
@@ -223,3 +229,88 @@ TEST(ProfilesDocument, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the two-step read gives: the whole document, then its positions.
+void expectSameAsTwoStepRead(const std::string& text, const std::string& shown) {
+  auto whole = Profiles::parseDocument(text);
+  auto parsed = Profiles::parseDocumentAndPositions(text);
+  ASSERT_EQ(whole.has_value(), parsed.has_value()) << shown;
+  if (!whole) return;
+  EXPECT_EQ(parsed->positions, Profiles::parsePositions(JSONNumber::member(*whole, "positions"))) << shown;
+  JSON expected = *whole;
+  if (JSON* positions = expected.contains("positions") ? &expected["positions"] : nullptr; positions && positions->is_object())
+    *positions = JSON::object();
+  EXPECT_EQ(parsed->document, expected) << shown;
+  EXPECT_EQ(parsed->document.dump(), expected.dump()) << "member order too: " << shown;
+
+  // Read from a file piece by piece, the same.
+  char pattern[] = "/tmp/kivora-document-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  {
+    platform::FileReader reader(pattern, Profiles::maxDocumentBytes);
+    auto streamed = Profiles::parseDocumentAndPositions(reader);
+    ASSERT_TRUE(streamed) << shown;
+    EXPECT_EQ(streamed->positions, parsed->positions) << shown;
+    EXPECT_EQ(streamed->document.dump(), parsed->document.dump()) << shown;
+  }
+  {
+    // One byte under the file's size: not read at all.
+    platform::FileReader small(pattern, static_cast<std::int64_t>(text.size()) - 1);
+    EXPECT_FALSE(Profiles::parseDocumentAndPositions(small)) << shown;
+  }
+  unlink(pattern);
+
+  auto withoutPositions = Profiles::parseDocumentAndPositions(text, false);
+  ASSERT_TRUE(withoutPositions) << shown;
+  EXPECT_TRUE(withoutPositions->positions.empty()) << shown;
+  EXPECT_EQ(withoutPositions->document, expected) << shown;
+}
+
+}  // namespace
+
+TEST(ProfilesDocument, PositionsReadWhileParsingMatchTheTwoStepRead) {
+  std::string deep = R"({"positions": {"A": {"x": 1, "y": 2, "z": )";
+  for (int i = 0; i < 600; ++i) deep += "[";
+  deep += std::string(600, ']') + "}}}";
+  const std::string cases[] = {
+      R"({})",
+      R"({"positions": {}})",
+      R"({"profile": "P", "positions": {"A": {"x": 1, "y": 2, "extra": [1, {"x": 9}]}, "B": {"x": 1}}, "hidden": ["a"]})",
+      R"({"positions": {"A": {"x": 1.5, "y": -2.5}, "B": {"x": true, "y": 1}, "C": {"x": "1", "y": 1}, "D": [1, 2]}})",
+      R"({"positions": {"E": {"x": 1e30, "y": 0}, "F": {"x": 9223372036854775807, "y": 18446744073709551615}}})",
+      R"({"positions": {"A": {"x": 1, "y": 2}, "A": {"x": 3}}})",      // the last of a name wins
+      R"({"positions": {"A": {"x": 1}, "A": {"x": 3, "y": 4}}})",
+      R"({"positions": {"A": {"x": 1, "y": 2, "x": null}}})",         // and the last of a member
+      R"({"positions": {"A": {"x": {"y": 1}, "y": 2}, "B": null, "C": 5}})",
+      R"({"positions": {"A": {"x": 1, "y": 2}}, "positions": null})",  // a later "positions" replaces it
+      R"({"positions": [1], "positions": {"A": {"x": 1, "y": 2}}})",
+      R"({"positions": "none", "settings": {"positions": {"A": {"x": 1, "y": 2}}}})",
+      R"({"apps": [{"name": "Mail", "windows": [{"x": 1, "y": 2, "w": 3, "h": 4}]}], "positions": {"Ä b.txt": {"y": 7, "x": 8}}})",
+      R"([{"positions": {}}])",
+      R"("text")",
+      R"({"positions": {"A": {"x": 1, "y": 2}}} trailing)",
+      R"({"positions": {"A": {"x": 1, "y": 2})",
+      "{\"positions\": {\"\xff\": {\"x\": 1, \"y\": 2}}}",
+      deep,
+  };
+  for (const auto& text : cases) expectSameAsTwoStepRead(text, text.substr(0, 80));
+
+  // The seeds of the document and import fuzz targets, and a profile as the app writes it.
+  namespace fs = std::filesystem;
+  const fs::path corpus = KIVORA_FUZZ_CORPUS_DIR;
+  int files = 0;
+  for (const char* target : {"profile_document", "profile_import"})
+    for (const auto& entry : fs::directory_iterator(corpus / target)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      expectSameAsTwoStepRead(text.str(), entry.path().filename().string());
+      ++files;
+    }
+  EXPECT_GT(files, 0) << "corpus at " << corpus;
+}

@@ -179,6 +179,33 @@ TEST_F(ProfilesStore, SecondListingReadsNoProfileFile) {
   EXPECT_EQ(Profiles::profileReadCount(), reads + 1);
 }
 
+TEST_F(ProfilesStore, ChangesBetweenListingsAreSeenAtTheNextOne) {
+  writeProfileFile("A.json", R"({"icon_count": 1})");
+  writeProfileFile("B.json", R"({"icon_count": 2})");
+  writeProfileFile("Notes.txt", "x");
+  ASSERT_EQ(names(Profiles::list()), (std::vector<std::string>{"A", "B"}));
+  const auto time = fs::last_write_time(dir + "/A.json");
+
+  // Replaced by a rename with the same size and time: another file all the same.
+  writeProfileFile("A.json.new", R"({"icon_count": 5})");
+  setModificationTime(dir + "/A.json.new", time);
+  fs::rename(dir + "/A.json.new", dir + "/A.json");
+  auto listed = Profiles::list();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].count, 5);
+
+  // A file that is no profile changing changes nothing listed, and costs no read.
+  const auto reads = Profiles::profileReadCount();
+  writeProfileFile("Notes.txt", "longer now");
+  EXPECT_EQ(Profiles::list(), listed);
+  EXPECT_EQ(Profiles::profileReadCount(), reads);
+
+  // Renamed: the old name goes, the new one comes, in order.
+  fs::rename(dir + "/B.json", dir + "/0 B.json");
+  EXPECT_EQ(names(Profiles::list()), (std::vector<std::string>{"0 B", "A"}));
+  EXPECT_EQ(names(Profiles::cachedList()), (std::vector<std::string>{"0 B", "A"}));
+}
+
 TEST_F(ProfilesStore, ListingSkipsWhatIsNoRegularFileOrTooLargeAndNamesIt) {
   writeProfileFile("Work.json", "{}");
   writeProfileFile("Broken.json", "{ not json");

@@ -258,6 +258,28 @@ TEST_F(ProfilesUndo, AnUnreadableSnapshotIsNothingToUndoAndGoes) {
   EXPECT_FALSE(fs::exists(Profiles::undoSnapshotPath()));
 }
 
+TEST_F(ProfilesUndo, ASnapshotOverTheLimitIsNotReadButKeptAsideWholeAndNamed) {
+  const std::string aside = Profiles::undoSnapshotPath() + ".too-large";
+  auto writeOversized = [&] {
+    writeProfileFile(fs::path(Profiles::undoSnapshotPath()).filename().string(), R"({"switched_to": "Work"})");
+    // Sparse: over the limit without costing the disk.
+    fs::resize_file(Profiles::undoSnapshotPath(), static_cast<std::uintmax_t>(Profiles::maxDocumentBytes) + 1);
+  };
+
+  writeOversized();
+  EXPECT_EQ(Profiles::undoInfo(), std::nullopt);
+  EXPECT_FALSE(fs::exists(Profiles::undoSnapshotPath()));
+  EXPECT_EQ(fs::file_size(aside), static_cast<std::uintmax_t>(Profiles::maxDocumentBytes) + 1);
+
+  writeOversized();
+  auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
+  ASSERT_TRUE(result.error);
+  EXPECT_NE(result.error->find("_undo.json.too-large"), std::string::npos) << *result.error;
+  EXPECT_NE(result.error->find("64 MB"), std::string::npos) << *result.error;
+  EXPECT_TRUE(mac.runner.runs().empty()) << "nothing restored from it";
+  EXPECT_TRUE(fs::exists(aside));
+}
+
 TEST_F(ProfilesUndo, TheProfileForAnArrangementIsThePreferredOneThenTheFirstInTheList) {
   const JSON one = JSON::array({{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
   const JSON two = JSON::array({{{"x", 1440}, {"y", 0}, {"w", 1920}, {"h", 1080}}, {{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
