@@ -300,6 +300,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
                        undoRequest, undoing, activeBefore, displayLayout, trigger, finished] {
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
+    collector.setUnattended(!notify);
     std::optional<Profiles::UndoCapture> capture;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     Profiles::RestoreResult result;

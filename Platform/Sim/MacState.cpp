@@ -346,6 +346,8 @@ void Mac::kill(std::int32_t pid) {
     Restart restart{*process, now.seconds + launchd.restartDelay};
     restart.process.readyAt = 0;
     restart.process.pendingWindows.clear();
+    // Its windows close with it, and launchd does not reopen them.
+    restart.process.windows.clear();
     running.erase(running.begin() + (process - running.data()));
     if (frontmost == pid) frontmost = 0;
     launchd.restarting.push_back(std::move(restart));

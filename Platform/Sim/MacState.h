@@ -118,7 +118,8 @@
 //   executable, its "pid") when it is loaded; booting it out ends that process.
 // - killall ends the Finder and the Dock; launchd brings each back (a new pid,
 //   preferences read anew) "restartDelay" seconds later. Until then they are
-//   in "restarting" and Apple events to them fail (-600).
+//   in "restarting" and Apple events to them fail (-600). The Finder comes
+//   back without the windows it had open.
 // - "automation.consent" is the user's answer to "Kivora wants to control APP"
 //   (an application missing from the map counts as allowed: the demo Mac's user
 //   answered long ago). A script's first event to an app whose consent is
@@ -337,7 +338,7 @@ struct Restart {
 
 struct Launchd {
   std::vector<LaunchdService> services;
-  double restartDelay = 0.3;  // seconds from killall until the Finder or Dock is back
+  double restartDelay = 2;  // seconds from killall until the Finder or Dock is back (1 to 3 on a Mac)
   std::vector<Restart> restarting;
   bool operator==(const Launchd&) const = default;
 };
