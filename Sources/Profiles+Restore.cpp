@@ -34,6 +34,26 @@ std::string windowsWarning() {
                             "Windows were not placed: “Kivora” lacks the Accessibility permission.");
 }
 
+std::string misplacedWindowName(const Apps::WindowMismatch& window, bool german) {
+  if (!window.title.empty()) return window.app + (german ? " „" + window.title + "“" : " “" + window.title + "”");
+  return window.app + (german ? " (Fenster " : " (window ") + std::to_string(window.window) + ")";
+}
+
+std::string misplacedWindowsWarning(const std::vector<Apps::WindowMismatch>& windows) {
+  std::vector<std::string> de, en;
+  for (const auto& window : windows) {
+    de.push_back(misplacedWindowName(window, true));
+    en.push_back(misplacedWindowName(window, false));
+  }
+  const std::string count = std::to_string(windows.size());
+  if (windows.size() == 1)
+    return Localization::text("1 Fenster hat seinen gespeicherten Rahmen nicht angenommen: " + de[0] + ".",
+                              "1 window did not take its saved frame: " + en[0] + ".");
+  return Localization::text(count + " Fenster haben ihren gespeicherten Rahmen nicht angenommen: " +
+                                joined(de, ", ") + ".",
+                            count + " windows did not take their saved frame: " + joined(en, ", ") + ".");
+}
+
 bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
   return std::any_of(apps.begin(), apps.end(), [](const Apps::AppInfo& app) { return !app.windows.empty(); });
 }
@@ -179,8 +199,15 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   if (plan.apps && !generalApps.empty()) {
     SwitchLog::step("apps");
     SwitchLog::count("launched", static_cast<std::int64_t>(generalApps.size()));
-    Apps::launch(generalApps, launchDelay, shouldCancel);
-    if (anyWindows(generalApps) && !Apps::windowsAccessible()) warnings.push_back(windowsWarning());
+    std::vector<Apps::WindowMismatch> misplaced;
+    Apps::launch(generalApps, launchDelay, shouldCancel, &misplaced);
+    if (anyWindows(generalApps) && !Apps::windowsAccessible()) {
+      warnings.push_back(windowsWarning());
+    } else if (!misplaced.empty()) {
+      result.windowsMisplaced = static_cast<std::int64_t>(misplaced.size());
+      SwitchLog::count("windows_misplaced", result.windowsMisplaced);
+      warnings.push_back(misplacedWindowsWarning(misplaced));
+    }
   }
 
   if (!iconsOnly) {

@@ -192,6 +192,8 @@ struct RestoreResult {
   std::int64_t failed = 0;
   std::optional<std::string> error;
   std::optional<std::string> warning;
+  // Windows whose frame read back differs from the saved one; the warning names them.
+  std::int64_t windowsMisplaced = 0;
 };
 
 // What one restore puts back.

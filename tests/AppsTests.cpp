@@ -18,6 +18,12 @@ std::string lines(std::initializer_list<const char*> parts) {
   return text;
 }
 
+std::string lines(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const auto& part : parts) text += (text.empty() ? "" : "\n") + part;
+  return text;
+}
+
 IntDict frame(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
   return {{"x", x}, {"y", y}, {"w", w}, {"h", h}};
 }
@@ -217,39 +223,63 @@ TEST_F(AppsTest, CaptureWithEverythingExcludedRunsNoScript) {
 
 // --- Window script -------------------------------------------------------------
 
+// Size, position, size again, then the frame read back: one block per window.
+std::vector<std::string> placingLines(int number, const std::string& position, const std::string& size) {
+  const std::string n = std::to_string(number);
+  return {
+      "    try",
+      "      set size of window " + n + " to {" + size + "}",
+      "    end try",
+      "    try",
+      "      set position of window " + n + " to {" + position + "}",
+      "    end try",
+      "    try",
+      "      set size of window " + n + " to {" + size + "}",
+      "    end try",
+      "    try",
+      "      set p to position of window " + n,
+      "      set s to size of window " + n,
+      "      set output to output & \"" + n +
+          "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+      "    end try",
+  };
+}
+
+std::string windowScript(const std::string& process, const std::vector<std::vector<std::string>>& blocks) {
+  std::vector<std::string> all{"tell application \"System Events\"", "  set output to \"\"", "  tell " + process};
+  for (const auto& block : blocks) all.insert(all.end(), block.begin(), block.end());
+  all.push_back("  end tell");
+  all.push_back("  return output");
+  all.push_back("end tell");
+  return lines(all);
+}
+
 TEST(AppsWindowRestoreScript, FindsTheProcessByBundleIdentifierFirst) {
   Apps::AppInfo app{"Na\"me\\", "com.ex\"ample\\app", "", {frame(10, -20, 800, 600), {{"x", 1}}}, std::nullopt};
   EXPECT_EQ(Apps::windowRestoreScript(app),
-            lines({
-                "tell application \"System Events\"",
-                "  tell first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
-                "    try",
-                "      set position of window 1 to {10, -20}",
-                "      set size of window 1 to {800, 600}",
-                "    end try",
-                "    try",
-                "      set position of window 2 to {1, 0}",
-                "      set size of window 2 to {0, 0}",
-                "    end try",
-                "  end tell",
-                "end tell",
-            }));
+            windowScript("first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
+                         {placingLines(1, "10, -20", "800, 600"), placingLines(2, "1, 0", "0, 0")}));
 }
 
 TEST(AppsWindowRestoreScript, FallsBackToTheProcessName) {
   for (std::optional<std::string> bundleID : {std::optional<std::string>(), std::optional<std::string>("")}) {
     Apps::AppInfo app{"My \"Best\" App\\", bundleID, "/Applications/x.app", {frame(1, 2, 3, 4)}, std::nullopt};
-    EXPECT_EQ(Apps::windowRestoreScript(app), lines({
-                                                  "tell application \"System Events\"",
-                                                  "  tell process \"My \\\"Best\\\" App\\\\\"",
-                                                  "    try",
-                                                  "      set position of window 1 to {1, 2}",
-                                                  "      set size of window 1 to {3, 4}",
-                                                  "    end try",
-                                                  "  end tell",
-                                                  "end tell",
-                                              }));
+    EXPECT_EQ(Apps::windowRestoreScript(app),
+              windowScript("process \"My \\\"Best\\\" App\\\\\"", {placingLines(1, "1, 2", "3, 4")}));
   }
+}
+
+TEST(AppsWindowRestoreScript, FramesReadBackBeyondTheToleranceAreMismatches) {
+  Apps::AppInfo app{"TextEdit", "com.apple.TextEdit", "", {frame(10, 30, 800, 600), frame(0, 25, 3000, 2000),
+                                                           frame(5, 40, 100, 100)}, std::nullopt, {"Notes.txt", "Wide", ""}};
+  // Window 1 within two points, window 2 shrunk to its screen, window 3 gone.
+  const auto got = Apps::parseFrameReadBack("1||12||28||801||600\n2||0||25||1440||805\nbad line\n");
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(Apps::frameMismatches(app, {}, got),
+            (std::vector<Apps::WindowMismatch>{{"TextEdit", 2, "Wide", frame(0, 25, 3000, 2000), frame(0, 25, 1440, 805)},
+                                               {"TextEdit", 3, "", frame(5, 40, 100, 100), std::nullopt}}));
+  // Placed elsewhere by title: the second saved window went to window 1; a target 0 is left out.
+  EXPECT_EQ(Apps::frameMismatches(app, {0, 1, 0}, {{1, frame(0, 25, 3000, 2000)}}), std::vector<Apps::WindowMismatch>{});
 }
 
 TEST(AppsWindowRestoreScript, NoScriptWithoutWindowsOrProcessReference) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Apps.h"
 #include "BrowserTabs.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
@@ -459,18 +460,10 @@ TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsThreeTimes) {
   ASSERT_EQ(runs.size(), 3u);
   for (const auto& run : runs) {
     EXPECT_EQ(run.timeout, 5);
-    EXPECT_EQ(run.script(), "tell application \"System Events\"\n"
-                            "  tell first process whose bundle identifier is \"com.microsoft.edgemac\"\n"
-                            "    try\n"
-                            "      set position of window 1 to {0, 25}\n"
-                            "      set size of window 1 to {1280, 775}\n"
-                            "    end try\n"
-                            "    try\n"
-                            "      set position of window 2 to {100, 100}\n"
-                            "      set size of window 2 to {640, 480}\n"
-                            "    end try\n"
-                            "  end tell\n"
-                            "end tell");
+    // The applications' window script: size, position, size, and the frames read back.
+    EXPECT_EQ(run.script(), Apps::windowRestoreScript({"Microsoft Edge", edge, "",
+                                                       {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)},
+                                                       std::nullopt}));
   }
   ASSERT_EQ(placedAt.size(), 3u);
   EXPECT_GE(placedAt[0] - start, 2.0 - 1e-3);

@@ -48,6 +48,7 @@
 //   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
+//   "kinder":    {"anyWindowFrame"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
 //                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds},
@@ -71,6 +72,11 @@
 // - Quitting: a polite quit ends the process "quitTime" seconds later ("quitsAt");
 //   until then it runs and is listed, and it keeps its windows for the next launch.
 // - "otherSpace": the window is on another Space; System Events does not list it.
+// - Window frames set through System Events follow the window server's rules
+//   (Mac::resizeWindow, Mac::moveWindow): "minW"/"minH" are a window's minimum
+//   size, "fixedSize" one that cannot be resized; no window is larger than its
+//   screen's visible frame, and a move keeps it inside the screen it lands on.
+//   "kinder.anyWindowFrame" lets windows take any frame, as the sim once did.
 // - Window stacking follows from the lists: a process's first window is its front
 //   one (System Events' window 1), the frontmost app's windows are in front of all
 //   others, and behind them an app started later lies in front of one started earlier.
@@ -192,6 +198,8 @@ struct Window {
   int activeTab = 0;       // 1-based; 0 when there are no tabs
   std::string target;      // Finder windows: the folder shown
   bool otherSpace = false; // on another Space: System Events does not list it
+  int minW = 0, minH = 0;   // the smallest size the window takes
+  bool fixedSize = false;   // it cannot be resized at all
   bool operator==(const Window&) const = default;
 };
 
@@ -377,6 +385,13 @@ struct Faults {
   bool operator==(const Faults&) const = default;
 };
 
+// The older, kinder behaviour of the simulated Mac, one switch each, for the
+// tests that are about something else.
+struct Kinder {
+  bool anyWindowFrame = false;  // windows take any position and size
+  bool operator==(const Kinder&) const = default;
+};
+
 struct ScriptEvents {
   std::string script;                               // its first two lines, shortened
   std::map<std::string, std::int64_t> appleEvents;  // application -> events received
@@ -434,6 +449,7 @@ struct Mac {
   std::vector<std::string> opened;
   std::map<std::string, std::string> urlSchemes;  // lower-case scheme -> bundle id
   Faults faults;
+  Kinder kinder;
   Moment now;
   Statistics statistics;
 
@@ -500,6 +516,19 @@ struct Mac {
   // Puts a screen other than the main one (which is the arrangement's origin)
   // at x, y. False for the main screen or an unknown index.
   bool moveScreen(std::size_t index, double x, double y);
+
+  // --- Window server ---
+  // The visible frame (without menu bar and Dock) of the screen the point lies
+  // on, in System Events' coordinates (from the main screen's top left,
+  // downwards); the main screen's when it lies on none.
+  Frame visibleFrameAt(double x, double y) const;
+  // A size as the window server gives it: never below the window's minimum,
+  // never beyond its screen's visible frame, unchanged for a fixed-size window.
+  void resizeWindow(Window& window, int w, int h) const;
+  // A move as the window server makes it: the window lands on the screen of
+  // its new top left, shrunk first to that screen's visible frame, and stays
+  // inside it (below the menu bar, above the Dock).
+  void moveWindow(Window& window, int x, int y) const;
 
   // --- Finder and desktop ---
   // The desktop folder of the user running this process: $HOME/Desktop.

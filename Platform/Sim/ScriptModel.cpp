@@ -516,13 +516,10 @@ bool ScriptModel::setSystemEventsProperty(const Ref& ref, const std::string& nam
       Window& shown = window(ref);
       const auto pair = integers(value, 2);
       if (!pair) return false;
-      if (name == "position") {
-        shown.x = (*pair)[0];
-        shown.y = (*pair)[1];
-      } else {
-        shown.w = (*pair)[0];
-        shown.h = (*pair)[1];
-      }
+      if (name == "position")
+        mac_.moveWindow(shown, (*pair)[0], (*pair)[1]);
+      else
+        mac_.resizeWindow(shown, (*pair)[0], (*pair)[1]);
       return true;
     }
     case Ref::Kind::systemDesktop:

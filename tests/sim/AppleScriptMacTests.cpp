@@ -207,15 +207,16 @@ TEST_F(AppleScriptMac, WindowListingCoversProcessesThatAreNotBackgroundOnly) {
 }
 
 TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {
+  // Each window's frame is read back; there is no third window.
   EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit",
-                                          {{1, 2, 300, 400}, {5, 6, 700, 800}, {9, 9, 9, 9}})),
-            "700, 800\n");
+                                          {{1, 30, 300, 400}, {5, 60, 700, 700}, {9, 9, 9, 9}})),
+            "1||1||30||300||400\n2||5||60||700||700\n\n");
   const auto& textEdit = mac.running[3].windows;
-  EXPECT_EQ(textEdit[0], window(1, 2, 300, 400));
-  EXPECT_EQ(textEdit[1], window(5, 6, 700, 800));
+  EXPECT_EQ(textEdit[0], window(1, 30, 300, 400));
+  EXPECT_EQ(textEdit[1], window(5, 60, 700, 700));
 
-  mac.running.push_back(process("Odd \"Name\" \\ App", "", 400, {window(0, 0, 10, 10)}));
-  EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "90, 100\n");
+  mac.running.push_back(process("Odd \"Name\" \\ App", "", 400, {window(0, 30, 10, 10)}));
+  EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "1||70||80||90||100\n\n");
   EXPECT_EQ(mac.running.back().windows[0], window(70, 80, 90, 100));
 }
 
@@ -234,8 +235,8 @@ TEST_F(AppleScriptMac, WindowsOnAnotherSpaceOrNotYetDrawnAreNotListed) {
 }
 
 TEST_F(AppleScriptMac, WindowsOfAProcessThatIsGoneFailInsideTheirTryBlocks) {
-  EXPECT_EQ(output(golden::restoreWindows("com.example.gone", "Gone", {{1, 2, 3, 4}})), "");
-  EXPECT_EQ(output(golden::restoreWindows("", "Gone", {{1, 2, 3, 4}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.example.gone", "Gone", {{1, 2, 3, 4}})), "\n");
+  EXPECT_EQ(output(golden::restoreWindows("", "Gone", {{1, 2, 3, 4}})), "\n");
 }
 
 TEST_F(AppleScriptMac, ShowingAndHidingByName) {
@@ -370,7 +371,7 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
               HasSubstr("execution error: Not authorized to send Apple events to Finder. (-1743)"));
   EXPECT_EQ(run(golden::windowListing).exitCode, 1);
   // Inside try blocks the refusal is caught like any other error.
-  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "\n");
   EXPECT_EQ(mac.running[3].windows[0].x, 0);
   // Scripts that address no denied application still run.
   EXPECT_EQ(output(golden::browserTabs("Google Chrome")), "https://news.example/\n\n");
@@ -385,7 +386,7 @@ TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
   EXPECT_EQ(run("tell application \"System Events\" to return count of windows of process \"TextEdit\"").exitCode, 1);
   // The app's scripts catch it per process: the listing comes back empty and nothing moves.
   EXPECT_EQ(output(golden::windowListing), "\n");
-  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "\n");
   EXPECT_EQ(mac.running[3].windows[0].x, 0);
   // Processes themselves need no such permission.
   EXPECT_EQ(output(golden::setVisible({"TextEdit"}, false)), "false\n");

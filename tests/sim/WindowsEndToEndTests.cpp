@@ -3,6 +3,7 @@
 // after `open` returned.
 #include <gtest/gtest.h>
 
+#include "Platform/Sim/Demo.h"
 #include "sim/EndToEnd.h"
 
 using simtest::frames;
@@ -58,6 +59,92 @@ TEST_F(SlowAppEndToEnd, WindowsOfAnAppSlowToStartAreWaitedForAndFoundByTitle) {
   ASSERT_EQ(textEdit.windows.size(), 2u);
   EXPECT_EQ(textEdit.windows[0].title, "Open");
   EXPECT_EQ(frames(textEdit), (Strings{"300,200,600,400", "220,140,700,500"}));
+}
+
+// Windows refuse frames as the window server does: a move keeps a window
+// inside the screen it lands on, no window is larger than its screen, and
+// windows have minimum sizes. The restore sizes, moves and sizes again, reads
+// every frame back and names the windows that ended up elsewhere.
+class RefusingWindowsEndToEnd : public simtest::VirtualTimeEndToEndTest {
+ protected:
+  void askFor(const std::string& profile, int x, int y, int w, int h) {
+    JSON document = *Profiles::load(profile);
+    for (auto& app : document["apps"])
+      if (app["name"] == "TextEdit") app["windows"] = JSON::array({{{"x", x}, {"y", y}, {"w", w}, {"h", h}}});
+    Profiles::atomicWrite(document, *Profiles::profilePath(profile));
+  }
+};
+
+TEST_F(RefusingWindowsEndToEnd, ALargeWindowIsSizedBeforeItMovesOntoASmallerScreen) {
+  // Saved at the right of the main screen (1440 x 900; visible below the menu bar, above the Dock).
+  cli({"window", "TextEdit", "1", "800", "300", "600", "400"});
+  ASSERT_EQ(save("Desk", simtest::captureOnly(false, false, false, true, false)).error, std::nullopt);
+  // Since then made large on the second screen: moved first, it would be
+  // shrunk to the main screen and pushed to its left edge.
+  cli({"window", "TextEdit", "1", "1500", "-100", "1800", "1000"});
+  const auto restored = restore("Desk", false, false);
+  EXPECT_EQ(restored.warning, std::nullopt);
+  EXPECT_EQ(restored.windowsMisplaced, 0);
+  EXPECT_EQ(frames(running(mac(), "TextEdit")), Strings{"800,300,600,400"});
+}
+
+TEST_F(RefusingWindowsEndToEnd, AWindowThatRefusesItsFrameIsCountedAndNamed) {
+  box.state.change([](sim::Mac& m) {
+    for (auto& window : m.runningByName("TextEdit")->windows) {
+      window.minW = 400;
+      window.minH = 300;
+    }
+  });
+  ASSERT_EQ(save("Desk", simtest::captureOnly(false, false, false, true, false)).error, std::nullopt);
+  struct Case {
+    const char* what;
+    int x, y, w, h;
+    const char* got;
+  };
+  const Case cases[] = {
+      {"larger than the screen", 0, 25, 2000, 1200, "0,25,1440,805"},
+      {"below its minimum size", 100, 100, 200, 150, "100,100,400,300"},
+      {"under the menu bar", 100, 5, 500, 400, "100,25,500,400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    askFor("Desk", c.x, c.y, c.w, c.h);
+    const auto restored = restore("Desk", false, false);
+    EXPECT_EQ(restored.windowsMisplaced, 1);
+    EXPECT_EQ(restored.warning, "1 window did not take its saved frame: TextEdit “Notes.txt”.");
+    EXPECT_EQ(frames(running(mac(), "TextEdit")), Strings{c.got});
+  }
+  // Within a point or two it counts as placed.
+  askFor("Desk", 101, 101, 401, 301);
+  cli({"window", "TextEdit", "1", "100", "100", "400", "300"});
+  EXPECT_EQ(restore("Desk", false, false).warning, std::nullopt);
+}
+
+TEST_F(RefusingWindowsEndToEnd, TheKinderMacTakesAnyFrame) {
+  ASSERT_EQ(save("Desk", simtest::captureOnly(false, false, false, true, false)).error, std::nullopt);
+  box.state.change([](sim::Mac& m) { m.kinder.anyWindowFrame = true; });
+  askFor("Desk", 0, 5, 2000, 1200);
+  const auto restored = restore("Desk", false, false);
+  EXPECT_EQ(restored.warning, std::nullopt);
+  EXPECT_EQ(frames(running(mac(), "TextEdit")), Strings{"0,5,2000,1200"});
+}
+
+TEST(WindowServerRules, FixedSizeWindowsKeepTheirSizeAndMovesStayOnTheScreen) {
+  sim::Mac mac = sim::demoMac("/r");
+  sim::Window window;
+  window.w = 300;
+  window.h = 200;
+  window.fixedSize = true;
+  mac.resizeWindow(window, 900, 700);
+  EXPECT_EQ(window.w, 300);
+  // Onto the second screen (1920 x 1055 visible, from y -155), past its right edge.
+  mac.moveWindow(window, 3300, 0);
+  EXPECT_EQ(window.x, 3360 - 300);
+  EXPECT_EQ(window.y, 0);
+  window.fixedSize = false;
+  mac.resizeWindow(window, 2500, 1200);
+  EXPECT_EQ(window.w, 1920);
+  EXPECT_EQ(window.h, 1055);
 }
 
 }  // namespace
