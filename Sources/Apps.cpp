@@ -27,27 +27,52 @@ constexpr double windowSettleDelay = 3;
 constexpr double windowWaitLimit = 10;
 constexpr double windowLookInterval = 1;
 
-// Three Apple events per process, whatever its number of windows: positions
-// and sizes are read as whole lists.
-const std::string& windowListingScript() {
-  static const std::string script = Text::joinedLines({
+// A process whose windows do not come within this many seconds is hung: an
+// accessibility call to it waits about six, and the listing must not wait
+// that long for every hung app.
+constexpr int processAnswerSeconds = 3;
+
+// A line "unanswered||pid" for each process that did not answer in time; no
+// listing line begins so, since every one begins with a pid.
+const char* const unansweredMarker = "unanswered||";
+
+std::string listingScript(const std::vector<std::string>& perProcess) {
+  std::vector<std::string> lines{
       "tell application \"System Events\"",
       "    set output to \"\"",
       "    repeat with proc in (every process whose background only is false)",
+      "        set procID to 0",
       "        try",
-      "            set procID to unix id of proc",
-      "            set windowPositions to position of every window of proc",
-      "            set windowSizes to size of every window of proc",
-      "            repeat with i from 1 to length of windowPositions",
-      "                set p to item i of windowPositions",
-      "                set s to item i of windowSizes",
-      "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-      "            end repeat",
+      "            with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
+  };
+  lines.insert(lines.end(), perProcess.begin(), perProcess.end());
+  const std::vector<std::string> tail{
+      "            end timeout",
+      "        on error errorText number errorNumber",
+      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
+          "\" & procID & linefeed",
       "        end try",
       "    end repeat",
       "    return output",
       "end tell",
+  };
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  return Text::joinedLines(lines);
+}
+
+// Three Apple events per process, whatever its number of windows: positions
+// and sizes are read as whole lists.
+const std::string& windowListingScript() {
+  static const std::string script = listingScript({
+      "                set procID to unix id of proc",
+      "                set windowPositions to position of every window of proc",
+      "                set windowSizes to size of every window of proc",
+      "                repeat with i from 1 to length of windowPositions",
+      "                    set p to item i of windowPositions",
+      "                    set s to item i of windowSizes",
+      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+      "                end repeat",
   });
   return script;
 }
@@ -55,24 +80,30 @@ const std::string& windowListingScript() {
 // One line per window: pid, then the title ("" when it has none). Two Apple
 // events per process: the titles are read as one list.
 const std::string& windowTitlesScript() {
-  static const std::string script = Text::joinedLines({
-      "tell application \"System Events\"",
-      "    set output to \"\"",
-      "    repeat with proc in (every process whose background only is false)",
-      "        try",
-      "            set procID to unix id of proc",
-      "            set windowNames to name of every window of proc",
-      "            repeat with i from 1 to length of windowNames",
-      "                set t to item i of windowNames",
-      "                if t is missing value then set t to \"\"",
-      "                set output to output & procID & \"||\" & t & linefeed",
-      "            end repeat",
-      "        end try",
-      "    end repeat",
-      "    return output",
-      "end tell",
+  static const std::string script = listingScript({
+      "                set procID to unix id of proc",
+      "                set windowNames to name of every window of proc",
+      "                repeat with i from 1 to length of windowNames",
+      "                    set t to item i of windowNames",
+      "                    if t is missing value then set t to \"\"",
+      "                    set output to output & procID & \"||\" & t & linefeed",
+      "                end repeat",
   });
   return script;
+}
+
+// The processes a listing says did not answer: each is named in the log and
+// the notification as the cause, as a run that timed out would be.
+void noteUnanswered(const std::string& output) {
+  std::set<std::int32_t> pids;
+  for (const auto& line : Text::nonEmptyLines(output))
+    if (line.starts_with(unansweredMarker))
+      if (auto pid = Text::decimalInteger<std::int32_t>(line.substr(std::string_view(unansweredMarker).size())))
+        pids.insert(*pid);
+  if (pids.empty()) return;
+  for (const auto& app : platform::Workspace::shared().runningApplications())
+    if (pids.count(app.processIdentifier) && app.localizedName)
+      SwitchLog::failure({Shell::Cause::timedOut, -1712, *app.localizedName});
 }
 
 const std::string& finderHideScript() {
@@ -298,6 +329,7 @@ const std::string& accessibilitySettingsURL() {
 std::optional<WindowsByPID> readWindowsByPID() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
   if (!output) return std::nullopt;
+  noteUnanswered(*output);
   return parseWindowLines(*output);
 }
 
@@ -306,6 +338,7 @@ WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID
 TitlesByPID getWindowTitlesByPID() {
   auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);
   if (!output) return {};
+  noteUnanswered(*output);
   return parseTitleLines(*output);
 }
 
@@ -402,7 +435,13 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
     return std::nullopt;
 
   auto value = [](const IntDict& window, const char* key) { return std::to_string(frameValue(window, key)); };
-  std::vector<std::string> lines{"tell application \"System Events\"", "  set output to \"\"", "  tell " + process};
+  // A hung app gets one bounded wait, not one per step: the first step that
+  // times out ends the script with the app named.
+  const std::string timedOut = "      if errorNumber is -1712 then error \"" + Shell::escapeForAppleScript(app.name) +
+                               " got an error: AppleEvent timed out.\" number -1712";
+  std::vector<std::string> lines{"tell application \"System Events\"", "  set output to \"\"",
+                                 "  with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
+                                 "  tell " + process};
   for (std::size_t i = 0; i < app.windows.size(); ++i) {
     const auto& window = app.windows[i];
     const int target = targetOf(targets, i);
@@ -416,6 +455,8 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
           size}) {
       lines.push_back("    try");
       lines.push_back(step);
+      lines.push_back("    on error errorText number errorNumber");
+      lines.push_back(timedOut);
       lines.push_back("    end try");
     }
     lines.push_back("    try");
@@ -424,9 +465,12 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
     lines.push_back("      set output to output & \"" + number +
                     "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & "
                     "(item 2 of s) & linefeed");
+    lines.push_back("    on error errorText number errorNumber");
+    lines.push_back(timedOut);
     lines.push_back("    end try");
   }
   lines.push_back("  end tell");
+  lines.push_back("  end timeout");
   lines.push_back("  return output");
   lines.push_back("end tell");
   return Text::joinedLines(lines);

@@ -51,8 +51,12 @@ constexpr double windowPlacementGap = 0.5;
 // Private windows are left out; a window whose mode cannot be read counts as
 // ordinary. A window's addresses are one Apple event; only when that fails is
 // each tab asked alone, so one unreadable tab costs no more than itself.
+// A hung browser costs each of its events the timeout, not the runner's limit.
+constexpr int tabEventTimeout = 5;
+
 std::string tabScript(const std::string& browserName) {
-  return "tell application \"" + Shell::escapeForAppleScript(browserName) + "\"\n" +
+  return "with timeout of " + std::to_string(tabEventTimeout) + " seconds\n" + "tell application \"" +
+         Shell::escapeForAppleScript(browserName) + "\"\n" +
          R"(    set output to ""
     repeat with w in windows
         set isPrivate to false
@@ -76,7 +80,8 @@ std::string tabScript(const std::string& browserName) {
         end if
     end repeat
     return output
-end tell)";
+end tell
+end timeout)";
 }
 
 // Responses are ignored so that a browser asking to confirm the quit cannot hold the script.

@@ -83,6 +83,11 @@ void Collector::count(const std::string& key, std::int64_t value) {
   if (running_) running_->counts.emplace_back(key, value);
 }
 
+void Collector::addFailure(const Shell::Failure& failure) {
+  addDistinct(failures_, failure);
+  if (running_) addDistinct(running_->failures, failure);
+}
+
 void Collector::note(JSON note) {
   if (running_) running_->notes.push_back(std::move(note));
 }
@@ -113,6 +118,10 @@ void step(const std::string& name) {
 
 void count(const std::string& key, std::int64_t value) {
   if (currentCollector) currentCollector->count(key, value);
+}
+
+void failure(const Shell::Failure& failure) {
+  if (currentCollector) currentCollector->addFailure(failure);
 }
 
 void note(JSON note) {

@@ -42,6 +42,7 @@ class Collector {
   void beginStep(const std::string& name);
   void count(const std::string& key, std::int64_t value);
   void note(JSON note);
+  void addFailure(const Shell::Failure& failure);
   // Nobody watches this work (a restore at login, on wake, by the timer): it
   // must not close the user's windows by restarting the Finder or the Dock.
   void setUnattended(bool unattended) { unattended_ = unattended; }
@@ -70,6 +71,9 @@ class Collector {
 void step(const std::string& name);
 void count(const std::string& key, std::int64_t value);
 void note(JSON note);
+// A failure the runs themselves do not show: a listing that succeeded though
+// one app in it did not answer.
+void failure(const Shell::Failure& failure);
 // A restart of the Finder or the Dock closes its windows and takes seconds:
 // once per piece of work at most, none in unattended work. The reason when it
 // may not happen now; nothing when it may (without a collector, always).

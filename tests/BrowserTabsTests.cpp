@@ -215,7 +215,9 @@ TEST_F(BrowserTabsTest, CaptureAsksRunningSelectedBrowsers) {
   ASSERT_EQ(runs.size(), 2u);  // Edge is not selected
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].timeout, 30);
-  EXPECT_EQ(runs[0].script(), "tell application \"Safari\"\n"
+  // Each event waits five seconds at most: a hung browser costs that, not the limit.
+  EXPECT_EQ(runs[0].script(), "with timeout of 5 seconds\n"
+                              "tell application \"Safari\"\n"
                               "    set output to \"\"\n"
                               "    repeat with w in windows\n"
                               "        set isPrivate to false\n"
@@ -239,7 +241,8 @@ TEST_F(BrowserTabsTest, CaptureAsksRunningSelectedBrowsers) {
                               "        end if\n"
                               "    end repeat\n"
                               "    return output\n"
-                              "end tell");
+                              "end tell\n"
+                              "end timeout");
   EXPECT_NE(runs[1].script().find("tell application \"Google Chrome\"\n"), std::string::npos);
 }
 
@@ -249,7 +252,7 @@ TEST_F(BrowserTabsTest, CaptureSkipsBrowsersNotRunningOrFailing) {
 
   EXPECT_TRUE(BrowserTabs::capture(std::nullopt).empty());
   ASSERT_EQ(runner.scripts().size(), 1u);
-  EXPECT_EQ(runner.scripts()[0].rfind("tell application \"Microsoft Edge\"\n", 0), 0u);
+  EXPECT_EQ(runner.scripts()[0].rfind("with timeout of 5 seconds\ntell application \"Microsoft Edge\"\n", 0), 0u);
 }
 
 TEST_F(BrowserTabsTest, CaptureWindowPositionsMergesProcessesOfOneBrowser) {

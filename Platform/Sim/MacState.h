@@ -51,9 +51,11 @@
 //   "kinder":    {"anyWindowFrame"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
-//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds},
+//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds,
+//                 "hung": [application names], "accessibilityWait", "waitScale"},
 //   "statistics": {"appleEvents": {"<application>": count}, "scripts": count,
-//                  "recentScripts": [{"script", "appleEvents": {"<application>": count}}]}
+//                  "recentScripts": [{"script", "appleEvents": {"<application>": count}}],
+//                  "waited": {"<application>": seconds}}
 // }
 //
 // Meanings that the members' names do not carry:
@@ -142,7 +144,14 @@
 //   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in
 //   "slowTools" sleeps that many seconds before it answers; "eventLatency" is what each
 //   Apple event a script waits for costs in real time, as a round trip between
-//   processes does on a Mac.
+//   processes does on a Mac. An application named in "hung" answers no Apple
+//   event: the script waits for the reply until its timeout (`with timeout of
+//   N seconds`, else "automation.timeout") and gets -1712; an accessibility
+//   call to it through System Events (its windows) waits "accessibilityWait"
+//   seconds, or times out first, and fails. A launching app answers its first
+//   Apple event once it has finished launching ("readyAt"), or the event
+//   times out. These waits take "waitScale" real seconds each and are added
+//   in full to "statistics.waited", under the app waited for.
 // - "statistics": the Apple events osascript's scripts sent, by receiving application,
 //   and the number of scripts run; "recentScripts" are the last scripts (at most
 //   Statistics::recentLimit, oldest first), each with its first two lines and its events.
@@ -382,6 +391,11 @@ struct Faults {
   bool wifiPowerFails = false;
   std::map<std::string, double> slowTools;   // tool name -> seconds
   double eventLatency = 0;                   // milliseconds per Apple event
+  std::vector<std::string> hung;             // application names: they answer nothing
+  double accessibilityWait = 6;              // seconds an accessibility call to a hung app waits
+  // Real seconds per second of the waits for hung and launching apps (1 as on
+  // a Mac; tests make it small). What the waits cost is counted in full.
+  double waitScale = 1;
   bool operator==(const Faults&) const = default;
 };
 
@@ -403,6 +417,7 @@ struct Statistics {
   std::map<std::string, std::int64_t> appleEvents;  // application -> events received
   std::int64_t scripts = 0;
   std::vector<ScriptEvents> recentScripts;
+  std::map<std::string, double> waited;  // application -> seconds scripts waited for its replies
   bool operator==(const Statistics&) const = default;
 };
 

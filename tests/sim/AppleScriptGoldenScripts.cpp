@@ -125,7 +125,10 @@ std::string restoreWindows(const std::string& bundleID, const std::string& name,
                            const std::vector<WindowFrame>& frames) {
   const std::string process = bundleID.empty() ? "process \"" + escaped(name) + "\""
                                                : "first process whose bundle identifier is \"" + escaped(bundleID) + "\"";
-  std::vector<std::string> lines = {"tell application \"System Events\"", "  set output to \"\"", "  tell " + process};
+  const std::string timedOut = "      if errorNumber is -1712 then error \"" + escaped(name) +
+                               " got an error: AppleEvent timed out.\" number -1712";
+  std::vector<std::string> lines = {"tell application \"System Events\"", "  set output to \"\"",
+                                    "  with timeout of 3 seconds", "  tell " + process};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     const WindowFrame& f = frames[i];
@@ -136,6 +139,8 @@ std::string restoreWindows(const std::string& bundleID, const std::string& name,
     for (const std::string& step : {size, position, size}) {
       lines.push_back("    try");
       lines.push_back(step);
+      lines.push_back("    on error errorText number errorNumber");
+      lines.push_back(timedOut);
       lines.push_back("    end try");
     }
     lines.push_back("    try");
@@ -144,9 +149,12 @@ std::string restoreWindows(const std::string& bundleID, const std::string& name,
     lines.push_back("      set output to output & \"" + number +
                     "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & (item 2 of s) & "
                     "linefeed");
+    lines.push_back("    on error errorText number errorNumber");
+    lines.push_back(timedOut);
     lines.push_back("    end try");
   }
   lines.push_back("  end tell");
+  lines.push_back("  end timeout");
   lines.push_back("  return output");
   lines.push_back("end tell");
   return joinLines(lines);

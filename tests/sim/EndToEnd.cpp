@@ -38,6 +38,8 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
   sim::Mac demo = sim::demoMac(box.root);
   // launchd's real 1 to 3 s would only slow the tests down; the ones about the restart set their own.
   demo.launchd.restartDelay = restartDelay;
+  // The waits for hung and launching apps are counted in full but pass a hundred times faster.
+  demo.faults.waitScale = 0.01;
   box.state.write(demo);
   box.linkTools();
   Localization::current = Localization::Lang::en;

@@ -3,7 +3,12 @@
 // after `open` returned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Apps.h"
+#include "BrowserTabs.h"
 #include "Platform/Sim/Demo.h"
+#include "SwitchLog.h"
 #include "sim/EndToEnd.h"
 
 using simtest::frames;
@@ -145,6 +150,64 @@ TEST(WindowServerRules, FixedSizeWindowsKeepTheirSizeAndMovesStayOnTheScreen) {
   mac.resizeWindow(window, 2500, 1200);
   EXPECT_EQ(window.w, 1920);
   EXPECT_EQ(window.h, 1055);
+}
+
+// One hung app costs a bounded, stated time and is named as the cause: the
+// Mac makes every Apple event to it wait for the script's timeout, and every
+// accessibility call about six seconds.
+class HungAppEndToEnd : public simtest::VirtualTimeEndToEndTest {
+ protected:
+  void SetUp() override {
+    box.state.change([](sim::Mac& m) {
+      m.faults.hung = {"TextEdit", "Safari"};
+      m.automation.timeout = 120;
+    });
+  }
+  double waitedFor(const std::string& app) {
+    const auto waited = mac().statistics.waited;
+    const auto found = waited.find(app);
+    return found == waited.end() ? 0 : found->second;
+  }
+  static bool names(const std::vector<Shell::Failure>& failures, const std::string& app) {
+    return std::find(failures.begin(), failures.end(), Shell::Failure{Shell::Cause::timedOut, -1712, app}) !=
+           failures.end();
+  }
+};
+
+TEST_F(HungAppEndToEnd, TheWindowListingWaitsSecondsForAHungAppAndNamesIt) {
+  SwitchLog::Collector collector;
+  const auto apps = Apps::capture({});
+  // Both listings (frames and titles) give the hung app three seconds each.
+  EXPECT_LE(waitedFor("TextEdit"), 6);
+  for (const auto& app : apps) {
+    if (app.name == "TextEdit") {
+      EXPECT_TRUE(app.windows.empty());
+    }
+  }
+  EXPECT_TRUE(names(collector.failures(), "TextEdit"));
+  const auto sentences = SwitchLog::causeSentences(collector.failures());
+  EXPECT_NE(std::find_if(sentences.begin(), sentences.end(),
+                         [](const std::string& s) { return s.find("TextEdit did not answer in time") != std::string::npos; }),
+            sentences.end())
+      << testing::PrintToString(sentences);
+}
+
+TEST_F(HungAppEndToEnd, PlacingTheWindowsOfAHungAppEndsAtTheFirstStepThatTimesOut) {
+  SwitchLog::Collector collector;
+  Apps::restoreWindows({{"TextEdit", "com.apple.TextEdit", "", {{{"x", 10}, {"y", 40}, {"w", 500}, {"h", 400}},
+                                                                  {{"x", 20}, {"y", 50}, {"w", 500}, {"h", 400}}},
+                         std::nullopt}});
+  EXPECT_LE(waitedFor("TextEdit"), 3 + 6);  // the placing script's three seconds, the title listing's
+  EXPECT_TRUE(names(collector.failures(), "TextEdit"));
+}
+
+TEST_F(HungAppEndToEnd, AHungBrowserCostsTheTabCaptureSecondsNotItsLimit) {
+  SwitchLog::Collector collector;
+  const auto tabs = BrowserTabs::capture(std::nullopt);
+  EXPECT_FALSE(tabs.count("com.apple.Safari"));
+  EXPECT_LE(waitedFor("Safari"), 5);
+  EXPECT_EQ(collector.failures().front().application, "Safari");
+  EXPECT_EQ(collector.failures().front().cause, Shell::Cause::timedOut);
 }
 
 }  // namespace
