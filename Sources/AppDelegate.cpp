@@ -93,6 +93,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform::FileSystem::shared().removeStaleTemporaries(folder, 3600);
   });
 
+  Notifier::setNoticeObserver([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->buildMenu();
+  });
   buildMenu();
   if (config.get("widget_visible", false)) showWidget();
   if (config.get("auto_restore_enabled", false)) startAutoRestore();

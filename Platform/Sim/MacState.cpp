@@ -55,7 +55,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Restart, process, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, restartDelay, restarting)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner, silenced)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
                                                 wifiPowerFails, slowTools, eventLatency, hung, accessibilityWait,
@@ -742,7 +742,9 @@ void Mac::deliverNotification(const std::string& title, const std::string& subti
     while (cut > 0 && (static_cast<unsigned char>(banner[cut]) & 0xC0) == 0x80) --cut;  // whole characters
     banner = banner.substr(0, cut) + "…";
   }
-  notifications.push_back(Notification{title, subtitle, body, banner});
+  // A Focus lets it into the list only.
+  if (system.doNotDisturb) banner.clear();
+  notifications.push_back(Notification{title, subtitle, body, banner, system.doNotDisturb});
 }
 
 const Shortcut* Mac::shortcut(const std::string& name) const {

@@ -45,7 +45,7 @@
 //   "automation": {"consent": {"<application>": "allowed"|"denied"|"notDetermined"}, "asking": [...],
 //                   "timeout"},
 //   "accessibility": {"trusted", "prompts"},
-//   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
+//   "notifications": [{"title", "subtitle", "body", "banner", "silenced"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
 //   "kinder":    {"anyWindowFrame"},
@@ -152,6 +152,9 @@
 //   Apple event once it has finished launching ("readyAt"), or the event
 //   times out. These waits take "waitScale" real seconds each and are added
 //   in full to "statistics.waited", under the app waited for.
+// - Do Not Disturb (a Focus, "system.doNotDisturb") silences banners: a
+//   notification delivered while it is on goes to the Notification Center's
+//   list ("notifications") with "silenced" and no banner.
 // - "statistics": the Apple events osascript's scripts sent, by receiving application,
 //   and the number of scripts run; "recentScripts" are the last scripts (at most
 //   Statistics::recentLimit, oldest first), each with its first two lines and its events.
@@ -373,6 +376,7 @@ struct Notification {
   std::string subtitle;
   std::string body;
   std::string banner = {};  // what the banner shows of the body: long bodies are cut
+  bool silenced = false;    // delivered under Do Not Disturb: in the list, no banner
   bool operator==(const Notification&) const = default;
 };
 
