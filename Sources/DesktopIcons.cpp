@@ -337,6 +337,25 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
   return {static_cast<int>(desired.size()) - missing, missing};
 }
 
+bool groupsIntoStacks(const std::string& desktopViewSettings) {
+  // "{\n    GroupBy = Kind;\n    ...}": any grouping but None makes stacks.
+  static constexpr std::string_view key = "GroupBy = ";
+  const std::size_t at = desktopViewSettings.find(key);
+  if (at == std::string::npos) return false;
+  const std::size_t start = at + key.size();
+  const std::size_t end = desktopViewSettings.find_first_of(";\n", start);
+  std::string value = desktopViewSettings.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  value = Text::trimmedASCIIWhitespace(value);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return !value.empty() && value != "None";
+}
+
+bool desktopUsesStacks() {
+  auto result = Shell::run(program(platform::Program::defaults), {"read", "com.apple.finder", "DesktopViewSettings"},
+                           scriptTimeout);
+  return result.code == 0 && groupsIntoStacks(result.output);
+}
+
 std::vector<VisibilityWish> visibilityChanges(const std::vector<VisibilityWish>& desired,
                                               const std::vector<DesktopItem>& current) {
   std::map<std::string, bool> hiddenByName;

@@ -58,6 +58,13 @@ bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
   return std::any_of(apps.begin(), apps.end(), [](const Apps::AppInfo& app) { return !app.windows.empty(); });
 }
 
+std::string stacksWarning() {
+  return Localization::text(
+      "Symbolpositionen nicht wiederhergestellt: Der Schreibtisch verwendet Stapel (Finder: Darstellung › Stapel "
+      "verwenden).",
+      "Icon positions were not restored: the desktop uses Stacks (Finder: View › Use Stacks).");
+}
+
 std::string displayWarning() {
   return Localization::text("Bildschirm-Anordnung weicht ab \u2013 Symbolpositionen passen evtl. nicht.",
                             "Display arrangement differs \u2013 icon positions may not match.");
@@ -183,9 +190,15 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
   if (viewFirst) SystemState::restore(JSON{{"desktop_view", *desktopView}});
 
   RestoreResult result;
-  if (plan.positions) {
+  const PositionMap positions = plan.positions ? parsePositions(JSONNumber::member(document, "positions")) : PositionMap{};
+  if (plan.positions && !positions.empty() && DesktopIcons::desktopUsesStacks()) {
+    // The Finder groups the icons: every move would be taken and change nothing.
     SwitchLog::step("icons");
-    auto counts = DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")), shouldCancel);
+    SwitchLog::note(JSON{{"icons", "not_placed"}, {"reason", "stacks"}});
+    warnings.push_back(stacksWarning());
+  } else if (plan.positions) {
+    SwitchLog::step("icons");
+    auto counts = DesktopIcons::setPositions(positions, shouldCancel);
     result.success = counts.success;
     result.failed = counts.failed;
     SwitchLog::count("placed", counts.success);

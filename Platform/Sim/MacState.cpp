@@ -469,8 +469,17 @@ IconPosition Mac::sortedSlot(int rank, int spacing) const {
   return IconPosition{width - margin - (rank / rows) * spacing, margin + (rank % rows) * spacing};
 }
 
+bool Mac::usesStacks() const {
+  const json* settings = preference("com.apple.finder", "DesktopViewSettings");
+  if (!settings || !settings->is_object()) return false;
+  const auto groupBy = settings->find("GroupBy");
+  return groupBy != settings->end() && groupBy->is_string() && !groupBy->get<std::string>().empty() &&
+         groupBy->get<std::string>() != "None";
+}
+
 bool Mac::moveIcon(const std::string& name, int x, int y) {
   if (faults.finderRefusesMoves) return false;
+  if (usesStacks()) return true;
   FinderDrift& drift = faults.finderDrift;
   if (drift.points != 0 && drift.remaining != 0 && (drift.items.empty() || contains(drift.items, name))) {
     x += drift.points;

@@ -570,6 +570,10 @@ struct Mac {
   void putIcon(const std::string& name, int x, int y);
   // A Sort By arrangement (by name, kind, date, size, tag): places are the Finder's.
   bool sortsIcons() const;
+  // Stacks are on for the desktop (View › Use Stacks, the preference
+  // DesktopViewSettings.GroupBy of com.apple.finder other than "None"): the
+  // Finder groups the icons, and a move is accepted and changes nothing.
+  bool usesStacks() const;
   // The spacing of the Finder's grid for the icon size.
   int gridSpacing() const;
   IconPosition snappedToGrid(IconPosition at) const;
