@@ -15,6 +15,7 @@
 #include "LicenseText.h"
 #include "Network.h"
 #include "Notifier.h"
+#include "Text.h"
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/FileSystem.h"
@@ -171,7 +172,13 @@ void AppDelegate::buildMenu() {
     undo.toolTip = closedPrivateWindowsNote(undoableSwitch->closedPrivateWindows);
     menu->items.push_back(std::move(undo));
   }
-  if (!profiles.empty() || undoableSwitch) menu->items.push_back(MenuItem::separator());
+  // The last result, for when its notification was silenced by a Focus or missed.
+  if (auto notice = Notifier::lastNotice()) {
+    std::string line = notice->title;
+    for (const auto& part : Text::nonEmptyLines(notice->message)) line += " · " + part;
+    menu->items.push_back(info(text("Zuletzt: ", "Last: ") + line));
+  }
+  if (!profiles.empty() || undoableSwitch || Notifier::lastNotice()) menu->items.push_back(MenuItem::separator());
 
   auto settings = std::make_shared<Menu>();
   auto add = [&](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };

@@ -106,6 +106,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     Profiles::recoverInterruptedRenames();
   });
 
+  Notifier::setNoticeObserver([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->buildMenu();
+  });
   buildMenu();
   if (config.get("widget_visible", false)) showWidget();
   if (config.get("auto_restore_enabled", false)) startAutoRestore();
@@ -332,6 +335,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
                        undoRequest, undoing, activeBefore, displayLayout, trigger, finished] {
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
+    collector.setUnattended(!notify);
     std::optional<Profiles::UndoCapture> capture;
     WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
     Profiles::RestoreResult result;

@@ -9,6 +9,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "SwitchLog.h"
 #include "Text.h"
 
 namespace Apps {
@@ -26,27 +27,52 @@ constexpr double windowSettleDelay = 3;
 constexpr double windowWaitLimit = 10;
 constexpr double windowLookInterval = 1;
 
-// Three Apple events per process, whatever its number of windows: positions
-// and sizes are read as whole lists.
-const std::string& windowListingScript() {
-  static const std::string script = Text::joinedLines({
+// A process whose windows do not come within this many seconds is hung: an
+// accessibility call to it waits about six, and the listing must not wait
+// that long for every hung app.
+constexpr int processAnswerSeconds = 3;
+
+// A line "unanswered||pid" for each process that did not answer in time; no
+// listing line begins so, since every one begins with a pid.
+const char* const unansweredMarker = "unanswered||";
+
+std::string listingScript(const std::vector<std::string>& perProcess) {
+  std::vector<std::string> lines{
       "tell application \"System Events\"",
       "    set output to \"\"",
       "    repeat with proc in (every process whose background only is false)",
+      "        set procID to 0",
       "        try",
-      "            set procID to unix id of proc",
-      "            set windowPositions to position of every window of proc",
-      "            set windowSizes to size of every window of proc",
-      "            repeat with i from 1 to length of windowPositions",
-      "                set p to item i of windowPositions",
-      "                set s to item i of windowSizes",
-      "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-      "            end repeat",
+      "            with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
+  };
+  lines.insert(lines.end(), perProcess.begin(), perProcess.end());
+  const std::vector<std::string> tail{
+      "            end timeout",
+      "        on error errorText number errorNumber",
+      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
+          "\" & procID & linefeed",
       "        end try",
       "    end repeat",
       "    return output",
       "end tell",
+  };
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  return Text::joinedLines(lines);
+}
+
+// Three Apple events per process, whatever its number of windows: positions
+// and sizes are read as whole lists.
+const std::string& windowListingScript() {
+  static const std::string script = listingScript({
+      "                set procID to unix id of proc",
+      "                set windowPositions to position of every window of proc",
+      "                set windowSizes to size of every window of proc",
+      "                repeat with i from 1 to length of windowPositions",
+      "                    set p to item i of windowPositions",
+      "                    set s to item i of windowSizes",
+      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+      "                end repeat",
   });
   return script;
 }
@@ -54,24 +80,30 @@ const std::string& windowListingScript() {
 // One line per window: pid, then the title ("" when it has none). Two Apple
 // events per process: the titles are read as one list.
 const std::string& windowTitlesScript() {
-  static const std::string script = Text::joinedLines({
-      "tell application \"System Events\"",
-      "    set output to \"\"",
-      "    repeat with proc in (every process whose background only is false)",
-      "        try",
-      "            set procID to unix id of proc",
-      "            set windowNames to name of every window of proc",
-      "            repeat with i from 1 to length of windowNames",
-      "                set t to item i of windowNames",
-      "                if t is missing value then set t to \"\"",
-      "                set output to output & procID & \"||\" & t & linefeed",
-      "            end repeat",
-      "        end try",
-      "    end repeat",
-      "    return output",
-      "end tell",
+  static const std::string script = listingScript({
+      "                set procID to unix id of proc",
+      "                set windowNames to name of every window of proc",
+      "                repeat with i from 1 to length of windowNames",
+      "                    set t to item i of windowNames",
+      "                    if t is missing value then set t to \"\"",
+      "                    set output to output & procID & \"||\" & t & linefeed",
+      "                end repeat",
   });
   return script;
+}
+
+// The processes a listing says did not answer: each is named in the log and
+// the notification as the cause, as a run that timed out would be.
+void noteUnanswered(const std::string& output) {
+  std::set<std::int32_t> pids;
+  for (const auto& line : Text::nonEmptyLines(output))
+    if (line.starts_with(unansweredMarker))
+      if (auto pid = Text::decimalInteger<std::int32_t>(line.substr(std::string_view(unansweredMarker).size())))
+        pids.insert(*pid);
+  if (pids.empty()) return;
+  for (const auto& app : platform::Workspace::shared().runningApplications())
+    if (pids.count(app.processIdentifier) && app.localizedName)
+      SwitchLog::fail({Shell::Cause::timedOut, -1712, *app.localizedName});
 }
 
 const std::string& finderHideScript() {
@@ -214,15 +246,35 @@ TitlesByPID waitForWindows(const std::vector<AppInfo>& apps, const std::set<std:
   }
 }
 
-void placeWindows(const std::vector<AppInfo>& apps, const TitlesByPID& shown, const Shell::CancelCheck& shouldCancel) {
+std::vector<WindowMismatch> placeWindows(const std::vector<AppInfo>& apps, const TitlesByPID& shown,
+                                         const Shell::CancelCheck& shouldCancel) {
+  std::vector<WindowMismatch> mismatches;
   const auto running = getRunning();
   for (const auto& app : apps) {
-    if (cancelled(shouldCancel)) return;
+    if (cancelled(shouldCancel)) break;
     std::vector<int> targets;
     if (auto pid = runningPID(app, running); pid && shown.count(*pid))
       targets = matchWindows(app.windowTitles, shown.at(*pid));
-    if (auto script = windowRestoreScript(app, targets)) Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
+    auto missed = placeWindowsOf(app, targets, windowScriptTimeout, shouldCancel);
+    mismatches.insert(mismatches.end(), missed.begin(), missed.end());
   }
+  return mismatches;
+}
+
+// The window number the i-th saved window goes to; 0 when it is left out.
+int targetOf(const std::vector<int>& targets, std::size_t i) {
+  return i < targets.size() ? targets[i] : static_cast<int>(i + 1);
+}
+
+std::int64_t frameValue(const IntDict& frame, const char* key) {
+  auto it = frame.find(key);
+  return it == frame.end() ? 0 : it->second;
+}
+
+JSON frameJSON(const IntDict& frame) {
+  JSON object = JSON::object();
+  for (const char* key : {"x", "y", "w", "h"}) object[key] = frameValue(frame, key);
+  return object;
 }
 
 }  // namespace
@@ -277,6 +329,7 @@ const std::string& accessibilitySettingsURL() {
 std::optional<WindowsByPID> readWindowsByPID() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
   if (!output) return std::nullopt;
+  noteUnanswered(*output);
   return parseWindowLines(*output);
 }
 
@@ -285,6 +338,7 @@ WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID
 TitlesByPID getWindowTitlesByPID() {
   auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);
   if (!output) return {};
+  noteUnanswered(*output);
   return parseTitleLines(*output);
 }
 
@@ -332,7 +386,8 @@ WindowsByPID parseWindowLines(const std::string& output) {
   return result;
 }
 
-int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel) {
+int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel,
+           std::vector<WindowMismatch>* windowMismatches) {
   // A hand-edited delay must not hold the restore queue for ever.
   staggerDelay = std::clamp(staggerDelay, 0.0, maxLaunchDelay);
   std::set<std::string> runningNames;
@@ -357,7 +412,8 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
   if (anyWindows) {
     if (!sleepInSlices(windowSettleDelay, shouldCancel)) return started;
-    placeWindows(apps, waitForWindows(apps, startedNames, shouldCancel), shouldCancel);
+    auto mismatches = placeWindows(apps, waitForWindows(apps, startedNames, shouldCancel), shouldCancel);
+    if (windowMismatches) *windowMismatches = std::move(mismatches);
   }
   return started;
 }
@@ -378,26 +434,97 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
   else
     return std::nullopt;
 
-  auto value = [](const IntDict& window, const char* key) {
-    auto it = window.find(key);
-    return std::to_string(it == window.end() ? 0 : it->second);
-  };
-  std::vector<std::string> lines{"tell application \"System Events\"", "  tell " + process};
+  auto value = [](const IntDict& window, const char* key) { return std::to_string(frameValue(window, key)); };
+  // A hung app gets one bounded wait, not one per step: the first step that
+  // times out ends the script with the app named.
+  const std::string timedOut = "      if errorNumber is -1712 then error \"" + Shell::escapeForAppleScript(app.name) +
+                               " got an error: AppleEvent timed out.\" number -1712";
+  std::vector<std::string> lines{"tell application \"System Events\"", "  set output to \"\"",
+                                 "  with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
+                                 "  tell " + process};
   for (std::size_t i = 0; i < app.windows.size(); ++i) {
     const auto& window = app.windows[i];
-    const int target = i < targets.size() ? targets[i] : static_cast<int>(i + 1);
+    const int target = targetOf(targets, i);
     if (target < 1) continue;
-    std::string number = std::to_string(target);
+    const std::string number = std::to_string(target);
+    const std::string size = "      set size of window " + number + " to {" + value(window, "w") + ", " +
+                             value(window, "h") + "}";
+    // Each step in its own try: a fixed-size window still moves.
+    for (const std::string& step :
+         {size, "      set position of window " + number + " to {" + value(window, "x") + ", " + value(window, "y") + "}",
+          size}) {
+      lines.push_back("    try");
+      lines.push_back(step);
+      lines.push_back("    on error errorText number errorNumber");
+      lines.push_back(timedOut);
+      lines.push_back("    end try");
+    }
     lines.push_back("    try");
-    lines.push_back("      set position of window " + number + " to {" + value(window, "x") + ", " +
-                    value(window, "y") + "}");
-    lines.push_back("      set size of window " + number + " to {" + value(window, "w") + ", " +
-                    value(window, "h") + "}");
+    lines.push_back("      set p to position of window " + number);
+    lines.push_back("      set s to size of window " + number);
+    lines.push_back("      set output to output & \"" + number +
+                    "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & "
+                    "(item 2 of s) & linefeed");
+    lines.push_back("    on error errorText number errorNumber");
+    lines.push_back(timedOut);
     lines.push_back("    end try");
   }
   lines.push_back("  end tell");
+  lines.push_back("  end timeout");
+  lines.push_back("  return output");
   lines.push_back("end tell");
   return Text::joinedLines(lines);
+}
+
+std::map<int, IntDict> parseFrameReadBack(const std::string& output) {
+  std::map<int, IntDict> frames;
+  for (auto& [number, windows] : parseWindowLines(output))
+    if (number > 0 && !windows.empty()) frames[number] = windows.back();
+  return frames;
+}
+
+std::vector<WindowMismatch> frameMismatches(const AppInfo& app, const std::vector<int>& targets,
+                                            const std::map<int, IntDict>& got) {
+  std::vector<WindowMismatch> mismatches;
+  for (std::size_t i = 0; i < app.windows.size(); ++i) {
+    const int target = targetOf(targets, i);
+    if (target < 1) continue;
+    const IntDict& asked = app.windows[i];
+    const std::string title = i < app.windowTitles.size() ? app.windowTitles[i] : std::string();
+    auto found = got.find(target);
+    if (found == got.end()) {
+      mismatches.push_back({app.name, target, title, asked, std::nullopt});
+      continue;
+    }
+    for (const char* key : {"x", "y", "w", "h"}) {
+      const std::int64_t difference = frameValue(found->second, key) - frameValue(asked, key);
+      if (difference > frameTolerance || difference < -frameTolerance) {
+        mismatches.push_back({app.name, target, title, asked, found->second});
+        break;
+      }
+    }
+  }
+  return mismatches;
+}
+
+std::vector<WindowMismatch> placeWindowsOf(const AppInfo& app, const std::vector<int>& targets, double timeout,
+                                           const Shell::CancelCheck& shouldCancel) {
+  auto script = windowRestoreScript(app, targets);
+  if (!script) return {};
+  auto output = Shell::runAppleScript(*script, timeout, shouldCancel);
+  // A script that failed as a whole placed nothing and read nothing: its
+  // failure, with the app it names, is in the log already.
+  if (!output) return {};
+  const std::map<int, IntDict> got = parseFrameReadBack(*output);
+  for (std::size_t i = 0; i < app.windows.size(); ++i) {
+    const int target = targetOf(targets, i);
+    if (target < 1) continue;
+    JSON note{{"window", app.name + " " + std::to_string(target)}, {"asked", frameJSON(app.windows[i])}};
+    auto found = got.find(target);
+    note["got"] = found == got.end() ? JSON() : frameJSON(found->second);
+    SwitchLog::note(std::move(note));
+  }
+  return frameMismatches(app, targets, got);
 }
 
 int hideOthers(const std::vector<AppInfo>& keep) {

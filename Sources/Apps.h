@@ -67,16 +67,48 @@ TitlesByPID parseTitleLines(const std::string& output);
 // saved titles that is the saved order.
 std::vector<int> matchWindows(const std::vector<std::string>& savedTitles, const std::vector<std::string>& shownTitles);
 
+// A window that did not take the frame its profile asked for: windows have
+// minimum sizes, some a fixed size, and none is larger than its screen.
+struct WindowMismatch {
+  std::string app;
+  int window = 0;         // its number in the process's window list, from 1
+  std::string title;      // the saved title, "" when none was saved
+  IntDict asked;
+  std::optional<IntDict> got;  // absent when the window could not be read back
+  bool operator==(const WindowMismatch&) const = default;
+};
+
 // Opens the applications that do not run, shows those that do, then places
 // their windows; returns how many were started.
-int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel = {});
+int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel = {},
+           std::vector<WindowMismatch>* windowMismatches = nullptr);
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel = {});
 
 // The System Events script that places `app`'s windows, the i-th saved one on
 // window `targets[i]` (by default window i; 0 leaves it out); none without
-// windows or without a bundle identifier or name to find the process by.
+// windows or without a bundle identifier or name to find the process by. As
+// native window tools do, it sets the size, the position and the size again
+// (a move keeps a window inside the screen it is on, so a large window is
+// shrunk before it moves), then reads each frame back, one line per window.
+// `windowMismatches`, if given, receives the windows that ended up elsewhere.
 std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::vector<int>& targets = {});
+
+// How far, in points, a frame read back may lie from the asked one and still count as placed.
+constexpr std::int64_t frameTolerance = 2;
+
+// The frames the window script read back, by window number ("N||x||y||w||h" lines).
+std::map<int, IntDict> parseFrameReadBack(const std::string& output);
+
+// The saved windows of `app` (placed on `targets` as windowRestoreScript
+// does) whose frame read back lies beyond the tolerance or was not read.
+std::vector<WindowMismatch> frameMismatches(const AppInfo& app, const std::vector<int>& targets,
+                                            const std::map<int, IntDict>& got);
+
+// Runs the window script of `app` and compares what it read back; the log
+// gets asked and got of every window. Empty when there is no script.
+std::vector<WindowMismatch> placeWindowsOf(const AppInfo& app, const std::vector<int>& targets, double timeout,
+                                           const Shell::CancelCheck& shouldCancel = {});
 
 // Returns how many applications it asked System Events to hide.
 int hideOthers(const std::vector<AppInfo>& keep);

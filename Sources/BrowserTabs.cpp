@@ -51,6 +51,9 @@ constexpr double windowPlacementDelay = 2;
 constexpr int windowPlacementRuns = 3;
 constexpr double windowPlacementGap = 0.5;
 
+// A hung browser costs each of its events the timeout, not the runner's limit.
+constexpr int tabEventTimeout = 5;
+
 // Private windows are left out; a window whose mode cannot be read counts as
 // ordinary. A window's addresses are one Apple event; only when that fails is
 // each tab asked alone, so one unreadable tab costs no more than itself.
@@ -59,7 +62,8 @@ std::string tabScript(const std::string& browserName, bool markPrivate = false) 
   const std::string privateBranch = markPrivate ? "        else\n            set output to output & \"" +
                                                       std::string(privateWindowLine) + "\" & linefeed\n"
                                                 : "";
-  return "tell application \"" + Shell::escapeForAppleScript(browserName) + "\"\n" +
+  return "with timeout of " + std::to_string(tabEventTimeout) + " seconds\n" + "tell application \"" +
+         Shell::escapeForAppleScript(browserName) + "\"\n" +
          R"(    set output to ""
     repeat with w in windows
         set isPrivate to false
@@ -84,7 +88,8 @@ std::string tabScript(const std::string& browserName, bool markPrivate = false) 
          R"(        end if
     end repeat
     return output
-end tell)";
+end tell
+end timeout)";
 }
 
 // Responses are ignored so that a browser asking to confirm the quit cannot hold the script.

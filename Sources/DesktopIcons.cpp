@@ -16,6 +16,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "SwitchLog.h"
 #include "Text.h"
 
 namespace DesktopIcons {
@@ -182,6 +183,33 @@ PositionMap mismatchedPositions(const PositionMap& desired, const PositionMap& a
   return mismatched;
 }
 
+// A restart closes the Finder's windows, loses what was not yet saved in
+// them and takes seconds: it is for a Finder that does not answer or failed
+// the update itself, never for a refusal, a missing folder or a Finder that is
+// not there.
+bool restartCures(const Shell::Failure& failure) {
+  if (failure.cause == Shell::Cause::timedOut) return true;
+  if (failure.cause != Shell::Cause::scriptError || failure.application != "Finder") return false;
+  static constexpr int notCured[] = {-43, -1728, -10810, -10814};  // no such file or object, app not found
+  return !failure.errorNumber || std::find(std::begin(notCured), std::end(notCured), *failure.errorNumber) ==
+                                     std::end(notCured);
+}
+
+JSON restartNote(const char* outcome, const std::string& reason) {
+  return JSON{{"finder_restart", outcome}, {"reason", reason}};
+}
+
+// Restarts the Finder when this piece of work still may; says so in the log either way.
+bool restartFinder(const std::string& reason) {
+  if (auto refusal = SwitchLog::restartRefusal("Finder")) {
+    SwitchLog::note(restartNote("skipped", reason + "; " + *refusal));
+    return false;
+  }
+  const bool done = Shell::restartSystemProcess("Finder", "com.apple.finder", killallTimeout);
+  SwitchLog::note(restartNote(done ? "done" : "failed", reason));
+  return done;
+}
+
 void refreshFinderDesktop() {
   const std::string path = desktopPath();
   platform::Workspace::shared().noteFileSystemChanged(path);
@@ -190,9 +218,17 @@ void refreshFinderDesktop() {
                              "tell application \"Finder\"\n"
                              "    update desktopFolder\n"
                              "end tell";
-  if (Shell::runAppleScript(script, scriptTimeout)) return;
+  const Shell::Result result = Shell::run(program(platform::Program::osascript), {"-e", script}, scriptTimeout);
+  if (result.code == 0) return;
+  const Shell::Failure failure = Shell::diagnose(result, script);
+  const std::string reason = "update_failed: " + SwitchLog::causeName(failure.cause) +
+                             (failure.errorNumber ? " (" + std::to_string(*failure.errorNumber) + ")" : "");
+  if (!restartCures(failure)) {
+    SwitchLog::note(restartNote("not_needed", reason));
+    return;
+  }
   // A restarted Finder redraws the desktop by itself.
-  Shell::restartSystemProcess("Finder", "com.apple.finder", killallTimeout);
+  restartFinder(reason);
 }
 
 // ---- Visibility -------------------------------------------------------------
@@ -216,9 +252,10 @@ bool finderShowsHiddenFiles() {
 }
 
 void enforceFinderHidesHiddenFiles() {
+  // The Finder reads the preference only when it starts.
   if (runSucceeds(platform::Program::defaults,
                   {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "false"}, scriptTimeout) &&
-      Shell::restartSystemProcess("Finder", "com.apple.finder", killallTimeout))
+      restartFinder("show_all_files_off"))
     return;
   refreshFinderDesktop();
 }
@@ -298,6 +335,25 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
   if (actual.empty()) return firstPass;
   const int missing = static_cast<int>(mismatchedPositions(desired, actual).size());
   return {static_cast<int>(desired.size()) - missing, missing};
+}
+
+bool groupsIntoStacks(const std::string& desktopViewSettings) {
+  // "{\n    GroupBy = Kind;\n    ...}": any grouping but None makes stacks.
+  static constexpr std::string_view key = "GroupBy = ";
+  const std::size_t at = desktopViewSettings.find(key);
+  if (at == std::string::npos) return false;
+  const std::size_t start = at + key.size();
+  const std::size_t end = desktopViewSettings.find_first_of(";\n", start);
+  std::string value = desktopViewSettings.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  value = Text::trimmedASCIIWhitespace(value);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return !value.empty() && value != "None";
+}
+
+bool desktopUsesStacks() {
+  auto result = Shell::run(program(platform::Program::defaults), {"read", "com.apple.finder", "DesktopViewSettings"},
+                           scriptTimeout);
+  return result.code == 0 && groupsIntoStacks(result.output);
 }
 
 std::vector<VisibilityWish> visibilityChanges(const std::vector<VisibilityWish>& desired,

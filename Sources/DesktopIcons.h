@@ -62,6 +62,12 @@ std::optional<PositionMap> readPositions();
 // at exactly the requested position.
 Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& shouldCancel = {});
 
+// Whether the desktop uses Stacks (View › Use Stacks): the Finder then groups
+// the icons and no position can be set.
+bool desktopUsesStacks();
+// Reads the GroupBy of the Finder's desktop view settings as `defaults read` prints them.
+bool groupsIntoStacks(const std::string& desktopViewSettings);
+
 // The wishes, in their order, whose item is unknown or differs in `current`.
 std::vector<VisibilityWish> visibilityChanges(const std::vector<VisibilityWish>& desired,
                                               const std::vector<DesktopItem>& current);

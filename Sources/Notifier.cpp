@@ -67,7 +67,22 @@ NotificationPresenter& presenter() {
   return instance;
 }
 
+namespace {
+// Main thread only, as notify is.
+std::optional<Notice> lastNoticeShown;
+std::function<void()> noticeObserver;
+}  // namespace
+
+std::optional<Notice> lastNotice() { return lastNoticeShown; }
+
+// A controller starts with no result of its own yet.
+void setNoticeObserver(std::function<void()> observer) {
+  lastNoticeShown.reset();
+  noticeObserver = std::move(observer);
+}
+
 void notify(const std::string& title, const std::string& message) {
+  lastNoticeShown = Notice{title, message};
   bool viaScript = !canUseUserNotifications();
   if (viaScript)
     showViaAppleScript(title, message);
@@ -78,6 +93,7 @@ void notify(const std::string& title, const std::string& message) {
   auto* notifications = platform::UserNotifications::installed();
   if (viaScript || (notifications && !notifications->showsNotifications()))
     if (auto* bar = platform::StatusBar::installed()) bar->showMessage(title, message);
+  if (noticeObserver) noticeObserver();
 }
 
 std::string authorizationState() {

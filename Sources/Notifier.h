@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -27,6 +29,16 @@ namespace Notifier {
 // Does not block; called on the main thread. Where the desktop shows no
 // notifications, the same title and message appear briefly at the status item.
 void notify(const std::string& title, const std::string& message);
+
+// The last title and message notify was given: under Do Not Disturb, or when
+// nobody looked, the status menu is where a result is still found.
+struct Notice {
+  std::string title;
+  std::string message;
+};
+std::optional<Notice> lastNotice();
+// Called on the main thread after each notification (the menu shows the last one).
+void setNoticeObserver(std::function<void()> observer);
 
 // What the centre last answered when asked for permission, in words, for the diagnostics.
 std::string authorizationState();

@@ -34,8 +34,35 @@ std::string windowsWarning() {
                             "Windows were not placed: “Kivora” lacks the Accessibility permission.");
 }
 
+std::string misplacedWindowName(const Apps::WindowMismatch& window, bool german) {
+  if (!window.title.empty()) return window.app + (german ? " „" + window.title + "“" : " “" + window.title + "”");
+  return window.app + (german ? " (Fenster " : " (window ") + std::to_string(window.window) + ")";
+}
+
+std::string misplacedWindowsWarning(const std::vector<Apps::WindowMismatch>& windows) {
+  std::vector<std::string> de, en;
+  for (const auto& window : windows) {
+    de.push_back(misplacedWindowName(window, true));
+    en.push_back(misplacedWindowName(window, false));
+  }
+  const std::string count = std::to_string(windows.size());
+  if (windows.size() == 1)
+    return Localization::text("1 Fenster hat seinen gespeicherten Rahmen nicht angenommen: " + de[0] + ".",
+                              "1 window did not take its saved frame: " + en[0] + ".");
+  return Localization::text(count + " Fenster haben ihren gespeicherten Rahmen nicht angenommen: " +
+                                joined(de, ", ") + ".",
+                            count + " windows did not take their saved frame: " + joined(en, ", ") + ".");
+}
+
 bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
   return std::any_of(apps.begin(), apps.end(), [](const Apps::AppInfo& app) { return !app.windows.empty(); });
+}
+
+std::string stacksWarning() {
+  return Localization::text(
+      "Symbolpositionen nicht wiederhergestellt: Der Schreibtisch verwendet Stapel (Finder: Darstellung › Stapel "
+      "verwenden).",
+      "Icon positions were not restored: the desktop uses Stacks (Finder: View › Use Stacks).");
 }
 
 std::string displayWarning() {
@@ -243,12 +270,19 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
   if (viewFirst) SystemState::restore(JSON{{"desktop_view", *desktopView}});
 
   RestoreResult result;
-  if (plan.positions) {
+  // Read while the document was parsed, or here.
+  PositionMap positionsReadHere;
+  if (plan.positions && !parsedPositions) positionsReadHere = parsePositions(JSONNumber::member(document, "positions"));
+  const PositionMap& positions = parsedPositions ? *parsedPositions : positionsReadHere;
+  if (plan.positions && !positions.empty() && DesktopIcons::desktopUsesStacks()) {
+    // The Finder groups the icons: every move would be taken and change nothing.
     SwitchLog::step("icons");
-    auto counts = parsedPositions
-                      ? DesktopIcons::setPositions(*parsedPositions, shouldCancel)
-                      : DesktopIcons::setPositions(parsePositions(JSONNumber::member(document, "positions")),
-                                                   shouldCancel);
+    SwitchLog::note(JSON{{"icons", "not_placed"}, {"reason", "stacks"}});
+    warnings.push_back(stacksWarning());
+    anyFailed = true;
+  } else if (plan.positions) {
+    SwitchLog::step("icons");
+    auto counts = DesktopIcons::setPositions(positions, shouldCancel);
     result.success = counts.success;
     result.failed = counts.failed;
     SwitchLog::count("placed", counts.success);
@@ -267,14 +301,20 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
   }
   if (plan.apps && !generalApps.empty()) {
     SwitchLog::step("apps");
+    std::vector<Apps::WindowMismatch> misplaced;
     // The apps started, not the apps asked for: those already running are only shown.
-    SwitchLog::count("launched", Apps::launch(generalApps, launchDelay, shouldCancel));
+    SwitchLog::count("launched", Apps::launch(generalApps, launchDelay, shouldCancel, &misplaced));
     anyDone = true;
     if (anyWindows(generalApps) && !Apps::windowsAccessible()) {
       warnings.push_back(windowsWarning());
       anyFailed = true;
       // Checked before any script ran, so no run tells the log why.
       SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
+    } else if (!misplaced.empty()) {
+      result.windowsMisplaced = static_cast<std::int64_t>(misplaced.size());
+      SwitchLog::count("windows_misplaced", result.windowsMisplaced);
+      warnings.push_back(misplacedWindowsWarning(misplaced));
+      anyFailed = true;
     }
   }
 

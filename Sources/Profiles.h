@@ -228,6 +228,8 @@ struct RestoreResult {
   bool incomplete = false;
   // Items failed and none was put back.
   bool nothingRestored = false;
+  // Windows whose frame read back differs from the saved one; the warning names them.
+  std::int64_t windowsMisplaced = 0;
 };
 
 // What one restore puts back.

@@ -87,6 +87,18 @@ void Collector::count(const std::string& key, std::int64_t value) {
   if (running_) running_->counts.emplace_back(key, value);
 }
 
+void Collector::note(JSON note) {
+  if (running_) running_->notes.push_back(std::move(note));
+}
+
+std::optional<std::string> Collector::restartRefusal(const std::string& process) {
+  if (unattended_) return std::string("unattended");
+  if (std::find(restarted_.begin(), restarted_.end(), process) != restarted_.end())
+    return std::string("already_restarted");
+  restarted_.push_back(process);
+  return std::nullopt;
+}
+
 void Collector::endStep() {
   if (!running_) return;
   running_->seconds = std::max(0.0, platform::Clock::shared().now() - stepStart_);
@@ -109,6 +121,15 @@ void count(const std::string& key, std::int64_t value) {
 
 void fail(const Shell::Failure& failure) {
   if (currentCollector) currentCollector->fail(failure);
+}
+
+void note(JSON note) {
+  if (currentCollector) currentCollector->note(std::move(note));
+}
+
+std::optional<std::string> restartRefusal(const std::string& process) {
+  if (!currentCollector) return std::nullopt;
+  return currentCollector->restartRefusal(process);
 }
 
 std::string logPath() { return Paths::profilesDir() + "/_log.jsonl"; }
@@ -179,6 +200,7 @@ JSON toJSON(const Record& record, double time, bool detailed) {
     entry["seconds"] = static_cast<double>(static_cast<std::int64_t>(step.seconds * 1000 + 0.5)) / 1000;
     for (const auto& [key, value] : step.counts) entry[key] = value;
     if (!step.failures.empty()) entry["failures"] = failuresJSON(step.failures);
+    if (!step.notes.empty()) entry["notes"] = step.notes;
     steps.push_back(std::move(entry));
   }
   if (!steps.empty()) object["steps"] = std::move(steps);

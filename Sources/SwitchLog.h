@@ -24,6 +24,9 @@ struct Step {
   double seconds = 0;
   std::vector<std::pair<std::string, std::int64_t>> counts;
   std::vector<Shell::Failure> failures;
+  // What the step decided and why, as a reader of the log needs it: a restart
+  // made or left out, a window frame asked for and the one it got.
+  std::vector<JSON> notes = {};
 };
 
 // Collects, on the thread that makes it, the steps and the failed runs of one
@@ -38,8 +41,16 @@ class Collector {
 
   void beginStep(const std::string& name);
   void count(const std::string& key, std::int64_t value);
-  // A failure found without a run, such as a permission checked beforehand.
+  // A failure found without a run of its own: a permission checked beforehand,
+  // or a listing that succeeded though one app in it did not answer.
   void fail(const Shell::Failure& failure);
+  void note(JSON note);
+  // Nobody watches this work (a restore at login, on wake, by the timer): it
+  // must not close the user's windows by restarting the Finder or the Dock.
+  void setUnattended(bool unattended) { unattended_ = unattended; }
+  // Why `process` may not be restarted now, or nothing (and the one restart
+  // of this work is taken).
+  std::optional<std::string> restartRefusal(const std::string& process);
   // Ends the running step; the steps so far and every distinct failure.
   std::vector<Step> steps();
   const std::vector<Shell::Failure>& failures() const { return failures_; }
@@ -54,12 +65,19 @@ class Collector {
   std::optional<Step> running_;
   double stepStart_ = 0;
   std::vector<Shell::Failure> failures_;
+  std::vector<std::string> restarted_;
+  bool unattended_ = false;
 };
 
 // For the pipelines: a step of the calling thread's collector, if there is one.
 void step(const std::string& name);
 void count(const std::string& key, std::int64_t value);
 void fail(const Shell::Failure& failure);
+void note(JSON note);
+// A restart of the Finder or the Dock closes its windows and takes seconds:
+// once per piece of work at most, none in unattended work. The reason when it
+// may not happen now; nothing when it may (without a collector, always).
+std::optional<std::string> restartRefusal(const std::string& process);
 
 struct Record {
   std::string kind;     // "switch", "undo", "save", "edit", "import", "export", "update_check"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Notifier.h"
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -37,6 +38,19 @@ TEST_F(Menu, ProfileItemsCarryEmojiShortcutsAndTheActiveColour) {
   auto quit = item({"Quit"});
   EXPECT_EQ(quit->keyEquivalent, "q");
   EXPECT_TRUE(quit->commandModifier);
+}
+
+TEST_F(Menu, TheLastResultStaysInTheMenuForWhenItsNotificationWasSilenced) {
+  writeProfile("Work");
+  launch();
+  EXPECT_EQ(menu().items[0].title, "▶︎ Work");
+  Notifier::notify("Profile 'Work'", "3 icons restored\n⚠️ 1 window did not take its saved frame: TextEdit.");
+  const auto& items = menu().items;
+  EXPECT_EQ(items[0].title, "▶︎ Work");
+  EXPECT_EQ(items[1].title,
+            "Last: Profile 'Work' · 3 icons restored · ⚠️ 1 window did not take its saved frame: TextEdit.");
+  EXPECT_FALSE(items[1].enabled);
+  EXPECT_TRUE(items[2].isSeparator);
 }
 
 TEST_F(Menu, PlaceholdersWithoutProfiles) {

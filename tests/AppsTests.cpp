@@ -29,20 +29,26 @@ RunningApplication running(const char* name, std::optional<std::string> bundleID
   return app;
 }
 
+// A process that does not answer within three seconds is named, not waited for.
 const std::string windowListingScript = lines({
     "tell application \"System Events\"",
     "    set output to \"\"",
     "    repeat with proc in (every process whose background only is false)",
+    "        set procID to 0",
     "        try",
-    "            set procID to unix id of proc",
-    "            set windowPositions to position of every window of proc",
-    "            set windowSizes to size of every window of proc",
-    "            repeat with i from 1 to length of windowPositions",
-    "                set p to item i of windowPositions",
-    "                set s to item i of windowSizes",
-    "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+    "            with timeout of 3 seconds",
+    "                set procID to unix id of proc",
+    "                set windowPositions to position of every window of proc",
+    "                set windowSizes to size of every window of proc",
+    "                repeat with i from 1 to length of windowPositions",
+    "                    set p to item i of windowPositions",
+    "                    set s to item i of windowSizes",
+    "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
     "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-    "            end repeat",
+    "                end repeat",
+    "            end timeout",
+    "        on error errorText number errorNumber",
+    "            if errorNumber is -1712 then set output to output & \"unanswered||\" & procID & linefeed",
     "        end try",
     "    end repeat",
     "    return output",
@@ -209,39 +215,63 @@ TEST_F(AppsTest, CaptureWithEverythingExcludedRunsNoScript) {
 
 // --- Window script -------------------------------------------------------------
 
+// Size, position, size again, then the frame read back: one block per window.
+std::vector<std::string> placingLines(int number, const std::string& position, const std::string& size,
+                                      const std::string& app) {
+  const std::string n = std::to_string(number);
+  const std::string onError = "    on error errorText number errorNumber";
+  const std::string timedOut = "      if errorNumber is -1712 then error \"" + app +
+                               " got an error: AppleEvent timed out.\" number -1712";
+  return {
+      "    try", "      set size of window " + n + " to {" + size + "}", onError, timedOut, "    end try",
+      "    try", "      set position of window " + n + " to {" + position + "}", onError, timedOut, "    end try",
+      "    try", "      set size of window " + n + " to {" + size + "}", onError, timedOut, "    end try",
+      "    try",
+      "      set p to position of window " + n,
+      "      set s to size of window " + n,
+      "      set output to output & \"" + n +
+          "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+      onError, timedOut, "    end try",
+  };
+}
+
+std::string windowScript(const std::string& process, const std::vector<std::vector<std::string>>& blocks) {
+  std::vector<std::string> all{"tell application \"System Events\"", "  set output to \"\"",
+                               "  with timeout of 3 seconds", "  tell " + process};
+  for (const auto& block : blocks) all.insert(all.end(), block.begin(), block.end());
+  all.push_back("  end tell");
+  all.push_back("  end timeout");
+  all.push_back("  return output");
+  all.push_back("end tell");
+  return lines(all);
+}
+
 TEST(AppsWindowRestoreScript, FindsTheProcessByBundleIdentifierFirst) {
   Apps::AppInfo app{"Na\"me\\", "com.ex\"ample\\app", "", {frame(10, -20, 800, 600), {{"x", 1}}}, std::nullopt};
   EXPECT_EQ(Apps::windowRestoreScript(app),
-            lines({
-                "tell application \"System Events\"",
-                "  tell first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
-                "    try",
-                "      set position of window 1 to {10, -20}",
-                "      set size of window 1 to {800, 600}",
-                "    end try",
-                "    try",
-                "      set position of window 2 to {1, 0}",
-                "      set size of window 2 to {0, 0}",
-                "    end try",
-                "  end tell",
-                "end tell",
-            }));
+            windowScript("first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
+                         {placingLines(1, "10, -20", "800, 600", "Na\\\"me\\\\"), placingLines(2, "1, 0", "0, 0", "Na\\\"me\\\\")}));
 }
 
 TEST(AppsWindowRestoreScript, FallsBackToTheProcessName) {
   for (std::optional<std::string> bundleID : {std::optional<std::string>(), std::optional<std::string>("")}) {
     Apps::AppInfo app{"My \"Best\" App\\", bundleID, "/Applications/x.app", {frame(1, 2, 3, 4)}, std::nullopt};
-    EXPECT_EQ(Apps::windowRestoreScript(app), lines({
-                                                  "tell application \"System Events\"",
-                                                  "  tell process \"My \\\"Best\\\" App\\\\\"",
-                                                  "    try",
-                                                  "      set position of window 1 to {1, 2}",
-                                                  "      set size of window 1 to {3, 4}",
-                                                  "    end try",
-                                                  "  end tell",
-                                                  "end tell",
-                                              }));
+    EXPECT_EQ(Apps::windowRestoreScript(app),
+              windowScript("process \"My \\\"Best\\\" App\\\\\"", {placingLines(1, "1, 2", "3, 4", "My \\\"Best\\\" App\\\\")}));
   }
+}
+
+TEST(AppsWindowRestoreScript, FramesReadBackBeyondTheToleranceAreMismatches) {
+  Apps::AppInfo app{"TextEdit", "com.apple.TextEdit", "", {frame(10, 30, 800, 600), frame(0, 25, 3000, 2000),
+                                                           frame(5, 40, 100, 100)}, std::nullopt, {"Notes.txt", "Wide", ""}};
+  // Window 1 within two points, window 2 shrunk to its screen, window 3 gone.
+  const auto got = Apps::parseFrameReadBack("1||12||28||801||600\n2||0||25||1440||805\nbad line\n");
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(Apps::frameMismatches(app, {}, got),
+            (std::vector<Apps::WindowMismatch>{{"TextEdit", 2, "Wide", frame(0, 25, 3000, 2000), frame(0, 25, 1440, 805)},
+                                               {"TextEdit", 3, "", frame(5, 40, 100, 100), std::nullopt}}));
+  // Placed elsewhere by title: the second saved window went to window 1; a target 0 is left out.
+  EXPECT_EQ(Apps::frameMismatches(app, {0, 1, 0}, {{1, frame(0, 25, 3000, 2000)}}), std::vector<Apps::WindowMismatch>{});
 }
 
 TEST(AppsWindowRestoreScript, NoScriptWithoutWindowsOrProcessReference) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Apps.h"
 #include "BrowserTabs.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
@@ -213,7 +214,9 @@ TEST_F(BrowserTabsTest, CaptureAsksRunningSelectedBrowsers) {
   ASSERT_EQ(runs.size(), 2u);  // Edge is not selected
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].timeout, 30);
-  EXPECT_EQ(runs[0].script(), "tell application \"Safari\"\n"
+  // Each event waits five seconds at most: a hung browser costs that, not the limit.
+  EXPECT_EQ(runs[0].script(), "with timeout of 5 seconds\n"
+                              "tell application \"Safari\"\n"
                               "    set output to \"\"\n"
                               "    repeat with w in windows\n"
                               "        set isPrivate to false\n"
@@ -237,7 +240,8 @@ TEST_F(BrowserTabsTest, CaptureAsksRunningSelectedBrowsers) {
                               "        end if\n"
                               "    end repeat\n"
                               "    return output\n"
-                              "end tell");
+                              "end tell\n"
+                              "end timeout");
   EXPECT_NE(runs[1].script().find("tell application \"Google Chrome\"\n"), std::string::npos);
 }
 
@@ -247,7 +251,7 @@ TEST_F(BrowserTabsTest, CaptureSkipsBrowsersNotRunningOrFailing) {
 
   EXPECT_TRUE(BrowserTabs::capture(std::nullopt).empty());
   ASSERT_EQ(runner.scripts().size(), 1u);
-  EXPECT_EQ(runner.scripts()[0].rfind("tell application \"Microsoft Edge\"\n", 0), 0u);
+  EXPECT_EQ(runner.scripts()[0].rfind("with timeout of 5 seconds\ntell application \"Microsoft Edge\"\n", 0), 0u);
 }
 
 TEST_F(BrowserTabsTest, CaptureWindowPositionsMergesProcessesOfOneBrowser) {
@@ -458,18 +462,10 @@ TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsThreeTimes) {
   ASSERT_EQ(runs.size(), 3u);
   for (const auto& run : runs) {
     EXPECT_EQ(run.timeout, 5);
-    EXPECT_EQ(run.script(), "tell application \"System Events\"\n"
-                            "  tell first process whose bundle identifier is \"com.microsoft.edgemac\"\n"
-                            "    try\n"
-                            "      set position of window 1 to {0, 25}\n"
-                            "      set size of window 1 to {1280, 775}\n"
-                            "    end try\n"
-                            "    try\n"
-                            "      set position of window 2 to {100, 100}\n"
-                            "      set size of window 2 to {640, 480}\n"
-                            "    end try\n"
-                            "  end tell\n"
-                            "end tell");
+    // The applications' window script: size, position, size, and the frames read back.
+    EXPECT_EQ(run.script(), Apps::windowRestoreScript({"Microsoft Edge", edge, "",
+                                                       {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)},
+                                                       std::nullopt}));
   }
   ASSERT_EQ(placedAt.size(), 3u);
   EXPECT_GE(placedAt[0] - start, 2.0 - 1e-3);

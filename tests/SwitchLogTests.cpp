@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Platform/Headless/HeadlessPlatform.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +88,25 @@ TEST(SwitchLogSentences, NameEachCauseOnceAndPreferTheSpecificOnes) {
   EXPECT_EQ(SwitchLog::causeSentences({refused}).front(),
             "Kivora darf Finder nicht steuern: erlaube es in Systemeinstellungen › Datenschutz & Sicherheit › "
             "Automation");
+}
+
+TEST(SwitchLogNotes, AStepsNotesAndAFailureNoRunShowedAreLogged) {
+  headless::HeadlessPlatform mac;
+  Localization::current = Localization::Lang::en;
+  SwitchLog::Collector collector;
+  collector.beginStep("apps");
+  SwitchLog::note(JSON{{"window", "TextEdit 1"}, {"asked", {{"x", 0}}}, {"got", {{"x", 3}}}});
+  SwitchLog::fail({Shell::Cause::timedOut, -1712, "TextEdit"});
+  EXPECT_EQ(SwitchLog::restartRefusal("Finder"), std::nullopt);
+  EXPECT_EQ(SwitchLog::restartRefusal("Finder"), "already_restarted");
+  EXPECT_EQ(SwitchLog::restartRefusal("Dock"), std::nullopt);  // once per process
+  SwitchLog::Record record{"switch", "manual", "Home", collector.steps(), collector.failures(), "partial",
+                           std::nullopt, {}, {}, {}};
+  const JSON line = SwitchLog::toJSON(record, 0, false);
+  EXPECT_EQ(line["steps"][0]["notes"],
+            JSON::array({{{"window", "TextEdit 1"}, {"asked", {{"x", 0}}}, {"got", {{"x", 3}}}}}));
+  EXPECT_EQ(line["failures"].size(), 1u);
+  EXPECT_EQ(SwitchLog::causeSentences(record.failures), std::vector<std::string>{"TextEdit did not answer in time"});
 }
 
 TEST(SwitchLogShortening, KeepsOnlyWhatDoesNotIdentifyTheUser) {

@@ -85,6 +85,7 @@ void showNotifications(const std::vector<Notification>& notifications) {
   auto notifySend = onPath("notify-send");
   if (!notifySend) return;
   for (const Notification& note : notifications) {
+    if (note.silenced) continue;  // Do Not Disturb: the list only
     std::string summary = note.title;
     if (!note.subtitle.empty()) summary += summary.empty() ? note.subtitle : " – " + note.subtitle;
     // "--" ends the options, so a text that starts with a dash stays a text.

@@ -30,7 +30,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame, dis
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
-                                                otherSpace)
+                                                otherSpace, minW, minH, fixedSize)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Kinder, anyWindowFrame)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows, launchTime,
                                                 startWindows, reopensWindows, savedWindows, restoresSession,
                                                 quitTime)
@@ -55,17 +56,18 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Restart, process, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, restartDelay, restarting)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner, silenced)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
-                                                wifiPowerFails, slowTools, eventLatency)
+                                                wifiPowerFails, slowTools, eventLatency, hung, accessibilityWait,
+                                                waitScale)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ScriptEvents, script, appleEvents)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts, recentScripts)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts, recentScripts, waited)
 
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
   X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(automation)              \
-  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(statistics) \
+  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(kinder) X(statistics) \
   X(unpluggedScreens)
 
 void to_json(json& out, const Mac& mac) {
@@ -347,6 +349,8 @@ void Mac::kill(std::int32_t pid) {
     Restart restart{*process, now.seconds + launchd.restartDelay};
     restart.process.readyAt = 0;
     restart.process.pendingWindows.clear();
+    // Its windows close with it, and launchd does not reopen them.
+    restart.process.windows.clear();
     running.erase(running.begin() + (process - running.data()));
     if (frontmost == pid) frontmost = 0;
     launchd.restarting.push_back(std::move(restart));
@@ -486,8 +490,17 @@ IconPosition Mac::sortedSlot(int rank, int spacing) const {
   return IconPosition{width - margin - (rank / rows) * spacing, margin + (rank % rows) * spacing};
 }
 
+bool Mac::usesStacks() const {
+  const json* settings = preference("com.apple.finder", "DesktopViewSettings");
+  if (!settings || !settings->is_object()) return false;
+  const auto groupBy = settings->find("GroupBy");
+  return groupBy != settings->end() && groupBy->is_string() && !groupBy->get<std::string>().empty() &&
+         groupBy->get<std::string>() != "None";
+}
+
 bool Mac::moveIcon(const std::string& name, int x, int y) {
   if (faults.finderRefusesMoves) return false;
+  if (usesStacks()) return true;
   FinderDrift& drift = faults.finderDrift;
   if (drift.points != 0 && drift.remaining != 0 && (drift.items.empty() || contains(drift.items, name))) {
     x += drift.points;
@@ -532,6 +545,49 @@ IconPosition Mac::onScreen(IconPosition at) const {
   const Frame& main = screens.front().frame;
   return IconPosition{std::clamp(at.x, 0, std::max(0, static_cast<int>(main.w) - 1)),
                       std::clamp(at.y, 0, std::max(0, static_cast<int>(main.h) - 1))};
+}
+
+Frame Mac::visibleFrameAt(double x, double y) const {
+  if (screens.empty()) return Frame{};
+  const double mainHeight = screens.front().frame.h;
+  const auto topDown = [&](const Frame& f) { return Frame{f.x, mainHeight - (f.y + f.h), f.w, f.h}; };
+  for (const Screen& screen : screens) {
+    const Frame f = topDown(screen.frame);
+    if (x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h) return topDown(screen.visibleFrame);
+  }
+  return topDown(screens.front().visibleFrame);
+}
+
+void Mac::resizeWindow(Window& window, int w, int h) const {
+  if (kinder.anyWindowFrame) {
+    window.w = w;
+    window.h = h;
+    return;
+  }
+  if (window.fixedSize) return;
+  const Frame visible = visibleFrameAt(window.x, window.y);
+  const auto fit = [](int wanted, int minimum, double room) {
+    int size = std::max(wanted, minimum);
+    return room > 0 ? std::min(size, static_cast<int>(room)) : size;
+  };
+  window.w = fit(w, window.minW, visible.w);
+  window.h = fit(h, window.minH, visible.h);
+}
+
+void Mac::moveWindow(Window& window, int x, int y) const {
+  window.x = x;
+  window.y = y;
+  if (kinder.anyWindowFrame || screens.empty()) return;
+  const Frame visible = visibleFrameAt(x, y);
+  const int left = static_cast<int>(visible.x), top = static_cast<int>(visible.y);
+  const int right = static_cast<int>(visible.x + visible.w), bottom = static_cast<int>(visible.y + visible.h);
+  // Shrunk first, where it can shrink, then kept inside.
+  if (!window.fixedSize) {
+    window.w = std::max(std::min(window.w, right - left), window.minW);
+    window.h = std::max(std::min(window.h, bottom - top), window.minH);
+  }
+  window.x = std::max(left, std::min(window.x, right - window.w));
+  window.y = std::max(top, std::min(window.y, bottom - window.h));
 }
 
 void Mac::setDesktopView(const std::string& desktopFolder, const DesktopView& view) {
@@ -716,7 +772,9 @@ void Mac::deliverNotification(const std::string& title, const std::string& subti
     while (cut > 0 && (static_cast<unsigned char>(banner[cut]) & 0xC0) == 0x80) --cut;  // whole characters
     banner = banner.substr(0, cut) + "…";
   }
-  notifications.push_back(Notification{title, subtitle, body, banner});
+  // A Focus lets it into the list only.
+  if (system.doNotDisturb) banner.clear();
+  notifications.push_back(Notification{title, subtitle, body, banner, system.doNotDisturb});
 }
 
 const Shortcut* Mac::shortcut(const std::string& name) const {

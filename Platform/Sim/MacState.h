@@ -45,14 +45,17 @@
 //   "automation": {"consent": {"<application>": "allowed"|"denied"|"notDetermined"}, "asking": [...],
 //                   "timeout"},
 //   "accessibility": {"trusted", "prompts"},
-//   "notifications": [{"title", "subtitle", "body", "banner"}], "scriptNotificationsAllowed",
+//   "notifications": [{"title", "subtitle", "body", "banner", "silenced"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
+//   "kinder":    {"anyWindowFrame"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
-//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds},
+//                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds,
+//                 "hung": [application names], "accessibilityWait", "waitScale"},
 //   "statistics": {"appleEvents": {"<application>": count}, "scripts": count,
-//                  "recentScripts": [{"script", "appleEvents": {"<application>": count}}]}
+//                  "recentScripts": [{"script", "appleEvents": {"<application>": count}}],
+//                  "waited": {"<application>": seconds}}
 // }
 //
 // Meanings that the members' names do not carry:
@@ -71,6 +74,11 @@
 // - Quitting: a polite quit ends the process "quitTime" seconds later ("quitsAt");
 //   until then it runs and is listed, and it keeps its windows for the next launch.
 // - "otherSpace": the window is on another Space; System Events does not list it.
+// - Window frames set through System Events follow the window server's rules
+//   (Mac::resizeWindow, Mac::moveWindow): "minW"/"minH" are a window's minimum
+//   size, "fixedSize" one that cannot be resized; no window is larger than its
+//   screen's visible frame, and a move keeps it inside the screen it lands on.
+//   "kinder.anyWindowFrame" lets windows take any frame, as the sim once did.
 // - Window stacking follows from the lists: a process's first window is its front
 //   one (System Events' window 1), the frontmost app's windows are in front of all
 //   others, and behind them an app started later lies in front of one started earlier.
@@ -118,7 +126,8 @@
 //   executable, its "pid") when it is loaded; booting it out ends that process.
 // - killall ends the Finder and the Dock; launchd brings each back (a new pid,
 //   preferences read anew) "restartDelay" seconds later. Until then they are
-//   in "restarting" and Apple events to them fail (-600).
+//   in "restarting" and Apple events to them fail (-600). The Finder comes
+//   back without the windows it had open.
 // - "automation.consent" is the user's answer to "Kivora wants to control APP"
 //   (an application missing from the map counts as allowed: the demo Mac's user
 //   answered long ago). A script's first event to an app whose consent is
@@ -135,7 +144,17 @@
 //   "wifiPowerFails" makes every Wi-Fi power change fail; a tool named in
 //   "slowTools" sleeps that many seconds before it answers; "eventLatency" is what each
 //   Apple event a script waits for costs in real time, as a round trip between
-//   processes does on a Mac.
+//   processes does on a Mac. An application named in "hung" answers no Apple
+//   event: the script waits for the reply until its timeout (`with timeout of
+//   N seconds`, else "automation.timeout") and gets -1712; an accessibility
+//   call to it through System Events (its windows) waits "accessibilityWait"
+//   seconds, or times out first, and fails. A launching app answers its first
+//   Apple event once it has finished launching ("readyAt"), or the event
+//   times out. These waits take "waitScale" real seconds each and are added
+//   in full to "statistics.waited", under the app waited for.
+// - Do Not Disturb (a Focus, "system.doNotDisturb") silences banners: a
+//   notification delivered while it is on goes to the Notification Center's
+//   list ("notifications") with "silenced" and no banner.
 // - "statistics": the Apple events osascript's scripts sent, by receiving application,
 //   and the number of scripts run; "recentScripts" are the last scripts (at most
 //   Statistics::recentLimit, oldest first), each with its first two lines and its events.
@@ -196,6 +215,8 @@ struct Window {
   int activeTab = 0;       // 1-based; 0 when there are no tabs
   std::string target;      // Finder windows: the folder shown
   bool otherSpace = false; // on another Space: System Events does not list it
+  int minW = 0, minH = 0;   // the smallest size the window takes
+  bool fixedSize = false;   // it cannot be resized at all
   bool operator==(const Window&) const = default;
 };
 
@@ -342,7 +363,7 @@ struct Restart {
 
 struct Launchd {
   std::vector<LaunchdService> services;
-  double restartDelay = 0.3;  // seconds from killall until the Finder or Dock is back
+  double restartDelay = 2;  // seconds from killall until the Finder or Dock is back (1 to 3 on a Mac)
   std::vector<Restart> restarting;
   bool operator==(const Launchd&) const = default;
 };
@@ -360,6 +381,7 @@ struct Notification {
   std::string subtitle;
   std::string body;
   std::string banner = {};  // what the banner shows of the body: long bodies are cut
+  bool silenced = false;    // delivered under Do Not Disturb: in the list, no banner
   bool operator==(const Notification&) const = default;
 };
 
@@ -378,7 +400,19 @@ struct Faults {
   bool wifiPowerFails = false;
   std::map<std::string, double> slowTools;   // tool name -> seconds
   double eventLatency = 0;                   // milliseconds per Apple event
+  std::vector<std::string> hung;             // application names: they answer nothing
+  double accessibilityWait = 6;              // seconds an accessibility call to a hung app waits
+  // Real seconds per second of the waits for hung and launching apps (1 as on
+  // a Mac; tests make it small). What the waits cost is counted in full.
+  double waitScale = 1;
   bool operator==(const Faults&) const = default;
+};
+
+// The older, kinder behaviour of the simulated Mac, one switch each, for the
+// tests that are about something else.
+struct Kinder {
+  bool anyWindowFrame = false;  // windows take any position and size
+  bool operator==(const Kinder&) const = default;
 };
 
 struct ScriptEvents {
@@ -392,6 +426,7 @@ struct Statistics {
   std::map<std::string, std::int64_t> appleEvents;  // application -> events received
   std::int64_t scripts = 0;
   std::vector<ScriptEvents> recentScripts;
+  std::map<std::string, double> waited;  // application -> seconds scripts waited for its replies
   bool operator==(const Statistics&) const = default;
 };
 
@@ -439,6 +474,7 @@ struct Mac {
   std::vector<std::string> opened;
   std::map<std::string, std::string> urlSchemes;  // lower-case scheme -> bundle id
   Faults faults;
+  Kinder kinder;
   Moment now;
   Statistics statistics;
 
@@ -507,6 +543,19 @@ struct Mac {
   // at x, y. False for the main screen or an unknown index.
   bool moveScreen(std::size_t index, double x, double y);
 
+  // --- Window server ---
+  // The visible frame (without menu bar and Dock) of the screen the point lies
+  // on, in System Events' coordinates (from the main screen's top left,
+  // downwards); the main screen's when it lies on none.
+  Frame visibleFrameAt(double x, double y) const;
+  // A size as the window server gives it: never below the window's minimum,
+  // never beyond its screen's visible frame, unchanged for a fixed-size window.
+  void resizeWindow(Window& window, int w, int h) const;
+  // A move as the window server makes it: the window lands on the screen of
+  // its new top left, shrunk first to that screen's visible frame, and stays
+  // inside it (below the menu bar, above the Dock).
+  void moveWindow(Window& window, int x, int y) const;
+
   // --- Finder and desktop ---
   // The desktop folder of the user running this process: $HOME/Desktop.
   static std::string defaultDesktopFolder();
@@ -528,6 +577,10 @@ struct Mac {
   void putIcon(const std::string& name, int x, int y);
   // A Sort By arrangement (by name, kind, date, size, tag): places are the Finder's.
   bool sortsIcons() const;
+  // Stacks are on for the desktop (View › Use Stacks, the preference
+  // DesktopViewSettings.GroupBy of com.apple.finder other than "None"): the
+  // Finder groups the icons, and a move is accepted and changes nothing.
+  bool usesStacks() const;
   // The spacing of the Finder's grid for the icon size.
   int gridSpacing() const;
   IconPosition snappedToGrid(IconPosition at) const;

@@ -172,9 +172,51 @@ ScriptModel::ScriptModel(Mac& mac, std::string desktopFolder, Pause pause)
   if (!pause_) pause_ = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
 }
 
-void ScriptModel::eventSent(const std::string&, bool awaitsReply) {
+void ScriptModel::eventSent(const std::string& application, bool awaitsReply) {
+  ++events_;
   // A script that does not wait for the answer does not wait for the round trip either.
-  if (awaitsReply && mac_.faults.eventLatency > 0) pause_(mac_.faults.eventLatency / 1000);
+  if (!awaitsReply) return;
+  if (mac_.faults.eventLatency > 0) pause_(mac_.faults.eventLatency / 1000);
+  const auto& hung = mac_.faults.hung;
+  if (std::find(hung.begin(), hung.end(), application) != hung.end()) {
+    waitFor(application, replyTimeout());
+    throw ScriptError(ErrorNumber::timedOut, application + " got an error: AppleEvent timed out.");
+  }
+}
+
+double ScriptModel::replyTimeout() const { return eventTimeout_.value_or(mac_.automation.timeout); }
+
+void ScriptModel::waitFor(const std::string& application, double seconds) {
+  if (seconds <= 0) return;
+  mac_.statistics.waited[application] += seconds;
+  pause_(seconds * std::max(0.0, mac_.faults.waitScale));
+}
+
+void ScriptModel::awaitAccessibility(const RunningApp& app) {
+  const auto& hung = mac_.faults.hung;
+  if (std::find(hung.begin(), hung.end(), app.name) == hung.end()) return;
+  if (accessibilityWaitedAt_ == events_) return;  // one wait per event
+  accessibilityWaitedAt_ = events_;
+  const double timeout = replyTimeout();
+  if (timeout < mac_.faults.accessibilityWait) {
+    waitFor(app.name, timeout);
+    throw ScriptError(ErrorNumber::timedOut, std::string(systemEventsName) + " got an error: AppleEvent timed out.");
+  }
+  waitFor(app.name, mac_.faults.accessibilityWait);
+  throw ScriptError(ErrorNumber::cantGet, std::string(systemEventsName) + " got an error: Can’t get windows of process \"" +
+                                              app.name + "\".");
+}
+
+void ScriptModel::awaitLaunch(RunningApp& app) {
+  if (!app.launching()) return;
+  const double left = app.readyAt - mac_.now.seconds;
+  const double timeout = replyTimeout();
+  if (left > timeout) {
+    waitFor(app.name, timeout);
+    throw ScriptError(ErrorNumber::timedOut, app.name + " got an error: AppleEvent timed out.");
+  }
+  waitFor(app.name, left);
+  mac_.finishLaunch(app);
 }
 
 void ScriptModel::addTerminology(applescript::Terminology& terms) const {
@@ -268,12 +310,12 @@ RunningApp& ScriptModel::process(const Ref& ref) {
 RunningApp& ScriptModel::browserProcess(const std::string& application) {
   const std::string bundleID = bundleIDOf(application);
   if (RunningApp* running = mac_.runningByBundleID(bundleID)) {
-    mac_.finishLaunch(*running);
+    awaitLaunch(*running);
     return *running;
   }
   if (const InstalledApp* installed = mac_.installedByBundleID(bundleID)) {
     RunningApp& started = mac_.launch(*installed);
-    mac_.finishLaunch(started);
+    awaitLaunch(started);
     return started;
   }
   throw ScriptError(ErrorNumber::notRunning, application + " got an error: Application isn’t running.");
@@ -292,6 +334,7 @@ std::vector<Window*> ScriptModel::listedWindows(RunningApp& app) {
 Window& ScriptModel::window(const Ref& ref) {
   std::vector<Window>* windows = nullptr;
   if (ref.kind == Ref::Kind::processWindow) {
+    awaitAccessibility(process(ref));
     const std::vector<Window*> listed = listedWindows(process(ref));
     if (ref.index < 1 || ref.index > static_cast<int>(listed.size())) {
       throw cantGetObject(ref, ErrorNumber::invalidIndex);
@@ -515,13 +558,10 @@ bool ScriptModel::setSystemEventsProperty(const Ref& ref, const std::string& nam
       Window& shown = window(ref);
       const auto pair = integers(value, 2);
       if (!pair) return false;
-      if (name == "position") {
-        shown.x = (*pair)[0];
-        shown.y = (*pair)[1];
-      } else {
-        shown.w = (*pair)[0];
-        shown.h = (*pair)[1];
-      }
+      if (name == "position")
+        mac_.moveWindow(shown, (*pair)[0], (*pair)[1]);
+      else
+        mac_.resizeWindow(shown, (*pair)[0], (*pair)[1]);
       return true;
     }
     case Ref::Kind::systemDesktop:
@@ -596,6 +636,7 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
     }
     if (ref.kind == Ref::Kind::process && elementClass == "window") {
       requireAssistiveAccess(mac_);
+      awaitAccessibility(process(ref));
       // A hidden application's windows are off screen and not listed.
       numbered(Ref::Kind::processWindow, listedWindows(process(ref)).size());
       return found;

@@ -50,6 +50,7 @@ class ScriptModel final : public applescript::ObjectModel {
   applescript::Value command(const applescript::CommandCall& call) override;
   std::optional<bool> fileIsFolder(const std::string& posixPath) const override;
   void eventSent(const std::string& application, bool awaitsReply) override;
+  void setEventTimeout(std::optional<double> seconds) override { eventTimeout_ = seconds; }
 
  private:
   const Ref& checked(const applescript::ObjectPtr& object);
@@ -80,6 +81,18 @@ class ScriptModel final : public applescript::ObjectModel {
   std::unordered_map<std::string, std::size_t> desktopIndex_;  // name -> position in desktopItems_
   std::unordered_map<std::string, std::size_t> foldedIndex_;   // case-folded name -> first such item
   Pause pause_;
+  std::optional<double> eventTimeout_;  // the script's `with timeout`
+  std::uint64_t events_ = 0;            // sent so far
+  std::uint64_t accessibilityWaitedAt_ = 0;  // the event that last waited on a hung app's windows
+
+  // How long an event waits for its reply before it times out.
+  double replyTimeout() const;
+  // Waits `seconds` for `application`'s reply, as the statistics count it.
+  void waitFor(const std::string& application, double seconds);
+  // A hung app's windows through System Events: the accessibility call waits, then fails.
+  void awaitAccessibility(const RunningApp& app);
+  // The first event to a launching app waits until it has launched.
+  void awaitLaunch(RunningApp& app);
 };
 
 }  // namespace sim

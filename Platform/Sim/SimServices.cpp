@@ -150,16 +150,28 @@ void SimUserNotifications::requestAuthorization(int, AuthorizationHandler handle
 
 void SimUserNotifications::add(const std::string&, const std::string& title, const std::string& subtitle,
                                const std::string& body) {
+  Notification delivered;
   try {
-    state_.change([&](Mac& mac) { mac.deliverNotification(title, subtitle, body); });
+    delivered = state_.change([&](Mac& mac) {
+      mac.deliverNotification(title, subtitle, body);
+      return mac.notifications.back();
+    });
   } catch (const MacStateError&) {
     // a notification that cannot be recorded is lost, as on a busy Mac
     return;
   }
-  host::showNotifications({Notification{title, subtitle, body}});
+  host::showNotifications({delivered});
 }
 
-bool SimUserNotifications::showsNotifications() const { return host::showsNotifications(); }
+// Under Do Not Disturb the centre takes notifications into its list without a banner.
+bool SimUserNotifications::showsNotifications() const {
+  if (!host::showsNotifications()) return false;
+  try {
+    return !state_.read().system.doNotDisturb;
+  } catch (const MacStateError&) {
+    return true;
+  }
+}
 
 // Notifications always show here, whether or not the app is active.
 void SimUserNotifications::setDelegate(PresentationHandler) {}

@@ -125,18 +125,37 @@ std::string restoreWindows(const std::string& bundleID, const std::string& name,
                            const std::vector<WindowFrame>& frames) {
   const std::string process = bundleID.empty() ? "process \"" + escaped(name) + "\""
                                                : "first process whose bundle identifier is \"" + escaped(bundleID) + "\"";
-  std::vector<std::string> lines = {"tell application \"System Events\"", "  tell " + process};
+  const std::string timedOut = "      if errorNumber is -1712 then error \"" + escaped(name) +
+                               " got an error: AppleEvent timed out.\" number -1712";
+  std::vector<std::string> lines = {"tell application \"System Events\"", "  set output to \"\"",
+                                    "  with timeout of 3 seconds", "  tell " + process};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     const WindowFrame& f = frames[i];
+    const std::string size =
+        "      set size of window " + number + " to {" + std::to_string(f.w) + ", " + std::to_string(f.h) + "}";
+    const std::string position =
+        "      set position of window " + number + " to {" + std::to_string(f.x) + ", " + std::to_string(f.y) + "}";
+    for (const std::string& step : {size, position, size}) {
+      lines.push_back("    try");
+      lines.push_back(step);
+      lines.push_back("    on error errorText number errorNumber");
+      lines.push_back(timedOut);
+      lines.push_back("    end try");
+    }
     lines.push_back("    try");
-    lines.push_back("      set position of window " + number + " to {" + std::to_string(f.x) + ", " +
-                    std::to_string(f.y) + "}");
-    lines.push_back("      set size of window " + number + " to {" + std::to_string(f.w) + ", " +
-                    std::to_string(f.h) + "}");
+    lines.push_back("      set p to position of window " + number);
+    lines.push_back("      set s to size of window " + number);
+    lines.push_back("      set output to output & \"" + number +
+                    "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & (item 2 of s) & "
+                    "linefeed");
+    lines.push_back("    on error errorText number errorNumber");
+    lines.push_back(timedOut);
     lines.push_back("    end try");
   }
   lines.push_back("  end tell");
+  lines.push_back("  end timeout");
+  lines.push_back("  return output");
   lines.push_back("end tell");
   return joinLines(lines);
 }

@@ -17,6 +17,7 @@ using sim::Window;
 using ScriptOutcome = sim::applescript::Outcome;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -78,8 +79,9 @@ class AppleScriptMac : public testing::Test {
     for (const RunningApp& app : mac.running) mac.installed.push_back(installed(app));
   }
 
+  // What the Mac makes a script wait is added up, not slept.
   ScriptOutcome run(const std::string& script) {
-    sim::ScriptModel model(mac, box.desktop);
+    sim::ScriptModel model(mac, box.desktop, [this](double seconds) { paused += seconds; });
     return sim::applescript::runScript(script, model);
   }
 
@@ -94,6 +96,7 @@ class AppleScriptMac : public testing::Test {
 
   simtest::SimSandbox box;
   Mac mac;
+  double paused = 0;
 };
 
 // --- desktop icons ---------------------------------------------------------
@@ -207,15 +210,16 @@ TEST_F(AppleScriptMac, WindowListingCoversProcessesThatAreNotBackgroundOnly) {
 }
 
 TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {
+  // Each window's frame is read back; there is no third window.
   EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit",
-                                          {{1, 2, 300, 400}, {5, 6, 700, 800}, {9, 9, 9, 9}})),
-            "700, 800\n");
+                                          {{1, 30, 300, 400}, {5, 60, 700, 700}, {9, 9, 9, 9}})),
+            "1||1||30||300||400\n2||5||60||700||700\n\n");
   const auto& textEdit = mac.running[3].windows;
-  EXPECT_EQ(textEdit[0], window(1, 2, 300, 400));
-  EXPECT_EQ(textEdit[1], window(5, 6, 700, 800));
+  EXPECT_EQ(textEdit[0], window(1, 30, 300, 400));
+  EXPECT_EQ(textEdit[1], window(5, 60, 700, 700));
 
-  mac.running.push_back(scriptedProcess("Odd \"Name\" \\ App", "", 400, {window(0, 0, 10, 10)}));
-  EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "90, 100\n");
+  mac.running.push_back(scriptedProcess("Odd \"Name\" \\ App", "", 400, {window(0, 30, 10, 10)}));
+  EXPECT_EQ(output(golden::restoreWindows("", "Odd \"Name\" \\ App", {{70, 80, 90, 100}})), "1||70||80||90||100\n\n");
   EXPECT_EQ(mac.running.back().windows[0], window(70, 80, 90, 100));
 }
 
@@ -227,15 +231,22 @@ TEST_F(AppleScriptMac, WindowsOnAnotherSpaceOrNotYetDrawnAreNotListed) {
   // own scripting waits until it has started.
   mac.running[6].pendingWindows = mac.running[6].windows;
   mac.running[6].windows.clear();
-  mac.running[6].readyAt = 1e12;
+  mac.running[6].readyAt = mac.now.seconds + 30;
   EXPECT_EQ(output("tell application \"System Events\" to return count of windows of process \"Google Chrome\""),
             "0\n");
+  // Longer than the script waits: the event times out and the browser goes on starting.
+  const ScriptOutcome early = run("with timeout of 10 seconds\ntell application \"Google Chrome\" to return count of windows\nend timeout");
+  EXPECT_EQ(early.exitCode, 1);
+  EXPECT_THAT(early.errorOutput, HasSubstr("Google Chrome got an error: AppleEvent timed out. (-1712)"));
+  EXPECT_TRUE(mac.running[6].launching());
   EXPECT_EQ(output("tell application \"Google Chrome\" to return count of windows"), "2\n");
+  EXPECT_EQ(mac.statistics.waited["Google Chrome"], 40);  // ten seconds, then the thirty it took
+  EXPECT_EQ(paused, 40);
 }
 
 TEST_F(AppleScriptMac, WindowsOfAProcessThatIsGoneFailInsideTheirTryBlocks) {
-  EXPECT_EQ(output(golden::restoreWindows("com.example.gone", "Gone", {{1, 2, 3, 4}})), "");
-  EXPECT_EQ(output(golden::restoreWindows("", "Gone", {{1, 2, 3, 4}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.example.gone", "Gone", {{1, 2, 3, 4}})), "\n");
+  EXPECT_EQ(output(golden::restoreWindows("", "Gone", {{1, 2, 3, 4}})), "\n");
 }
 
 TEST_F(AppleScriptMac, ShowingAndHidingByName) {
@@ -359,6 +370,44 @@ TEST_F(AppleScriptMac, NotificationsCarryTitleSubtitleAndBody) {
                                                     "Profile \"Work\" restored"}));
 }
 
+// --- hung applications ------------------------------------------------------
+
+TEST_F(AppleScriptMac, AHungAppAnswersNothingUntilTheScriptGivesUp) {
+  mac.faults.hung = {"Google Chrome", "TextEdit"};
+  mac.automation.timeout = 120;
+  const ScriptOutcome waited = run("tell application \"Google Chrome\" to return count of windows");
+  EXPECT_EQ(waited.exitCode, 1);
+  EXPECT_THAT(waited.errorOutput, HasSubstr("Google Chrome got an error: AppleEvent timed out. (-1712)"));
+  EXPECT_EQ(paused, 120);  // the scripting host's own timeout
+  EXPECT_EQ(output("with timeout of 5 seconds\n"
+                   "  try\n"
+                   "    tell application \"Google Chrome\" to return count of windows\n"
+                   "  on error errorText number n\n"
+                   "    return n\n"
+                   "  end try\n"
+                   "end timeout"),
+            "-1712\n");
+  EXPECT_EQ(paused, 125);
+  // Through System Events its windows cost an accessibility call: about six
+  // seconds and an error, or the script's shorter timeout.
+  paused = 0;
+  EXPECT_EQ(run("tell application \"System Events\" to return position of every window of process \"TextEdit\"").exitCode, 1);
+  EXPECT_EQ(paused, 6);
+  EXPECT_EQ(run("with timeout of 2 seconds\ntell application \"System Events\" to return size of window 1 of process \"TextEdit\"\nend timeout").exitCode, 1);
+  EXPECT_EQ(paused, 8);
+  EXPECT_EQ(mac.statistics.waited["TextEdit"], 8);
+  // The listing of every process, each in its try block, loses the hung ones only.
+  paused = 0;
+  const std::string listing = output(golden::windowListing);
+  EXPECT_THAT(listing, HasSubstr("\n300||"));
+  EXPECT_THAT(listing, Not(HasSubstr("\n200||")));
+  EXPECT_EQ(paused, 12);  // one call each, for TextEdit and Chrome
+  // Not waiting for replies, nothing waits.
+  paused = 0;
+  EXPECT_EQ(run("ignoring application responses\ntell application \"Google Chrome\" to quit\nend ignoring").exitCode, 0);
+  EXPECT_EQ(paused, 0);
+}
+
 // --- permissions -----------------------------------------------------------
 
 TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
@@ -370,7 +419,7 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
               HasSubstr("execution error: Not authorized to send Apple events to Finder. (-1743)"));
   EXPECT_EQ(run(golden::windowListing).exitCode, 1);
   // Inside try blocks the refusal is caught like any other error.
-  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "\n");
   EXPECT_EQ(mac.running[3].windows[0].x, 0);
   // Scripts that address no denied application still run.
   EXPECT_EQ(output(golden::browserTabs("Google Chrome")), "https://news.example/\n\n");
@@ -385,7 +434,7 @@ TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
   EXPECT_EQ(run("tell application \"System Events\" to return count of windows of process \"TextEdit\"").exitCode, 1);
   // The app's scripts catch it per process: the listing comes back empty and nothing moves.
   EXPECT_EQ(output(golden::windowListing), "\n");
-  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "");
+  EXPECT_EQ(output(golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{1, 1, 1, 1}})), "\n");
   EXPECT_EQ(mac.running[3].windows[0].x, 0);
   // Processes themselves need no such permission.
   EXPECT_EQ(output(golden::setVisible({"TextEdit"}, false)), "false\n");

@@ -7,6 +7,7 @@
 
 
 #include "DesktopIcons.h"
+#include "SwitchLog.h"
 #include "sim/SimAppFixture.h"
 
 using DesktopIcons::Counts;
@@ -110,6 +111,98 @@ TEST_F(DesktopIconsEndToEndTest, PlacingAndReadingIconsCostEventsByTheIconsNotTh
     EXPECT_EQ(finderEvents() - before, icons + 3) << icons << " icons";
     EXPECT_EQ(DesktopIcons::getPositions(), desired);
     EXPECT_EQ(finderEvents() - before, icons + 5) << icons << " icons";
+  }
+}
+
+// A restart of the Finder closes the user's Finder windows and takes seconds:
+// it is made only where it helps, once per switch at most, and always logged.
+class FinderRestartEndToEndTest : public DesktopIconsEndToEndTest {
+ protected:
+  void SetUp() override {
+    change([](Mac& m) {
+      m.launchd.restartDelay = 2;
+      sim::Window projects;
+      projects.title = "Projects";
+      m.runningByBundleID("com.apple.finder")->windows = {projects};
+    });
+  }
+  // The restart notes of the collector's steps.
+  static std::vector<JSON> restartNotes(SwitchLog::Collector& collector) {
+    std::vector<JSON> notes;
+    for (const auto& step : collector.steps())
+      for (const auto& note : step.notes)
+        if (note.contains("finder_restart")) notes.push_back(note);
+    return notes;
+  }
+  std::size_t finderWindows() { return mac().runningByBundleID("com.apple.finder")->windows.size(); }
+};
+
+TEST_F(FinderRestartEndToEndTest, AFinderScriptRefusedOrAFinderGoneIsNoReasonToRestartIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Mac&)> fault;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"Automation refused", [](Mac& m) { m.automation.consent["Finder"] = "denied"; }, "permission_refused (-1743)"},
+      {"scripting denied", [](Mac& m) { m.faults.scriptingDenied = {"Finder"}; }, "permission_refused (-1743)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change(c.fault);
+    const std::int32_t before = finderPid();
+    SwitchLog::Collector collector;
+    collector.beginStep("hidden_items");
+    const bool hide = !mac().isHidden(box.desktop + "/Notes.txt");
+    EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", hide}}), (Counts{1, 0}));
+    EXPECT_EQ(finderPid(), before);
+    EXPECT_EQ(finderWindows(), 1u);
+    const auto notes = restartNotes(collector);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]["finder_restart"], "not_needed");
+    EXPECT_EQ(notes[0]["reason"], std::string("update_failed: ") + c.cause);
+    change([](Mac& m) {
+      m.automation.consent.erase("Finder");
+      m.faults.scriptingDenied.clear();
+    });
+  }
+}
+
+TEST_F(FinderRestartEndToEndTest, TheFinderIsRestartedOncePerSwitchAndNeverInOneNobodyWatches) {
+  auto showAllFiles = [&] {
+    ASSERT_EQ(box.tool("defaults", {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "true"}).code, 0);
+    change([](Mac& m) { m.reloadFinderPreferences(); });
+  };
+  showAllFiles();
+  std::int32_t before = finderPid();
+  {
+    SwitchLog::Collector collector;
+    collector.beginStep("hidden_items");
+    // The first hide needs the restart: the Finder reads the preference only when it starts.
+    EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}}), (Counts{1, 0}));
+    const std::int32_t restarted = finderPid();
+    EXPECT_NE(restarted, before);
+    EXPECT_EQ(finderWindows(), 0u);  // the restart closed them
+    showAllFiles();
+    EXPECT_EQ(DesktopIcons::applyVisibility({{"Notes.txt", true}, {"Screenshot.png", true}}), (Counts{2, 0}));
+    EXPECT_EQ(finderPid(), restarted);
+    const auto notes = restartNotes(collector);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], (JSON{{"finder_restart", "done"}, {"reason", "show_all_files_off"}}));
+    EXPECT_EQ(notes[1], (JSON{{"finder_restart", "skipped"}, {"reason", "show_all_files_off; already_restarted"}}));
+  }
+  {
+    showAllFiles();
+    before = finderPid();
+    SwitchLog::Collector collector;
+    collector.setUnattended(true);
+    collector.beginStep("hidden_items");
+    EXPECT_EQ(DesktopIcons::applyVisibility({{"Report 2025.pdf", true}}), (Counts{1, 0}));
+    EXPECT_EQ(finderPid(), before);
+    const auto notes = restartNotes(collector);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]["finder_restart"], "skipped");
+    EXPECT_EQ(notes[0]["reason"], "show_all_files_off; unattended");
   }
 }
 

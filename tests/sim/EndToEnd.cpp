@@ -14,6 +14,7 @@ namespace {
 constexpr double launchDelay = 0.1;
 // Far above what one pipeline takes here; only a hang gets near it.
 constexpr double pipelineLimit = 120;
+constexpr double restartDelay = 0.3;
 
 }  // namespace
 
@@ -34,7 +35,12 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
       language_(Localization::current.load()),
       restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
-  box.state.write(sim::demoMac(box.root));
+  sim::Mac demo = sim::demoMac(box.root);
+  // launchd's real 1 to 3 s would only slow the tests down; the ones about the restart set their own.
+  demo.launchd.restartDelay = restartDelay;
+  // The waits for hung and launching apps are counted in full but pass a hundred times faster.
+  demo.faults.waitScale = 0.01;
+  box.state.write(demo);
   box.linkTools();
   Localization::current = Localization::Lang::en;
 }

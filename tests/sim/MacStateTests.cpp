@@ -415,6 +415,24 @@ TEST(MacRulesTest, FinderAndDockComeBackAndReadTheirPreferences) {
   EXPECT_EQ(mac.dock, (sim::Dock{"left", 64, true, false}));
 }
 
+TEST(MacRulesTest, ARestartedFinderTakesSecondsAndComesBackWithoutItsWindows) {
+  Mac mac = sim::demoMac("/r");
+  EXPECT_GE(mac.launchd.restartDelay, 1);  // launchd takes 1 to 3 s on a Mac
+  EXPECT_LE(mac.launchd.restartDelay, 3);
+  sim::Window projects;
+  projects.title = "Projects";
+  mac.runningByName("Finder")->windows = {projects};
+  mac.now.seconds = 100;
+  mac.kill(mac.runningByName("Finder")->pid);
+  mac.now.seconds += mac.launchd.restartDelay - 0.5;
+  mac.catchUp();
+  EXPECT_TRUE(mac.restarting("Finder"));
+  mac.now.seconds += 0.5;
+  mac.catchUp();
+  ASSERT_NE(mac.runningByName("Finder"), nullptr);
+  EXPECT_TRUE(mac.runningByName("Finder")->windows.empty());
+}
+
 TEST(MacRulesTest, PreferencesPrintAsDefaultsDoes) {
   const std::pair<nlohmann::json, std::string> cases[] = {
       {true, "1"},

@@ -37,7 +37,10 @@ class SimAppTest : public testing::Test {
 
  private:
   static std::string demoRoot(SimSandbox& box) {
-    box.state.write(sim::demoMac(box.root));
+    sim::Mac demo = sim::demoMac(box.root);
+    demo.launchd.restartDelay = 0.3;  // launchd's real 1 to 3 s; the tests about the restart set their own
+    demo.faults.waitScale = 0.01;     // waits for hung and launching apps, counted in full, pass quickly
+    box.state.write(demo);
     if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
     box.linkTools();
     return box.root;

@@ -39,6 +39,20 @@ TEST_F(SystemStateEndToEndTest, CaptureReadsBrightnessAndTheDock) {
                                       {"magnification", false}}}}));
 }
 
+TEST_F(SystemStateEndToEndTest, AStartAtLoginWithLaunchdsPathStillFindsTheOptionalTools) {
+  const char* shellPath = std::getenv("PATH");
+  const std::string saved = shellPath ? shellPath : "";
+  ::setenv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin", 1);
+  for (const char* folder : {"/opt/homebrew/bin", "/usr/local/bin"}) {
+    SCOPED_TRACE(folder);
+    placeTool("brightness", std::string(folder));
+    EXPECT_EQ(SystemState::capture({"brightness"}), (JSON{{"brightness", 0.75}}));
+    ASSERT_EQ(::unlink((box.root + folder + "/brightness").c_str()), 0);
+    std::filesystem::create_symlink(KIVORA_SIM_TOOLS, simtest::linkPath(box.root, "brightness"));
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(SystemStateEndToEndTest, RestoreBringsBackWhatWasCaptured) {
   JSON captured = SystemState::capture({"brightness", "dock"});
   // The user changes the Mac.

@@ -457,16 +457,30 @@ TEST_F(LaunchctlTest, BadFilesAndTargetsFail) {
 
 // --- which, shortcuts, brightness ---
 
+// A shell's PATH, with Homebrew's and the local folders.
+const std::map<std::string, std::string> shellPath{{"PATH", "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"}};
+
 TEST_F(ToolsTest, WhichFindsToolsUnderTheRoot) {
-  Outcome brightness = run("which", {"brightness"});
+  Outcome brightness = box.tool("which", {"brightness"}, shellPath);
   EXPECT_EQ(brightness.code, 0);
   EXPECT_EQ(brightness.out, box.root + "/usr/local/bin/brightness\n");
-  Outcome shortcuts = run("which", {"shortcuts"});
+  Outcome shortcuts = box.tool("which", {"shortcuts"}, shellPath);
   EXPECT_EQ(shortcuts.out, box.root + "/usr/bin/shortcuts\n");
   Outcome missing = run("which", {"definitely-not-here"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(run("which", {"../bin/launchctl"}).code, 1);
+}
+
+TEST_F(ToolsTest, WhichFollowsThePathItIsGiven) {
+  // A start at login has launchd's PATH: nothing of /usr/local/bin or Homebrew.
+  const std::map<std::string, std::string> launchdPath{{"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}};
+  EXPECT_EQ(box.tool("which", {"brightness"}, launchdPath).code, 1);
+  EXPECT_EQ(box.tool("which", {"shortcuts"}, launchdPath).out, box.root + "/usr/bin/shortcuts\n");
+  EXPECT_EQ(box.tool("which", {"brightness"}, {{"PATH", "/usr/local/bin"}}).out,
+            box.root + "/usr/local/bin/brightness\n");
+  // Relative folders name nothing under the root.
+  EXPECT_EQ(box.tool("which", {"brightness"}, {{"PATH", "usr/local/bin:."}}).code, 1);
 }
 
 TEST_F(ToolsTest, ShortcutsRunTheUsersShortcuts) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "JSONNumber.h"
 
@@ -24,6 +25,12 @@ inline std::string lines(std::initializer_list<const char*> parts) {
     if (!text.empty()) text += "\n";
     text += part;
   }
+  return text;
+}
+
+inline std::string lines(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const auto& part : parts) text += (text.empty() ? "" : "\n") + part;
   return text;
 }
 

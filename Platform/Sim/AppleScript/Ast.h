@@ -116,7 +116,7 @@ struct Insertion : Expr {
 struct Stmt {
   enum class Kind {
     expression, set, tell, if_, repeatIn, repeatFrom, repeatTimes, repeatWhile, repeatForever,
-    try_, considering, return_, exitRepeat, error,
+    try_, considering, timeout, return_, exitRepeat, error,
   };
   explicit Stmt(Kind k) : kind(k) {}
   virtual ~Stmt() = default;
@@ -170,6 +170,13 @@ struct Considering : Stmt {
   bool ignoring = false;
   bool applicationResponses = false;
   bool case_ = false;
+  Block body;
+};
+
+// `with timeout of n seconds`: how long each Apple event in it waits for its reply.
+struct Timeout : Stmt {
+  Timeout() : Stmt(Kind::timeout) {}
+  ExprPtr seconds;
   Block body;
 };
 

@@ -274,6 +274,7 @@ Evaluator::Flow Evaluator::executeStatement(const Stmt& stmt) {
     case Stmt::Kind::repeatForever: return executeRepeat(static_cast<const Repeat&>(stmt));
     case Stmt::Kind::try_: return executeTry(static_cast<const Try&>(stmt));
     case Stmt::Kind::considering: return executeConsidering(static_cast<const Considering&>(stmt));
+    case Stmt::Kind::timeout: return executeTimeout(static_cast<const Timeout&>(stmt));
     case Stmt::Kind::return_: {
       const auto& ret = static_cast<const ValueStmt&>(stmt);
       returned_ = ret.value ? evaluate(*ret.value) : Value();
@@ -398,6 +399,22 @@ Evaluator::Flow Evaluator::executeConsidering(const Considering& stmt) {
   if (stmt.case_) considerCase_ = !stmt.ignoring;
   if (stmt.applicationResponses && stmt.ignoring) ++ignoringResponses_;
   if (stmt.applicationResponses && !stmt.ignoring) ignoringResponses_ = 0;
+  return execute(stmt.body);
+}
+
+Evaluator::Flow Evaluator::executeTimeout(const Timeout& stmt) {
+  const double seconds = asNumber(evaluate(*stmt.seconds));
+  const std::optional<double> outer = timeout_;
+  timeout_ = seconds;
+  model_.setEventTimeout(timeout_);
+  struct Back {
+    Evaluator& evaluator;
+    std::optional<double> outer;
+    ~Back() {
+      evaluator.timeout_ = outer;
+      evaluator.model_.setEventTimeout(outer);
+    }
+  } back{*this, outer};
   return execute(stmt.body);
 }
 

@@ -42,6 +42,7 @@ class Evaluator {
   Flow executeRepeat(const ast::Repeat& repeat);
   Flow executeTry(const ast::Try& stmt);
   Flow executeConsidering(const ast::Considering& stmt);
+  Flow executeTimeout(const ast::Timeout& stmt);
   // Runs one pass of a loop body; true when the loop must stop.
   bool loopBody(const ast::Repeat& repeat, Flow& flow);
   void assign(const ast::Expr& target, const Value& value);
@@ -80,6 +81,7 @@ class Evaluator {
   std::vector<ObjectPtr> targets_;
   bool considerCase_ = false;
   int ignoringResponses_ = 0;
+  std::optional<double> timeout_;  // of the innermost `with timeout`
   int eventDepth_ = 0;
   bool eventSent_ = false;     // by the outermost scope
   bool silentEvents_ = false;  // a tell target is being resolved: nothing is sent

@@ -78,6 +78,9 @@ class ObjectModel {
     (void)application;
     (void)awaitsReply;
   }
+  // The events sent from now on wait this long for their replies (`with
+  // timeout`); nothing: the scripting host's own timeout.
+  virtual void setEventTimeout(std::optional<double> seconds) { (void)seconds; }
 };
 
 // The "Can’t get ..." and "Can’t set ..." errors of an application that has

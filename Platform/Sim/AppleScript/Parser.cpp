@@ -214,7 +214,8 @@ class Parser {
   void blockEnd(std::string_view keyword, std::string_view alternative = {}) {
     if (!isWord("end")) expected("“end”");
     static const std::set<std::string, std::less<>> blockWords = {"tell",       "if",       "repeat", "try",
-                                                                  "considering", "ignoring", "error"};
+                                                                  "considering", "ignoring", "error",
+                                                                  "timeout"};
     const std::string next = wordAt(1);
     if (next == keyword || (!alternative.empty() && next == alternative)) {
       advance(2);
@@ -261,6 +262,7 @@ class Parser {
       if (word == "repeat") return repeat();
       if (word == "try") return tryStatement();
       if (word == "considering" || word == "ignoring") return considering();
+      if (word == "with" && wordAt(1) == "timeout") return timeoutBlock();
     }
     return finish(std::make_unique<ExpressionStmt>(expression()), begin);
   }
@@ -387,6 +389,19 @@ class Parser {
     requireNewline();
     stmt->body = block();
     blockEnd(stmt->ignoring ? "ignoring" : "considering");
+    return finish(std::move(stmt), begin);
+  }
+
+  StmtPtr timeoutBlock() {
+    const std::size_t begin = here();
+    advance(2);
+    if (!acceptWord("of")) expected("“of”");
+    auto stmt = std::make_unique<Timeout>();
+    stmt->seconds = expression();
+    if (!acceptWord("seconds") && !acceptWord("second")) expected("“seconds”");
+    requireNewline();
+    stmt->body = block();
+    blockEnd("timeout");
     return finish(std::move(stmt), begin);
   }
 

@@ -73,6 +73,9 @@ const char* const usage =
     "  fault ignore-quit BUNDLE-ID on|off          fault deny-scripting APP on|off\n"
     "  fault slow TOOL SECONDS        fault clear\n"
     "  fault event-latency MS         each Apple event a script waits for takes MS milliseconds (0: none)\n"
+    "  fault hang APP on|off          APP answers no Apple event (timeout, -1712) and its windows wait 6 s\n"
+    "  fault stacks on|off            the desktop uses Stacks: the Finder groups the icons, moves change nothing\n"
+    "  fault any-window-frame on|off  windows take any frame (no minimum size, no screen limit), as the sim once did\n"
     "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n"
 #ifdef KIVORA_SIM_VIEW
     "  view                           a window that shows the Mac live; drag, click and right-click in it\n"
@@ -245,6 +248,16 @@ int fault(const MacState& state, const Args& args) {
     } else if (kind == "event-latency") {
       need(args, 2);
       f.eventLatency = std::max(0.0, toDouble(args[1]));
+    } else if (kind == "hang") {
+      need(args, 3);
+      setMembership(f.hung, args[1], onOff(args[2]));
+    } else if (kind == "stacks") {
+      need(args, 2);
+      mac.setPreference("com.apple.finder", "DesktopViewSettings",
+                        nlohmann::json{{"GroupBy", onOff(args[1]) ? "Kind" : "None"}});
+    } else if (kind == "any-window-frame") {
+      need(args, 2);
+      mac.kinder.anyWindowFrame = onOff(args[1]);
     } else if (kind == "clear") {
       need(args, 1);
       f = sim::Faults{};

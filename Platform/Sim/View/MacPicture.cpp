@@ -41,7 +41,8 @@ QImage picture(const Mac& mac, const std::string& desktopFolder, const PictureOp
   }
   SceneOptions sceneOptions;
   sceneOptions.clock = options.clock.isEmpty() ? clockText() : options.clock;
-  if (options.banner && !mac.notifications.empty()) sceneOptions.banners = {mac.notifications.back()};
+  if (options.banner && !mac.notifications.empty() && !mac.notifications.back().silenced)
+    sceneOptions.banners = {mac.notifications.back()};
   Scene scene = sceneOf(mac, desktopFolder, sceneOptions);
   QRectF area = options.screen == 0 ? scene.bounds : scene.screens[static_cast<size_t>(options.screen - 1)].rect;
   MacPainter painter;

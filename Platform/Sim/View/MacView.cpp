@@ -104,7 +104,8 @@ void MacView::reload() {
   if (firstRead_ || fresh.notifications.size() < notificationsSeen_) notificationsSeen_ = fresh.notifications.size();
   auto until = std::chrono::steady_clock::now() + bannerTime;
   for (std::size_t i = notificationsSeen_; i < fresh.notifications.size(); ++i)
-    banners_.insert(banners_.begin(), Shown{fresh.notifications[i], until});
+    if (!fresh.notifications[i].silenced)  // Do Not Disturb: in the list, no banner
+      banners_.insert(banners_.begin(), Shown{fresh.notifications[i], until});
   notificationsSeen_ = fresh.notifications.size();
   firstRead_ = false;
   mac_ = std::move(fresh);
