@@ -7,6 +7,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -227,10 +229,19 @@ void enforceFinderHidesHiddenFiles() {
 
 std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vector<DesktopItem>{}); }
 
-std::optional<std::vector<DesktopItem>> readAllItems() {
+namespace {
+std::atomic<bool> lastListingRefused{false};
+}  // namespace
+
+bool desktopFolderRefused() { return lastListingRefused.load(); }
+
+std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   auto& files = platform::FileSystem::shared();
   const std::string folder = desktopPath();
-  auto names = files.list(folder);
+  int reason = 0;
+  auto names = files.list(folder, reason);
+  if (error) *error = reason;
+  if (reason == EPERM || names) lastListingRefused = reason == EPERM;
   if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;
@@ -249,8 +260,8 @@ std::optional<std::vector<DesktopItem>> readAllItems() {
 
 std::vector<std::string> getHiddenItems() { return readHiddenItems().value_or(std::vector<std::string>{}); }
 
-std::optional<std::vector<std::string>> readHiddenItems() {
-  auto items = readAllItems();
+std::optional<std::vector<std::string>> readHiddenItems(int* error) {
+  auto items = readAllItems(error);
   if (!items) return std::nullopt;
   std::vector<std::string> names;
   for (auto& item : *items)

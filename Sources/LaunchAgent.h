@@ -24,6 +24,10 @@ std::string plistContents(const std::vector<std::string>& programArguments);
 // The file exists and launchd knows the service.
 bool isEnabled();
 
+// The agent is installed but the system will not run it: the user switched it
+// off in Login Items (macOS 13 and later), or it is disabled. Blocking.
+bool isDisabledBySystem();
+
 // Each returns a ready-to-show message on failure, nothing on success.
 std::optional<std::string> enable();
 std::optional<std::string> disable();

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 #include "DesktopIcons.h"
 #include "LicenseText.h"
+#include "Permissions.h"
 #include "Profiles.h"
 #include "SwitchLog.h"
 #include "SystemState.h"
@@ -53,11 +55,21 @@ std::set<std::string> hiddenNames(const JSON& document) {
   return names;
 }
 
-// Items that are there now but not in the stored list become visible.
-void restoreVisibility(const std::set<std::string>& hidden) {
+// Items that are there now but not in the stored list become visible. A
+// desktop folder that cannot be listed is named, never taken for an empty one.
+std::optional<std::string> restoreVisibility(const std::set<std::string>& hidden) {
+  int error = 0;
+  const auto items = DesktopIcons::readAllItems(&error);
+  if (!items && error != ENOENT) {
+    SwitchLog::count("desktop_unlistable", 1);
+    if (error == EPERM) return Permissions::folderRefusedMessage("Desktop");
+    return Localization::text("Ausgeblendete Objekte nicht wiederhergestellt: der Schreibtisch-Ordner ist nicht lesbar.",
+                              "Hidden items were not restored: the Desktop folder cannot be read.");
+  }
   std::vector<DesktopIcons::VisibilityWish> wishes;
-  for (const auto& item : DesktopIcons::getAllItems()) wishes.push_back({item.name, hidden.count(item.name) > 0});
+  for (const auto& item : items.value_or(std::vector<DesktopIcons::DesktopItem>{})) wishes.push_back({item.name, hidden.count(item.name) > 0});
   DesktopIcons::applyVisibility(wishes);
+  return std::nullopt;
 }
 
 // Older profiles store a single picture as a plain string.
@@ -151,7 +163,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
 
   if (plan.hiddenItems) {
     SwitchLog::step("hidden_items");
-    restoreVisibility(hidden);
+    if (auto refused = restoreVisibility(hidden)) warnings.push_back(*refused);
   }
 
   // Under a sorting arrangement the Finder keeps its own places, so a view

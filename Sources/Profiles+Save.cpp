@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <set>
 
 #include "DesktopIcons.h"
 #include "LicenseText.h"
+#include "Permissions.h"
 #include "Profiles.h"
 #include "SystemState.h"
 #include "Wallpaper.h"
@@ -91,8 +93,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   // Absent when the capture failed, which an empty desktop is not.
   const std::optional<PositionMap> positions =
       options.withPositions ? DesktopIcons::readPositions() : std::optional(PositionMap{});
+  int hiddenError = 0;
   const std::optional<std::vector<std::string>> hidden =
-      options.withHidden ? DesktopIcons::readHiddenItems() : std::optional(std::vector<std::string>{});
+      options.withHidden ? DesktopIcons::readHiddenItems(&hiddenError) : std::optional(std::vector<std::string>{});
   const std::optional<std::vector<std::string>> wallpaper =
       options.withWallpaper ? Wallpaper::read() : std::optional(std::vector<std::string>{});
   // Taken before any browser is asked, so a browser busy with its script still counts as running.
@@ -146,6 +149,18 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
       BrowserTabs::limited(BrowserTabs::parseWindowPositions(JSONNumber::member(old, "browser_windows")), selection));
   auto mergedWindows = BrowserTabs::windowPositionsForSave(windows, &oldWindows, options.withBrowserTabs, running);
 
+  // A desktop folder the app may not list is named. A new profile then stores
+  // no hidden items at all, so its restore leaves the hidden flags alone
+  // instead of showing every item.
+  std::vector<std::string> notes;
+  SaveOptions stored = options;
+  if (!hidden && hiddenError != ENOENT) {
+    notes.push_back(hiddenError == EPERM ? Permissions::folderRefusedMessage("Desktop")
+                                         : Localization::text("Der Schreibtisch-Ordner ist nicht lesbar.",
+                                                              "The Desktop folder cannot be read."));
+    if (!JSONNumber::member(old, "hidden")) stored.withHidden = false;
+  }
+
   auto members = [](const JSON& value) { return value.is_structured() ? value.size() : 0; };
   const auto count = static_cast<std::int64_t>(members(positionsJSON) + members(hiddenJSON));
   JSON document = JSON::object();
@@ -160,7 +175,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   document["browser_windows"] = windowsObject(mergedWindows);
   document["system_state"] = systemState;
   document["display_layout"] = layout;
-  document["settings"] = settingsObject(options, options.includedApps);
+  document["settings"] = settingsObject(stored, options.includedApps);
 
   try {
     if (overwrite) atomicWrite(document, target);
@@ -169,8 +184,13 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   } catch (const WriteError& error) {
     return failure(error.what());
   }
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
-          !apps.empty() && !Apps::windowsAccessible()};
+  return {count,
+          target,
+          std::nullopt,
+          std::move(mergedTabs.preserved),
+          std::move(keptParts),
+          !apps.empty() && !Apps::windowsAccessible(),
+          std::move(notes)};
 }
 
 }  // namespace Profiles

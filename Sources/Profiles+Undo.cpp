@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <set>
 
 #include "Config.h"
@@ -43,7 +44,14 @@ UndoCapture captureUndo(const UndoRequest& request) {
   if (!target) return {};
 
   UndoCapture capture;
-  const auto items = DesktopIcons::getAllItems();
+  // An unlistable desktop folder (refused) is no desktop without hidden items:
+  // the undo then leaves the hidden flags alone.
+  // A missing folder is an empty desktop.
+  int listingError = 0;
+  const auto listed = DesktopIcons::readAllItems(&listingError);
+  const bool unlistable = !listed && listingError != ENOENT;
+  const auto items = listed.value_or(std::vector<DesktopIcons::DesktopItem>{});
+  if (unlistable) capture.missing.push_back(text("ausgeblendete Objekte", "hidden items"));
   std::vector<std::string> hidden;
   bool anyShown = false;
   for (const auto& item : items) {
@@ -86,6 +94,7 @@ UndoCapture captureUndo(const UndoRequest& request) {
   document["system_state"] = SystemState::capture(systemStateKeys(*target));
   document["display_layout"] = layoutArray(request.displayLayout);
   document["settings"] = snapshotSettings();
+  if (unlistable) document["settings"]["capture_hidden"] = false;
   document["missing"] = capture.missing;
 
   try {

@@ -5,6 +5,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 
 namespace simtest {
 
@@ -34,7 +35,10 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
       language_(Localization::current.load()),
       restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
-  box.state.write(sim::demoMac(box.root));
+  // These tests need a Mac whose user granted the app everything long ago.
+  sim::Mac mac = sim::demoMac(box.root);
+  sim::grantEverything(mac);
+  box.state.write(mac);
   box.linkTools();
   Localization::current = Localization::Lang::en;
 }
