@@ -7,8 +7,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -230,10 +230,23 @@ void enforceFinderHidesHiddenFiles() {
 std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vector<DesktopItem>{}); }
 
 namespace {
-std::atomic<bool> lastListingRefused{false};
+// The desktop folder whose last listing was refused ("" when none): a folder
+// of its own per home, as the system keeps its answer per user.
+std::mutex refusedLock;
+std::string refusedFolder;
+
+void noteListing(const std::string& folder, bool refused) {
+  std::lock_guard lock(refusedLock);
+  if (refused) refusedFolder = folder;
+  else if (refusedFolder == folder) refusedFolder.clear();
+}
 }  // namespace
 
-bool desktopFolderRefused() { return lastListingRefused.load(); }
+bool desktopFolderRefused() {
+  const std::string folder = desktopPath();
+  std::lock_guard lock(refusedLock);
+  return !refusedFolder.empty() && refusedFolder == folder;
+}
 
 std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   auto& files = platform::FileSystem::shared();
@@ -241,7 +254,7 @@ std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   int reason = 0;
   auto names = files.list(folder, reason);
   if (error) *error = reason;
-  if (reason == EPERM || names) lastListingRefused = reason == EPERM;
+  if (reason == EPERM || names) noteListing(folder, reason == EPERM);
   if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;
