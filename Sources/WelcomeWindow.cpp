@@ -42,13 +42,14 @@ std::string WelcomeWindow::asksText() {
       "macOS fragt dich, ob Kivora …\n"
       "• den Finder, System Events und deine Browser steuern darf: für Symbole, Fenster und Tabs;\n"
       "• den Ordner „Schreibtisch“ lesen darf: welche Objekte dort liegen und welche ausgeblendet sind;\n"
-      "• die Bedienungshilfen nutzen darf: nur wenn du die Kurzbefehle einschaltest;\n"
+      "• die Bedienungshilfen nutzen darf: nur wenn du die Kurzbefehle einschaltest oder Apps mit ihren Fenstern "
+      "sicherst;\n"
       "• deinen Standort sehen darf: nur wenn du eine WLAN-Regel anlegst, denn erst dann zeigt macOS "
       "Netzwerknamen.",
       "macOS will ask you whether Kivora may …\n"
       "• control the Finder, System Events and your browsers: for icons, windows and tabs;\n"
       "• read the Desktop folder: which items are there and which are hidden;\n"
-      "• use accessibility features: only when you switch the shortcuts on;\n"
+      "• use accessibility features: only when you switch the shortcuts on, or save apps with their windows;\n"
       "• see your location: only when you make a Wi-Fi rule, since only then does macOS show network names.");
 }
 

@@ -148,7 +148,7 @@ Scene layout(const Mac& mac, const std::vector<DesktopItem>& items, const SceneO
 
   const auto prompts = pendingPrompts(mac);
   if (!prompts.empty()) {
-    constexpr double promptWidth = 300, promptHeight = 236, buttonHeight = 28;
+    constexpr double promptWidth = 300, promptHeight = 210, buttonHeight = 28;
     PromptDialog dialog;
     dialog.prompt = prompts.front();
     dialog.waiting = prompts.size() - 1;
