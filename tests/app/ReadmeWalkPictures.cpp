@@ -90,6 +90,7 @@ TEST_F(ReadmeWalk, TheMacBeforeTheChangeAfterItAndAfterTheRestore) {
   // Step 2 of the walk.
   sim({"icon", "Notes.txt", "400", "300"});
   sim({"quit", "TextEdit"});
+  box.quitsFinished();
   sim({"window", "Safari", "1", "100", "100", "800", "600"});
   const QImage changed = picture("mac-changed.png");
   EXPECT_NE(changed, before);
