@@ -13,7 +13,7 @@ using platform::Rect;
 namespace {
 
 constexpr double welcomeWidth = 520;
-constexpr double welcomeHeight = 430;
+constexpr double welcomeHeight = 400;
 
 std::shared_ptr<platform::Label> welcomeLabel(Rect frame, std::string title, platform::Font font) {
   auto made = std::make_shared<platform::Label>(frame, std::move(title));
@@ -62,11 +62,11 @@ void WelcomeWindow::show() {
     if (auto self = weak.lock()) self->windowWillClose();
   };
   auto& content = *window->contentView();
-  content.addSubview(welcomeLabel({20, 384, 480, 28}, text("Willkommen bei Kivora", "Welcome to Kivora"),
+  content.addSubview(welcomeLabel({20, 360, 480, 28}, text("Willkommen bei Kivora", "Welcome to Kivora"),
                                   platform::Font::boldSystem(17)));
-  content.addSubview(welcomeLabel({20, 286, 480, 92}, introText(), platform::Font::system(13)));
-  content.addSubview(welcomeLabel({20, 130, 480, 150}, asksText(), platform::Font::system(12)));
-  statusLabel = welcomeLabel({20, 56, 480, 66},
+  content.addSubview(welcomeLabel({20, 272, 480, 82}, introText(), platform::Font::system(13)));
+  content.addSubview(welcomeLabel({20, 112, 480, 150}, asksText(), platform::Font::system(12)));
+  statusLabel = welcomeLabel({20, 56, 480, 48},
                              text("Am besten erlaubst du es jetzt, dann kommen die Fragen nicht mitten im ersten "
                                   "Profilwechsel.",
                                   "Best allow it now, so the questions do not come in the middle of the first "
