@@ -20,6 +20,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/ProcessInfo.h"
+#include "Platform/UserNotifications.h"
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimServices.h"
@@ -251,6 +252,31 @@ TEST_F(NewUserMac, TheDesktopFolderAsksOnceAndARefusalIsNotPermitted) {
   auto names = files.list(box.desktop);
   ASSERT_TRUE(names);
   EXPECT_THAT(*names, testing::Contains(std::string("Notes.txt")));
+}
+
+TEST_F(NewUserMac, NotificationsAreAskedForOnceAndTheHandlerHearsTheAnswer) {
+  std::atomic<int> answers{0};
+  std::atomic<bool> granted{false};
+  auto request = [&] {
+    platform::UserNotifications::shared().requestAuthorization(
+        platform::UserNotifications::alert, [&](bool allowed, std::optional<std::string>) {
+          granted = allowed;
+          // Back on the main queue, where the run loop looks again.
+          platform.dispatch.main().async([&] { ++answers; });
+        });
+  };
+  {
+    PromptAnswerer person(box.state, [](const sim::Prompt& p) { return p.id == "notifications"; });
+    request();
+    ASSERT_TRUE(platform.runUntil([&] { return answers.load() == 1; }, 30));
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(person.answered(), (std::vector<std::string>{"notifications"}));
+  }
+  request();  // decided: answered at once, no prompt
+  platform.runPending();
+  EXPECT_EQ(answers.load(), 2);
+  EXPECT_TRUE(granted);
+  EXPECT_EQ(mac().notificationAuthorization, "allowed");
 }
 
 // ---- The Automation preflight ----
