@@ -1,5 +1,7 @@
 // The first run's welcome and the status menu's line for what is missing.
 
+#include <utility>
+
 #include "AppDelegate.h"
 #include "LicenseText.h"
 #include "Platform/Dispatch.h"
@@ -36,7 +38,10 @@ void AppDelegate::showWelcome() {
 }
 
 void AppDelegate::refreshPermissions() {
-  if (isCheckingPermissions) return;
+  if (isCheckingPermissions) {
+    isPermissionCheckWanted = true;
+    return;
+  }
   isCheckingPermissions = true;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   platform::Dispatch::shared().global(platform::QoS::utility).async([weak] {
@@ -51,6 +56,7 @@ void AppDelegate::refreshPermissions() {
       if (!self) return;
       self->isCheckingPermissions = false;
       self->permissionsChecked(facts);
+      if (std::exchange(self->isPermissionCheckWanted, false)) self->refreshPermissions();
     });
   });
 }

@@ -271,6 +271,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<Permissions::Missing> missingPermission;
   bool loginItemDisabled = false;
   bool isCheckingPermissions = false;
+  bool isPermissionCheckWanted = false;  // asked for while one ran: one more follows
 
  private:
   // The gate, the restore queue and the completion shared by a switch and its undo.

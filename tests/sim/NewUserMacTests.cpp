@@ -496,4 +496,34 @@ TEST_F(NewUserMac, ALoginItemSwitchedOffInLoginItemsShowsOffWithWhereToAllowIt) 
   EXPECT_TRUE(std::filesystem::exists(LaunchAgentManager::plistPath()));
 }
 
+TEST_F(NewUserMac, BeforeMacOS13ALaunchAgentNeedsNoApproval) {
+  sim({"macos", "12.7"});
+  const std::string plist = box.touch("Library/LaunchAgents/com.example.agent.plist",
+                                      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                      "<key>Label</key>\n<string>com.example.agent</string>\n"
+                                      "<key>ProgramArguments</key>\n<array>\n<string>/usr/local/bin/agent</string>\n"
+                                      "</array>\n<key>RunAtLoad</key>\n<true/>\n</dict>\n</plist>\n");
+  const std::string domain = "gui/" + std::to_string(platform::ProcessInfo::shared().userID());
+  ASSERT_EQ(box.tool("launchctl", {"bootstrap", domain, plist}).code, 0);
+  EXPECT_FALSE(notified("Background Items Added"));
+  EXPECT_TRUE(mac().launchd.backgroundItems.empty());
+  ASSERT_EQ(mac().launchd.services.size(), 1u);
+  EXPECT_NE(mac().launchd.services[0].pid, 0) << "it runs at load";
+
+  // From 13 on, the same agent is a new background item.
+  box.tool("launchctl", {"bootout", domain + "/com.example.agent"});
+  sim({"macos", "13.0"});
+  ASSERT_EQ(box.tool("launchctl", {"bootstrap", domain, plist}).code, 0);
+  EXPECT_TRUE(notified("Background Items Added"));
+  EXPECT_EQ(mac().launchd.backgroundItems.at("com.example.agent"), true);
+  auto disabled = box.tool("launchctl", {"print-disabled", domain});
+  EXPECT_THAT(disabled.out, HasSubstr("\"com.example.agent\" => enabled"));
+  sim({"login-item", "com.example.agent", "off"});
+  disabled = box.tool("launchctl", {"print-disabled", domain});
+  EXPECT_THAT(disabled.out, HasSubstr("\"com.example.agent\" => disabled"));
+  EXPECT_EQ(mac().launchd.services[0].pid, 0) << "switched off, its program ended";
+  box.tool("launchctl", {"enable", domain + "/com.example.agent"});
+  EXPECT_FALSE(mac().launchd.services[0].enabled) << "the person's switch wins over the override";
+}
+
 }  // namespace
