@@ -232,20 +232,20 @@ std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vec
 namespace {
 // The desktop folder whose last listing was refused ("" when none): a folder
 // of its own per home, as the system keeps its answer per user.
-std::mutex refusedLock;
-std::string refusedFolder;
+std::mutex desktopRefusalLock;
+std::string refusedDesktopFolder;
 
-void noteListing(const std::string& folder, bool refused) {
-  std::lock_guard lock(refusedLock);
-  if (refused) refusedFolder = folder;
-  else if (refusedFolder == folder) refusedFolder.clear();
+void noteDesktopListing(const std::string& folder, bool refused) {
+  std::lock_guard lock(desktopRefusalLock);
+  if (refused) refusedDesktopFolder = folder;
+  else if (refusedDesktopFolder == folder) refusedDesktopFolder.clear();
 }
 }  // namespace
 
 bool desktopFolderRefused() {
   const std::string folder = desktopPath();
-  std::lock_guard lock(refusedLock);
-  return !refusedFolder.empty() && refusedFolder == folder;
+  std::lock_guard lock(desktopRefusalLock);
+  return !refusedDesktopFolder.empty() && refusedDesktopFolder == folder;
 }
 
 std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
@@ -254,7 +254,7 @@ std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   int reason = 0;
   auto names = files.list(folder, reason);
   if (error) *error = reason;
-  if (reason == EPERM || names) noteListing(folder, reason == EPERM);
+  if (reason == EPERM || names) noteDesktopListing(folder, reason == EPERM);
   if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;

@@ -6,11 +6,11 @@ namespace sim {
 
 namespace {
 
-constexpr const char* appName = "Kivora";
+constexpr const char* promptAppName = "Kivora";
 
-std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
+std::string promptQuoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
 
-bool dropFrom(std::vector<std::string>& list, const std::string& value) {
+bool dropPromptSubject(std::vector<std::string>& list, const std::string& value) {
   auto at = std::find(list.begin(), list.end(), value);
   if (at == list.end()) return false;
   list.erase(at);
@@ -21,29 +21,27 @@ bool dropFrom(std::vector<std::string>& list, const std::string& value) {
 
 std::vector<Prompt> pendingPrompts(const Mac& mac) {
   const std::string dontAllow = "Don\u2019t Allow";
+  const std::string kivora = promptQuoted(promptAppName);
   std::vector<Prompt> prompts;
   for (const auto& app : mac.automation.asking)
-    prompts.push_back({"automation:" + app, quoted(appName) + " wants access to control " + quoted(app) + ".",
-                       "Allowing control will provide access to documents and data in " + quoted(app) +
+    prompts.push_back({"automation:" + app, kivora + " wants access to control " + promptQuoted(app) + ".",
+                       "Allowing control will provide access to documents and data in " + promptQuoted(app) +
                            ", and to perform actions within that app.",
                        dontAllow, "Allow"});
   for (const auto& folder : mac.folders.asking)
-    prompts.push_back({"folder:" + folder,
-                       quoted(appName) + " would like to access files in your " + folder + " folder.",
+    prompts.push_back({"folder:" + folder, kivora + " would like to access files in your " + folder + " folder.",
                        "Kivora reads the items there to save and restore where their icons are.", dontAllow,
                        "Allow"});
   if (mac.accessibility.asking && !mac.accessibility.trusted)
-    prompts.push_back({"accessibility",
-                       "Accessibility Access (Events)",
-                       quoted(appName) + " would like to control this computer using accessibility features. "
-                                         "Grant access to this application in Privacy & Security settings, "
-                                         "located in System Settings.",
+    prompts.push_back({"accessibility", "Accessibility Access (Events)",
+                       kivora + " would like to control this computer using accessibility features. Grant access "
+                                "to this application in Privacy & Security settings, located in System Settings.",
                        "Deny", "Open System Settings"});
   if (mac.wifi.locationAsking)
-    prompts.push_back({"location", "Allow " + quoted(appName) + " to use your location?",
+    prompts.push_back({"location", "Allow " + kivora + " to use your location?",
                        "Kivora needs your location to tell which Wi-Fi network you are on.", dontAllow, "Allow"});
   if (mac.notificationAsking)
-    prompts.push_back({"notifications", quoted(appName) + " would like to send you notifications.",
+    prompts.push_back({"notifications", kivora + " would like to send you notifications.",
                        "Notifications may include alerts, sounds and icon badges.", dontAllow, "Allow"});
   return prompts;
 }
@@ -52,13 +50,13 @@ bool answerPrompt(Mac& mac, const std::string& id, bool allow) {
   const std::string answer = allow ? "allowed" : "denied";
   if (id.starts_with("automation:")) {
     const std::string app = id.substr(11);
-    if (!dropFrom(mac.automation.asking, app)) return false;
+    if (!dropPromptSubject(mac.automation.asking, app)) return false;
     mac.automation.consent[app] = answer;
     return true;
   }
   if (id.starts_with("folder:")) {
     const std::string folder = id.substr(7);
-    if (!dropFrom(mac.folders.asking, folder)) return false;
+    if (!dropPromptSubject(mac.folders.asking, folder)) return false;
     mac.folders.consent[folder] = answer;
     return true;
   }
