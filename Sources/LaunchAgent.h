@@ -6,7 +6,7 @@
 
 // Starts the app at login through a per-user launch agent: a property list in
 // ~/Library/LaunchAgents that launchd reads, loaded and unloaded with launchctl.
-// Main thread; each call blocks while launchctl runs.
+// Main thread (isDisabledBySystem: any thread); each call blocks while launchctl runs.
 namespace LaunchAgentManager {
 
 inline constexpr const char* label = "com.kivora.agent";
