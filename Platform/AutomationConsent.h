@@ -6,10 +6,10 @@
 
 namespace platform {
 
+// Whether the app may send Apple events to another application, asked of the
+// system without sending one (the Automation permission).
 enum class AutomationPermission { allowed, wouldAsk, refused, notRunning };
 
-// Whether this app may send Apple events to an application, asked before a
-// switch rather than in the middle of it.
 // Never on the main thread: with ask set it may wait while the system's prompt is up.
 class AutomationConsent : public Service<AutomationConsent> {
  public:

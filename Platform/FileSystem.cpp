@@ -101,9 +101,24 @@ std::optional<FileInfo> DirectoryScan::info() const {
 }
 
 std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory) const {
+  int error = 0;
+  auto names = list(directory, error);
+  if (!names) errno = error;
+  return names;
+}
+
+// Files are the user's own on Linux; a Mac backend asks the system.
+int FileSystem::protectedAccessError(const std::string&) const { return 0; }
+
+std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory, int& error) const {
+  error = protectedAccessError(directory);
+  if (error != 0) return std::nullopt;
   // readdir directly: the menu lists the profile folder on every rebuild.
   DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return std::nullopt;
+  if (!dir) {
+    error = errno;
+    return std::nullopt;
+  }
   std::vector<std::string> names;
   bool failed = false;
   for (;;) {
@@ -116,6 +131,7 @@ std::optional<std::vector<std::string>> FileSystem::list(const std::string& dire
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
+  if (failed) error = errno;
   ::closedir(dir);
   if (failed) return std::nullopt;
   return names;
@@ -160,6 +176,10 @@ std::size_t FileReader::read(char* buffer, std::size_t size) {
 std::optional<std::string> FileSystem::read(const std::string& path, std::int64_t maxBytes) const {
   // A FIFO or a device (or a link to one) is never opened: reading it may
   // block for ever or never end. The check after opening covers a swap.
+  if (int refused = protectedAccessError(path); refused != 0) {
+    errno = refused;
+    return std::nullopt;
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) || st.st_size > maxBytes) {

@@ -100,6 +100,15 @@ class FileSystem : public Service<FileSystem> {
 
   // Names in a folder, without "." and "..", in no particular order; absent when unreadable.
   std::optional<std::vector<std::string>> list(const std::string& directory) const;
+  // The same, with the reason of a failure in `error` (an errno value; 0 on success).
+  std::optional<std::vector<std::string>> list(const std::string& directory, int& error) const;
+
+  // The system's privacy protection of the home's Desktop and Downloads: the
+  // errno a listing or read of `path` fails with before it reaches the disk
+  // (EPERM, "Operation not permitted", where the user refused the app the
+  // folder), 0 where it may go on. The first access may wait while the
+  // system's prompt is up, so never on the main thread.
+  virtual int protectedAccessError(const std::string& path) const;
 
   // The contents of a regular file of at most `maxBytes`; absent for anything
   // else (a FIFO, a device, a link to one, a larger file), which is never read.

@@ -19,8 +19,16 @@ void requireMainThread(const char* interface) {
                std::hash<std::thread::id>{}(std::this_thread::get_id()));
   std::abort();
 }
+
+void requireOffMainThread(const char* interface) {
+  const Dispatch* dispatch = Dispatch::installed();
+  if (!dispatch || !dispatch->isMainThread()) return;
+  std::fprintf(stderr, "Kivora: %s may wait for the user and must not be used on the main thread\n", interface);
+  std::abort();
+}
 #else
 void requireMainThread(const char*) {}
+void requireOffMainThread(const char*) {}
 #endif
 
 }  // namespace platform

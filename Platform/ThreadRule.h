@@ -12,4 +12,8 @@ namespace platform {
 // the main thread while a dispatch is installed. No check in release builds.
 void requireMainThread(const char* interface);
 
+// Aborts when called on the main thread while a dispatch is installed: for the
+// calls that may wait for the person (a permission prompt). No check in release builds.
+void requireOffMainThread(const char* interface);
+
 }  // namespace platform

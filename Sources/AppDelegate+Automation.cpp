@@ -454,6 +454,7 @@ void AppDelegate::onToggleHotkeys(const MenuItem&) {
     }
   }
   buildMenu();
+  refreshPermissions();  // the menu's line names accessibility while the shortcuts lack it
 }
 
 void AppDelegate::onSetHotkeyModifier(const MenuItem& sender) {

@@ -151,7 +151,13 @@ void AppDelegate::buildMenu() {
 
   auto menu = std::make_shared<Menu>();
   menu->autoenablesItems = false;
-  menu->items.reserve(profiles.size() + 8);
+  menu->items.reserve(profiles.size() + 10);
+  if (missingPermission) {
+    MenuItem missing = actionItem(missingPermission->line, &AppDelegate::onOpenPermissionSettings);
+    missing.represented = missingPermission->pane;
+    menu->items.push_back(std::move(missing));
+    menu->items.push_back(MenuItem::separator());
+  }
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const auto& profile = profiles[i];
     std::string title;
@@ -384,8 +390,14 @@ void AppDelegate::buildMenu() {
   add(settings, toggle("🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
                        &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
   add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
+  // Off while macOS has it switched off in Login Items, with where to allow it.
   add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
-                       platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath())));
+                       !loginItemDisabled && platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath())));
+  if (loginItemDisabled) {
+    MenuItem blocked = actionItem("   " + Permissions::loginItemDisabledMessage(), &AppDelegate::onOpenPermissionSettings);
+    blocked.represented = std::string(Permissions::pane::loginItems);
+    add(settings, std::move(blocked));
+  }
   add(settings, MenuItem::separator());
   add(settings, toggle("⌨️ " + text("Kurzbefehle " + symbol + "1–9", "Shortcuts " + symbol + "1–9"),
                        &AppDelegate::onToggleHotkeys, hotkeys));
@@ -521,10 +533,16 @@ void AppDelegate::onSetLanguage(const MenuItem& sender) {
 }
 
 void AppDelegate::onToggleAutostart(const MenuItem&) {
+  // Switched off by the user in Login Items: only System Settings can turn it on.
+  if (loginItemDisabled) {
+    platform::Workspace::shared().openURL(Permissions::pane::loginItems);
+    return;
+  }
   auto error = LaunchAgentManager::isEnabled() ? LaunchAgentManager::disable() : LaunchAgentManager::enable();
   if (error)
     Notifier::notify(text("Autostart konnte nicht geändert werden", "Could not change start at login"), *error);
   buildMenu();
+  refreshPermissions();
 }
 
 void AppDelegate::onToggleWidget(const MenuItem&) {

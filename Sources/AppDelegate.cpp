@@ -20,6 +20,7 @@
 #include "Profiles.h"
 #include "SwitchLog.h"
 #include "VisibilityWindow.h"
+#include "WelcomeWindow.h"
 
 using Localization::text;
 using platform::MenuItem;
@@ -110,6 +111,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto self = weak.lock()) self->buildMenu();
   });
   buildMenu();
+  showWelcomeIfFirstRun();
+  refreshPermissions();
   if (config.get("widget_visible", false)) showWidget();
   if (config.get("auto_restore_enabled", false)) startAutoRestore();
   LaunchAgentManager::refreshInstalledPlistIfNeeded();
@@ -402,6 +405,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
         } else if (capture->taken)
           Profiles::discardUndo();
       }
+      self->refreshPermissions();  // a refusal met on the way shows in the menu
       if (result.error) {
         self->buildMenu();
         if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
@@ -543,6 +547,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
       [weak, name, finished](Saved& saved) {
         auto self = weak.lock();
         if (!self) return;
+        self->refreshPermissions();  // a refusal met on the way shows in the menu
         const Profiles::SaveResult& result = saved.result;
         const std::string& causes = saved.causes;
         if (result.error) {
@@ -564,6 +569,10 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
           for (const auto& part : result.keptParts) parts += (parts.empty() ? "" : ", ") + part;
           de += "\nNicht lesbar: " + parts + "; die zuvor gespeicherten Werte wurden beibehalten.";
           en += "\nCould not be read: " + parts + "; the previously saved values were kept.";
+        }
+        for (const auto& note : result.notes) {
+          de += "\n⚠️ " + note;
+          en += "\n⚠️ " + note;
         }
         if (result.windowsUnreadable) {
           de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "

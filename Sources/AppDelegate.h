@@ -15,6 +15,7 @@
 #include "DesktopIcons.h"
 #include "Network.h"
 #include "OperationRunner.h"
+#include "Permissions.h"
 #include "Profiles.h"
 #include "Shell.h"
 #include "Platform/Dispatch.h"
@@ -27,6 +28,7 @@ class ProfileWidget;
 class ProfileSetupWindow;
 class VisibilityWindow;
 class AppSelectionWindow;
+class WelcomeWindow;
 
 // One profile switch at a time; safe from any thread.
 class RestoreActivityGate {
@@ -278,6 +280,19 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void stopHotkeys();
   void onToggleHotkeys(const platform::MenuItem& sender);
   void onSetHotkeyModifier(const platform::MenuItem& sender);
+  // First run and missing permissions (AppDelegate+FirstRun.cpp).
+  // The welcome, once, at a launch without profiles ("welcome_shown" remembers it).
+  std::shared_ptr<WelcomeWindow> welcomeWindow;
+  void showWelcomeIfFirstRun();
+  void showWelcome();
+  // Asks the system in the background what is missing; the menu then names it.
+  void refreshPermissions();
+  void permissionsChecked(const Permissions::Facts& facts);
+  void onOpenPermissionSettings(const platform::MenuItem& sender);
+  std::optional<Permissions::Missing> missingPermission;
+  bool loginItemDisabled = false;
+  bool isCheckingPermissions = false;
+  bool isPermissionCheckWanted = false;  // asked for while one ran: one more follows
 
  private:
   // The gate, the restore queue and the completion shared by a switch and its undo.

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -264,10 +266,32 @@ void enforceFinderHidesHiddenFiles() {
 
 std::vector<DesktopItem> getAllItems() { return readAllItems().value_or(std::vector<DesktopItem>{}); }
 
-std::optional<std::vector<DesktopItem>> readAllItems() {
+namespace {
+// The desktop folder whose last listing was refused ("" when none): a folder
+// of its own per home, as the system keeps its answer per user.
+std::mutex desktopRefusalLock;
+std::string refusedDesktopFolder;
+
+void noteDesktopListing(const std::string& folder, bool refused) {
+  std::lock_guard lock(desktopRefusalLock);
+  if (refused) refusedDesktopFolder = folder;
+  else if (refusedDesktopFolder == folder) refusedDesktopFolder.clear();
+}
+}  // namespace
+
+bool desktopFolderRefused() {
+  const std::string folder = desktopPath();
+  std::lock_guard lock(desktopRefusalLock);
+  return !refusedDesktopFolder.empty() && refusedDesktopFolder == folder;
+}
+
+std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   auto& files = platform::FileSystem::shared();
   const std::string folder = desktopPath();
-  auto names = files.list(folder);
+  int reason = 0;
+  auto names = files.list(folder, reason);
+  if (error) *error = reason;
+  if (reason == EPERM || names) noteDesktopListing(folder, reason == EPERM);
   if (!names) return std::nullopt;
 
   std::vector<std::pair<std::string, DesktopItem>> keyed;
@@ -286,8 +310,8 @@ std::optional<std::vector<DesktopItem>> readAllItems() {
 
 std::vector<std::string> getHiddenItems() { return readHiddenItems().value_or(std::vector<std::string>{}); }
 
-std::optional<std::vector<std::string>> readHiddenItems() {
-  auto items = readAllItems();
+std::optional<std::vector<std::string>> readHiddenItems(int* error) {
+  auto items = readAllItems(error);
   if (!items) return std::nullopt;
   std::vector<std::string> names;
   for (auto& item : *items)

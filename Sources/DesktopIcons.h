@@ -45,12 +45,16 @@ struct Counts {
 // Sorted by name (code points of the composed forms, case-sensitive); dot
 // files are never items. Empty when the desktop folder cannot be listed.
 std::vector<DesktopItem> getAllItems();
-// As getAllItems, but absent when the desktop folder cannot be listed.
-std::optional<std::vector<DesktopItem>> readAllItems();
+// As getAllItems, but absent when the desktop folder cannot be listed, with
+// the reason (an errno value; EPERM: the user refused the app the folder) in `error`.
+std::optional<std::vector<DesktopItem>> readAllItems(int* error = nullptr);
 // The names of the hidden items, in the order of getAllItems.
 std::vector<std::string> getHiddenItems();
 // As getHiddenItems, but absent when the desktop folder cannot be listed.
-std::optional<std::vector<std::string>> readHiddenItems();
+std::optional<std::vector<std::string>> readHiddenItems(int* error = nullptr);
+// The last listing of the desktop folder was refused by the system's privacy
+// protection ("Operation not permitted"); a later allowed listing clears it.
+bool desktopFolderRefused();
 
 // Empty when the Finder cannot be asked.
 PositionMap getPositions();

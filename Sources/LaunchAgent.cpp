@@ -8,6 +8,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Shell.h"
+#include "Text.h"
 
 namespace LaunchAgentManager {
 
@@ -93,6 +94,28 @@ std::string plistContents(const std::vector<std::string>& programArguments) {
 bool isEnabled() {
   if (!platform::FileSystem::shared().fileExists(plistPath())) return false;
   return launchctl({"print", serviceTarget()}, printTimeout) == 0;
+}
+
+bool isDisabledBySystem() {
+  if (!platform::FileSystem::shared().fileExists(plistPath())) return false;
+  const std::string launchctlPath = platform::Programs::shared().path(platform::Program::launchctl);
+  auto service = Shell::run(launchctlPath, {"print", serviceTarget()}, printTimeout);
+  if (service.code == 0 && service.output.find("disabled") != std::string::npos) {
+    // "properties = disabled | runatload"; a label with "disabled" in it is not the property.
+    for (const auto& line : Text::nonEmptyLines(service.output))
+      if (line.find("properties = ") != std::string::npos && line.find("disabled") != std::string::npos) return true;
+  }
+  // Overrides: "\"com.kivora.agent\" => disabled" (older systems write "=> true").
+  auto overrides = Shell::run(launchctlPath, {"print-disabled", domainTarget()}, printTimeout);
+  if (overrides.code != 0) return false;
+  const std::string quoted = std::string("\"") + label + "\"";
+  for (const auto& line : Text::nonEmptyLines(overrides.output)) {
+    auto at = line.find(quoted);
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at + quoted.size());
+    return rest.find("=> disabled") != std::string::npos || rest.find("=> true") != std::string::npos;
+  }
+  return false;
 }
 
 std::optional<std::string> enable() {

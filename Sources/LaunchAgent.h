@@ -6,7 +6,7 @@
 
 // Starts the app at login through a per-user launch agent: a property list in
 // ~/Library/LaunchAgents that launchd reads, loaded and unloaded with launchctl.
-// Main thread; each call blocks while launchctl runs.
+// Main thread (isDisabledBySystem: any thread); each call blocks while launchctl runs.
 namespace LaunchAgentManager {
 
 inline constexpr const char* label = "com.kivora.agent";
@@ -23,6 +23,10 @@ std::string plistContents(const std::vector<std::string>& programArguments);
 
 // The file exists and launchd knows the service.
 bool isEnabled();
+
+// The agent is installed but the system will not run it: the user switched it
+// off in Login Items (macOS 13 and later), or it is disabled. Blocking.
+bool isDisabledBySystem();
 
 // Each returns a ready-to-show message on failure, nothing on success.
 std::optional<std::string> enable();

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 #include "DesktopIcons.h"
 #include "LicenseText.h"
+#include "Permissions.h"
 #include "Profiles.h"
 #include "SwitchLog.h"
 #include "SystemState.h"
@@ -80,16 +82,30 @@ std::set<std::string> hiddenNames(const JSON& document) {
   return names;
 }
 
-// Items that are there now but not in the stored list become visible.
-// The counts are of the items that had to change.
-DesktopIcons::Counts restoreVisibility(const std::set<std::string>& hidden) {
+// Items that are there now but not in the stored list become visible. The
+// counts are of the items that had to change. A desktop folder that cannot be
+// listed is named, never taken for an empty one.
+struct VisibilityOutcome {
+  DesktopIcons::Counts counts;
+  std::optional<std::string> refused;
+};
+
+VisibilityOutcome restoreVisibility(const std::set<std::string>& hidden) {
+  int error = 0;
+  const auto items = DesktopIcons::readAllItems(&error);
+  if (!items && error != ENOENT) {
+    SwitchLog::count("desktop_unlistable", 1);
+    if (error == EPERM) return {{}, Permissions::folderRefusedMessage("Desktop")};
+    return {{}, Localization::text("Ausgeblendete Objekte nicht wiederhergestellt: der Schreibtisch-Ordner ist nicht lesbar.",
+                                   "Hidden items were not restored: the Desktop folder cannot be read.")};
+  }
+  const auto listed = items.value_or(std::vector<DesktopIcons::DesktopItem>{});
   std::vector<DesktopIcons::VisibilityWish> wishes;
-  const auto items = DesktopIcons::getAllItems();
-  for (const auto& item : items) wishes.push_back({item.name, hidden.count(item.name) > 0});
+  for (const auto& item : listed) wishes.push_back({item.name, hidden.count(item.name) > 0});
   // Wishes fulfilled already count as successes there; nothing was done for them.
-  const auto fulfilled = static_cast<int>(wishes.size() - DesktopIcons::visibilityChanges(wishes, items).size());
+  const auto fulfilled = static_cast<int>(wishes.size() - DesktopIcons::visibilityChanges(wishes, listed).size());
   const auto counts = DesktopIcons::applyVisibility(wishes);
-  return {std::max(0, counts.success - fulfilled), counts.failed};
+  return {{std::max(0, counts.success - fulfilled), counts.failed}, std::nullopt};
 }
 
 // Older profiles store a single picture as a plain string.
@@ -256,9 +272,13 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
 
   if (plan.hiddenItems) {
     SwitchLog::step("hidden_items");
-    const auto counts = restoreVisibility(hidden);
-    anyDone |= counts.success > 0;
-    anyFailed |= counts.failed > 0;
+    const auto outcome = restoreVisibility(hidden);
+    anyDone |= outcome.counts.success > 0;
+    anyFailed |= outcome.counts.failed > 0;
+    if (outcome.refused) {
+      warnings.push_back(*outcome.refused);
+      anyFailed = true;
+    }
   }
 
   // Under a sorting arrangement the Finder keeps its own places, so a view

@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <set>
 
 #include "DesktopIcons.h"
 #include "LicenseText.h"
+#include "Permissions.h"
 #include "Profiles.h"
 #include "SwitchLog.h"
 #include "SystemState.h"
@@ -88,8 +90,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   // Absent when the capture failed, which an empty desktop is not.
   const std::optional<PositionMap> positions =
       options.withPositions ? DesktopIcons::readPositions() : std::optional(PositionMap{});
+  int hiddenError = 0;
   const std::optional<std::vector<std::string>> hidden =
-      options.withHidden ? DesktopIcons::readHiddenItems() : std::optional(std::vector<std::string>{});
+      options.withHidden ? DesktopIcons::readHiddenItems(&hiddenError) : std::optional(std::vector<std::string>{});
   const std::optional<std::vector<std::string>> wallpaper =
       options.withWallpaper ? Wallpaper::read() : std::optional(std::vector<std::string>{});
   // Taken before any browser is asked, so a browser busy with its script still counts as running.
@@ -143,6 +146,18 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
       BrowserTabs::limited(BrowserTabs::parseWindowPositions(JSONNumber::member(old, "browser_windows")), selection));
   auto mergedWindows = BrowserTabs::windowPositionsForSave(windows, &oldWindows, options.withBrowserTabs, running);
 
+  // A desktop folder the app may not list is named. A new profile then stores
+  // no hidden items at all, so its restore leaves the hidden flags alone
+  // instead of showing every item.
+  std::vector<std::string> notes;
+  SaveOptions stored = options;
+  if (!hidden && hiddenError != ENOENT) {
+    notes.push_back(hiddenError == EPERM ? Permissions::folderRefusedMessage("Desktop")
+                                         : Localization::text("Der Schreibtisch-Ordner ist nicht lesbar.",
+                                                              "The Desktop folder cannot be read."));
+    if (!JSONNumber::member(old, "hidden")) stored.withHidden = false;
+  }
+
   auto members = [](const JSON& value) { return value.is_structured() ? value.size() : 0; };
   const auto count = static_cast<std::int64_t>(members(positionsJSON) + members(hiddenJSON));
   JSON document = JSON::object();
@@ -157,7 +172,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   document["browser_windows"] = windowsObject(mergedWindows);
   document["system_state"] = systemState;
   document["display_layout"] = layout;
-  document["settings"] = settingsObject(options, options.includedApps);
+  document["settings"] = settingsObject(stored, options.includedApps);
 
   try {
     if (overwrite) atomicWrite(document, target);
@@ -168,7 +183,8 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   }
   const bool windowsUnreadable = !apps.empty() && !Apps::windowsAccessible();
   if (windowsUnreadable) SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts), windowsUnreadable};
+  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
+          windowsUnreadable, std::move(notes)};
 }
 
 }  // namespace Profiles

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <cerrno>
 #include <set>
 
 #include "Config.h"
@@ -143,14 +144,21 @@ UndoCapture captureUndo(const UndoRequest& request) {
   document["saved_at"] = currentTimestamp();
   document["scope"] = undoScopeObject(scope, request.switchesWiFi);
 
+  // An unlistable desktop folder (refused) is no desktop without hidden items:
+  // the undo then leaves the hidden flags alone. A missing folder is an empty desktop.
+  bool unlistable = false;
   if (scope.positions || scope.hiddenItems) {
+    int listingError = 0;
+    const auto listed = DesktopIcons::readAllItems(&listingError);
+    unlistable = !listed && listingError != ENOENT;
+    if (unlistable && scope.hiddenItems) capture.missing.push_back(text("ausgeblendete Objekte", "hidden items"));
     std::vector<std::string> hidden;
     bool anyShown = false;
-    for (const auto& item : DesktopIcons::getAllItems()) {
+    for (const auto& item : listed.value_or(std::vector<DesktopIcons::DesktopItem>{})) {
       if (item.hidden) hidden.push_back(item.name);
       else anyShown = true;
     }
-    if (scope.hiddenItems) document["hidden"] = hidden;
+    if (scope.hiddenItems && !unlistable) document["hidden"] = hidden;
     if (scope.positions) {
       auto positions = DesktopIcons::readPositions();
       // Only a Finder that could not be asked loses positions; an empty desktop has none to lose.
@@ -206,7 +214,7 @@ UndoCapture captureUndo(const UndoRequest& request) {
 
   if (!scope.systemStateKeys.empty()) document["system_state"] = SystemState::capture(scope.systemStateKeys);
   document["display_layout"] = layoutArray(request.displayLayout);
-  document["settings"] = scopedSnapshotSettings(scope.positions, scope.hiddenItems, scope.wallpaper,
+  document["settings"] = scopedSnapshotSettings(scope.positions, scope.hiddenItems && !unlistable, scope.wallpaper,
                                                 scope.launchesApps || scope.hidesOrQuitsOthers, !scope.browsers.empty());
   document["missing"] = capture.missing;
 

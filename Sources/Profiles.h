@@ -184,6 +184,9 @@ struct SaveResult {
   std::vector<std::string> keptParts;
   // Applications were saved, but their windows could not be read (no accessibility permission).
   bool windowsUnreadable = false;
+  // Ready-to-show sentences about parts that could not be read and why
+  // (a protected folder the user has not allowed).
+  std::vector<std::string> notes = {};
 };
 
 // Blocking: captures what `options` asks for and writes the profile. Without

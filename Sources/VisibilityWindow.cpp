@@ -2,16 +2,37 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include "AppDelegate.h"
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Notifier.h"
+#include "Permissions.h"
 #include "Platform/Dispatch.h"
 
 using Localization::text;
 
 void VisibilityWindow::show() {
-  auto items = DesktopIcons::getAllItems();
+  // The listing may wait for the user's answer to the system's folder prompt.
+  std::weak_ptr<CheckboxListWindow> weak = weak_from_this();
+  platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak] {
+    int error = 0;
+    auto items = DesktopIcons::readAllItems(&error);
+    platform::Dispatch::shared().main().async([weak, items = std::move(items), error] {
+      auto self = std::static_pointer_cast<VisibilityWindow>(weak.lock());
+      if (self) self->showItems(items, error);
+    });
+  });
+}
+
+void VisibilityWindow::showItems(const std::optional<std::vector<DesktopIcons::DesktopItem>>& listed, int error) {
+  if (!listed && error == EPERM) {
+    Notifier::notify(text("Schreibtisch nicht lesbar", "Desktop not readable"),
+                     Permissions::folderRefusedMessage("Desktop"));
+    return;
+  }
+  const auto items = listed.value_or(std::vector<DesktopIcons::DesktopItem>{});
   if (items.empty()) {
     Notifier::notify(text("Keine Items", "No items"),
                      text("Keine Icons auf dem Desktop gefunden.", "No icons found on the desktop."));

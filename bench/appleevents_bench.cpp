@@ -20,6 +20,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/MacState.h"
 #include "Platform/Sim/SimServices.h"
 #include "Profiles.h"
@@ -60,6 +61,7 @@ Sandbox makeMac(int icons) {
   fs::create_directories(box.desktop);
 
   sim::Mac mac = sim::demoMac(box.root);
+  sim::grantEverything(mac);  // the events of the scripts, not of a prompt
   mac.running.erase(std::remove_if(mac.running.begin(), mac.running.end(),
                                    [](const sim::RunningApp& app) { return app.bundleID == "com.apple.TextEdit"; }),
                     mac.running.end());

@@ -12,6 +12,7 @@
 #include "Config.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimServices.h"
 #include "Profiles.h"
 
@@ -30,7 +31,10 @@ class DemoMac {
     setenv("HOME", home.c_str(), 1);
     setenv("KIVORA_SIM_ROOT", root_.c_str(), 1);
     setenv("KIVORA_SIM_DESKTOP_NOTIFICATIONS", "off", 1);
-    sim::MacState(root_).write(sim::demoMac(root_));
+    // Measured on a Mac that granted everything: no prompt waits in the figures.
+    sim::Mac mac = sim::demoMac(root_);
+    sim::grantEverything(mac);
+    sim::MacState(root_).write(mac);
     if (sim::createDemoFiles(root_, home + "/Desktop") || sim::linkPrograms(root_, KIVORA_SIM_TOOLS))
       throw std::runtime_error("no demo Mac");
   }

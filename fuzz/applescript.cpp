@@ -6,6 +6,7 @@
 
 #include "Platform/Sim/AppleScript/Interpreter.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/ScriptModel.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -16,7 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(std::string(folder) + "/Desktop");
     return std::string(folder);
   }();
-  static const sim::Mac demo = sim::demoMac(root);
+  // Granted, so the scripts reach the object model rather than the consent prompt.
+  static const sim::Mac demo = [] {
+    sim::Mac granted = sim::demoMac(root);
+    sim::grantEverything(granted);
+    return granted;
+  }();
   sim::Mac mac = demo;
   sim::ScriptModel model(mac, root + "/Desktop");
   const auto outcome = sim::applescript::runScript(std::string(fuzz::text(data, size)), model, 10'000);

@@ -38,6 +38,7 @@ TEST_F(DialogsTest, VisibilityWindowListsTheDesktopItemsCheckedWhenVisible) {
   addDesktopItems(2);
   ASSERT_FALSE(mac.fileSystem.setHidden(desktop() + "/item101.txt", true));
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   ASSERT_NE(app->visibilityWindow, nullptr);
   auto& dialog = *app->visibilityWindow;
   auto& window = *dialog.window;
@@ -71,6 +72,7 @@ TEST_F(DialogsTest, VisibilityWindowListsTheDesktopItemsCheckedWhenVisible) {
 TEST_F(DialogsTest, ListHeightsAreCappedAtSixHundred) {
   addDesktopItems(30);
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   auto& visibility = *app->visibilityWindow->window;
   EXPECT_EQ(visibility.frame().height, 600);
   auto scroll = viewsOf<platform::ScrollView>(*visibility.contentView()).at(0);
@@ -98,8 +100,10 @@ TEST_F(DialogsTest, ListHeightsAreCappedAtSixHundred) {
 TEST_F(DialogsTest, OpeningAgainReplacesThePreviousDialog) {
   addDesktopItems(1);
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   auto first = app->visibilityWindow;
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   EXPECT_NE(app->visibilityWindow, first);
   EXPECT_EQ(first->window, nullptr);
   EXPECT_EQ(mac.application.windows().size(), 1u);
@@ -108,6 +112,7 @@ TEST_F(DialogsTest, OpeningAgainReplacesThePreviousDialog) {
 TEST_F(DialogsTest, ApplyingVisibilityReportsFailuresOnly) {
   addDesktopItems(3);
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   auto dialog = app->visibilityWindow;
   dialog->onApply();  // nothing changed
   EXPECT_EQ(dialog->window, nullptr);
@@ -115,6 +120,7 @@ TEST_F(DialogsTest, ApplyingVisibilityReportsFailuresOnly) {
   EXPECT_EQ(notices(), (std::vector<std::string>{"Visibility changed|"}));
 
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   dialog = app->visibilityWindow;
   dialog->checkboxes[0].button->performClick();  // hide item100
   dialog->checkboxes[2].button->performClick();  // hide item102, which vanishes first
@@ -127,6 +133,7 @@ TEST_F(DialogsTest, ApplyingVisibilityReportsFailuresOnly) {
 
 TEST_F(DialogsTest, EmptyListsOpenNothingAndSaySo) {
   app->onOpenVisibility(none);
+  mac.settle();  // the desktop is listed in the background
   app->onOpenAppSelection(none);
   EXPECT_TRUE(mac.application.windows().empty());
   EXPECT_TRUE(mac.application.policyChanges.empty());

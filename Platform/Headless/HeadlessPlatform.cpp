@@ -235,7 +235,8 @@ HeadlessPlatform::HeadlessPlatform(double start)
       networkService_(&network),
       locationService_(&location),
       urlEventsService_(&urlEvents),
-      pasteboardService_(&pasteboard) {}
+      pasteboardService_(&pasteboard),
+      automationConsentService_(&automationConsent) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

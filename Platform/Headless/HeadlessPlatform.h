@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Pasteboard.h"
+#include "Platform/Headless/HeadlessAutomationConsent.h"
 #include "Platform/Bundle.h"
 #include "Platform/Headless/HeadlessUI.h"
 #include "Platform/Clock.h"
@@ -236,6 +237,7 @@ class HeadlessPlatform {
   HeadlessLocation location;
   HeadlessURLEvents urlEvents;
   platform::MemoryPasteboard pasteboard;
+  HeadlessAutomationConsent automationConsent;
 
  private:
   platform::ScopedService<platform::Clock> clockService_;
@@ -258,6 +260,7 @@ class HeadlessPlatform {
   platform::ScopedService<platform::Location> locationService_;
   platform::ScopedService<platform::URLEvents> urlEventsService_;
   platform::ScopedService<platform::Pasteboard> pasteboardService_;
+  platform::ScopedService<platform::AutomationConsent> automationConsentService_;
 };
 
 }  // namespace headless

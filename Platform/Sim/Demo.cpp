@@ -12,6 +12,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/Sim/Png.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimPrograms.h"
 
 namespace sim {
@@ -175,6 +176,8 @@ Mac demoMac(const std::string& root) {
       service("USB 10/100/1000 LAN", "en5", "Ethernet", "00:e0:4c:68:01:02"),
       service("iPhone USB", "en6", "Ethernet", "92:8c:43:aa:bb:cc"),
   };
+  // A new user's Mac: the app has been granted nothing yet.
+  grantNothing(mac);
   return mac;
 }
 

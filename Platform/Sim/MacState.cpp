@@ -53,9 +53,10 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled, runAtLoad,
                                                 pid)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Restart, process, at)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, restartDelay, restarting)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, backgroundItems, restartDelay, restarting)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout, unlisted)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FolderConsent, consent, asking, timeout, unlisted)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Accessibility, trusted, prompts, asking)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Notification, title, subtitle, body, banner, silenced)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FinderDrift, points, items, remaining)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefusesMoves, ignoresQuit, scriptingDenied,
@@ -67,8 +68,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
   X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(automation)              \
-  X(notifications) X(scriptNotificationsAllowed) X(opened) X(urlSchemes) X(faults) X(kinder) X(statistics) \
-  X(unpluggedScreens)
+  X(folders) X(notificationAuthorization) X(notificationAsking) X(notifications) X(scriptNotificationsAllowed)  \
+  X(opened) X(urlSchemes) X(faults) X(kinder) X(statistics) X(unpluggedScreens)
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -280,7 +281,17 @@ bool Mac::restarting(const std::string& appName) const {
 
 std::string Mac::appleEventConsent(const std::string& appName) const {
   auto found = automation.consent.find(appName);
-  return found == automation.consent.end() ? "allowed" : found->second;
+  return found == automation.consent.end() ? automation.unlisted : found->second;
+}
+
+std::string Mac::folderConsent(const std::string& folder) const {
+  auto found = folders.consent.find(folder);
+  return found == folders.consent.end() ? folders.unlisted : found->second;
+}
+
+bool Mac::backgroundItemAllowed(const std::string& label) const {
+  auto found = launchd.backgroundItems.find(label);
+  return found == launchd.backgroundItems.end() || found->second;
 }
 
 void Mac::startJob(LaunchdService& job) {

@@ -41,10 +41,13 @@
 //                 "location", "locationRequests", "locationAsking"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled", "runAtLoad", "pid"}],
-//                 "restartDelay", "restarting": [{"process": {...}, "at"}]},
+//                 "backgroundItems": {"<label>": true|false}, "restartDelay", "restarting": [{"process": {...}, "at"}]},
 //   "automation": {"consent": {"<application>": "allowed"|"denied"|"notDetermined"}, "asking": [...],
-//                   "timeout"},
-//   "accessibility": {"trusted", "prompts"},
+//                   "timeout", "unlisted"},
+//   "folders":   {"consent": {"Desktop"|"Downloads": "allowed"|"denied"|"notDetermined"}, "asking": [...],
+//                 "timeout", "unlisted"},
+//   "accessibility": {"trusted", "prompts", "asking"},
+//   "notificationAuthorization", "notificationAsking",
 //   "notifications": [{"title", "subtitle", "body", "banner", "silenced"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
@@ -129,12 +132,26 @@
 //   in "restarting" and Apple events to them fail (-600). The Finder comes
 //   back without the windows it had open.
 // - "automation.consent" is the user's answer to "Kivora wants to control APP"
-//   (an application missing from the map counts as allowed: the demo Mac's user
-//   answered long ago). A script's first event to an app whose consent is
+//   (an application missing from the map takes "unlisted": "allowed" unless set,
+//   the kinder Mac of older states; the demo Mac, as a new user's, has
+//   "notDetermined"). A script's first event to an app whose consent is
 //   "notDetermined" raises the dialog (the app joins "asking") and waits for the
 //   answer, given with kivora-sim, at most "timeout" seconds of real time (what
 //   osascript's Apple-event timeout is, 120 s on a Mac); then it goes on, fails
 //   with -1743 (denied) or with -1712 (no answer).
+// - Nothing granted yet (the demo Mac): "folders" is the consent to the app's own
+//   listing and reading of ~/Desktop and ~/Downloads. The first access while
+//   "notDetermined" raises the prompt (the folder joins "asking") and waits for
+//   the answer; refused, it fails with EPERM ("Operation not permitted"), which
+//   is no empty folder. "notificationAuthorization" is the app's notification
+//   permission; a request while "notDetermined" raises its prompt
+//   ("notificationAsking") and the handler gets the answer. A trust check with
+//   the prompt option while not trusted puts up the accessibility request
+//   ("accessibility.asking"), which the user answers in System Settings.
+//   Platform/Sim/Prompts.h lists every prompt that is up and answers it.
+// - "launchd.backgroundItems": on macOS 13 and later the first load of an agent
+//   posts "Background Items Added" and adds its switch, on; turned off
+//   (kivora-sim login-item LABEL off) the job is reported disabled and never runs.
 // - Faults: "finderDrift" puts each desktop-position move "points" away from its
 //   target in x and y, for the named "items" (empty: every item), for "remaining"
 //   moves (negative: every move); "finderRefusesMoves" makes the Finder refuse every
@@ -324,6 +341,7 @@ struct WiFi {
 struct Accessibility {
   bool trusted = true;
   int prompts = 0;
+  bool asking = false;  // the system's request is up, waiting for the user
   bool operator==(const Accessibility&) const = default;
 };
 
@@ -363,6 +381,9 @@ struct Restart {
 
 struct Launchd {
   std::vector<LaunchdService> services;
+  // Login Items' "Allow in the Background" switch, by job label, for every
+  // agent the system has seen (macOS 13 and later): off, it never runs.
+  std::map<std::string, bool> backgroundItems;
   double restartDelay = 2;  // seconds from killall until the Finder or Dock is back (1 to 3 on a Mac)
   std::vector<Restart> restarting;
   bool operator==(const Launchd&) const = default;
@@ -373,7 +394,18 @@ struct AppleEventConsent {
   std::map<std::string, std::string> consent;  // application -> "allowed", "denied", "notDetermined"
   std::vector<std::string> asking;             // applications whose dialog is up
   double timeout = 120;                        // seconds a script waits for an answer
+  std::string unlisted = "allowed";            // the answer for an application missing from `consent`
   bool operator==(const AppleEventConsent&) const = default;
+};
+
+// Consent to the app's own access to the protected folders of the home
+// ("Desktop", "Downloads"); the listing or read waits while the prompt is up.
+struct FolderConsent {
+  std::map<std::string, std::string> consent;  // folder -> "allowed", "denied", "notDetermined"
+  std::vector<std::string> asking;             // folders whose prompt is up
+  double timeout = 120;                        // seconds an access waits for an answer
+  std::string unlisted = "allowed";            // the answer for a folder missing from `consent`
+  bool operator==(const FolderConsent&) const = default;
 };
 
 struct Notification {
@@ -467,6 +499,10 @@ struct Mac {
   Launchd launchd;
   Accessibility accessibility;
   AppleEventConsent automation;
+  FolderConsent folders;
+  // The app's own notification permission: "notDetermined", "allowed" or "denied".
+  std::string notificationAuthorization = "allowed";
+  bool notificationAsking = false;  // its prompt is up
   std::vector<Notification> notifications;
   // Notifications from scripts (osascript's display notification) have a
   // permission of their own; without it nothing shows and the script still succeeds.
@@ -521,8 +557,13 @@ struct Mac {
   bool hasURLHandler(const std::string& url) const;
   bool ignoresQuit(const std::string& bundleID) const;
   bool scriptingDenied(const std::string& appName) const;
-  // "allowed" (also for an application never asked about), "denied" or "notDetermined".
+  // "allowed", "denied" or "notDetermined"; an application never asked about
+  // takes automation.unlisted.
   std::string appleEventConsent(const std::string& appName) const;
+  // The same for a protected folder of the home ("Desktop", "Downloads").
+  std::string folderConsent(const std::string& folder) const;
+  // Login Items' switch for the job: on unless the user turned it off.
+  bool backgroundItemAllowed(const std::string& label) const;
   // The Finder or Dock of that name is gone until launchd brings it back.
   bool restarting(const std::string& appName) const;
   // Starts a loaded job's program (RunAtLoad) as a background process.

@@ -57,7 +57,10 @@ bool SimAccessibility::isProcessTrusted(bool prompt) {
   bool trusted = sim::Accessibility{}.trusted;  // what a state that cannot be read says
   changeOrFail(state_, [&](Mac& mac) {
     trusted = mac.accessibility.trusted;
-    if (!trusted) ++mac.accessibility.prompts;
+    if (!trusted) {
+      ++mac.accessibility.prompts;
+      mac.accessibility.asking = true;  // the request stays up until the person answers it
+    }
     return true;
   });
   return trusted;

@@ -35,6 +35,12 @@ bool changeOrFail(const MacState& state, Fn&& fn) {
   }
 }
 
+// Waits, in real time as the person answers, until `answer` reads something
+// other than "notDetermined" from the Mac or `timeout` seconds have passed;
+// `raise` puts the prompt up (once) while none is. Returns the last answer.
+std::string awaitAnswer(const MacState& state, const std::function<std::string(const Mac&)>& answer,
+                        const std::function<bool(Mac&)>& raise, const std::function<double(const Mac&)>& timeout);
+
 // Runs `work` on the main queue of the installed dispatch, or at once when no
 // backend installed one (a tool or test without a run loop).
 void onMain(std::function<void()> work);

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/HostDesktop.h"
@@ -142,10 +145,75 @@ platform::FileError SimFileSystem::setHidden(const std::string& path, bool hidde
   return std::nullopt;
 }
 
+std::string SimFileSystem::protectedFolder(const std::string& path) const {
+  const std::string normal = std::filesystem::path(path).lexically_normal().string();
+  const std::string home = std::filesystem::path(homeDirectory()).lexically_normal().string();
+  for (const char* folder : {"Desktop", "Downloads"}) {
+    const std::string root = home + "/" + folder;
+    if (normal == root || normal == root + "/" || normal.starts_with(root + "/")) return folder;
+  }
+  return "";
+}
+
+std::string awaitAnswer(const MacState& state, const std::function<std::string(const Mac&)>& answer,
+                        const std::function<bool(Mac&)>& raise, const std::function<double(const Mac&)>& timeout) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  for (;;) {
+    Mac mac = snapshot(state);
+    std::string current = answer(mac);
+    if (current != "notDetermined") return current;
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline) {
+      changeOrFail(state, raise);
+      deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(timeout(mac)));
+    }
+    if (now >= *deadline) return current;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+int SimFileSystem::protectedAccessError(const std::string& path) const {
+  const std::string folder = protectedFolder(path);
+  if (folder.empty()) return 0;
+  const std::string answer = awaitAnswer(
+      state_, [&](const Mac& mac) { return mac.folderConsent(folder); },
+      [&](Mac& mac) {
+        auto& asking = mac.folders.asking;
+        if (mac.folderConsent(folder) != "notDetermined" ||
+            std::find(asking.begin(), asking.end(), folder) != asking.end())
+          return false;
+        asking.push_back(folder);
+        return true;
+      },
+      [](const Mac& mac) { return mac.folders.timeout; });
+  return answer == "allowed" ? 0 : EPERM;
+}
+
 // --- Notifications ---
 
 void SimUserNotifications::requestAuthorization(int, AuthorizationHandler handler) {
-  if (handler) handler(true, std::nullopt);
+  const std::string known = snapshot(state_).notificationAuthorization;
+  if (known != "notDetermined") {
+    if (handler) handler(known == "allowed", std::nullopt);
+    return;
+  }
+  // The system asks the person; the handler hears the answer later, on a thread of its own.
+  auto wait = [state = state_, handler] {
+    const std::string answer = awaitAnswer(
+        state, [](const Mac& mac) { return mac.notificationAuthorization; },
+        [](Mac& mac) {
+          if (mac.notificationAuthorization != "notDetermined" || mac.notificationAsking) return false;
+          mac.notificationAsking = true;
+          return true;
+        },
+        [](const Mac& mac) { return mac.automation.timeout; });
+    if (handler) handler(answer == "allowed", std::nullopt);
+  };
+  if (platform::Dispatch* dispatch = platform::Dispatch::installed())
+    dispatch->global(platform::QoS::utility).async(std::move(wait));
+  else
+    wait();
 }
 
 void SimUserNotifications::add(const std::string&, const std::string& title, const std::string& subtitle,
@@ -231,6 +299,7 @@ SimServices::SimServices(const std::string& root, const std::string& appBundleID
       events(state, inbox),
       accessibility(state),
       urlEvents(state, inbox, appBundleID),
+      automationConsent(state),
       programs(state.root()),
       workspaceService_(&workspace),
       screensService_(&screens),
@@ -242,6 +311,7 @@ SimServices::SimServices(const std::string& root, const std::string& appBundleID
       eventsService_(&events),
       accessibilityService_(&accessibility),
       urlEventsService_(&urlEvents),
+      automationConsentService_(&automationConsent),
       programsService_(&programs) {
   inbox.start();
 }

@@ -18,6 +18,7 @@
 #include "Platform/Screens.h"
 #include "Platform/Sim/Inbox.h"
 #include "Platform/Sim/MacState.h"
+#include "Platform/Sim/SimAutomationConsent.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimNetwork.h"
 #include "Platform/URLEvents.h"
@@ -66,20 +67,27 @@ class SimScreens final : public platform::Screens {
   Inbox::Token subscription_;
 };
 
-// Real files; the hidden flag is the simulated Mac's (files.hidden of mac.json).
+// Real files; the hidden flag is the simulated Mac's (files.hidden of mac.json),
+// and so is the consent to the home's Desktop and Downloads (mac.json's
+// "folders"): the first listing or read there raises the prompt and waits for
+// the answer, a refused one fails with EPERM.
 class SimFileSystem final : public platform::FileSystem {
  public:
   explicit SimFileSystem(const MacState& state) : state_(state) {}
   std::optional<bool> isHidden(const std::string& path) const override;
   platform::FileError setHidden(const std::string& path, bool hidden) override;
+  int protectedAccessError(const std::string& path) const override;
+  // "Desktop" or "Downloads" for a path in one of them, else "".
+  std::string protectedFolder(const std::string& path) const;
 
  private:
   MacState state_;
 };
 
-// The notification centre of the simulated Mac: authorisation is granted and
-// every notification lands in mac.json's delivered notifications, as those
-// shown through the scripting host do.
+// The notification centre of the simulated Mac: authorisation is mac.json's
+// "notificationAuthorization" (a request while not determined raises the
+// prompt and answers once the user has); every notification lands in
+// mac.json's delivered notifications, as those shown through the scripting host do.
 class SimUserNotifications final : public platform::UserNotifications {
  public:
   explicit SimUserNotifications(const MacState& state) : state_(state) {}
@@ -123,7 +131,7 @@ class SimURLEvents final : public platform::URLEvents {
 // The sim backend's services over one sim root, installed for the lifetime of
 // the object: Workspace, Screens, FileSystem, UserNotifications, WiFiClient,
 // NetworkConfiguration, Location, Events, Accessibility, URLEvents (for the app
-// of `appBundleID`) and Programs (rooted at the sim root, made absolute). The inbox watcher runs while it lives. The
+// of `appBundleID`), AutomationConsent and Programs (rooted at the sim root, made absolute). The inbox watcher runs while it lives. The
 // dispatch and the clock are the backend's own.
 class SimServices {
  public:
@@ -145,6 +153,7 @@ class SimServices {
   SimEvents events;
   SimAccessibility accessibility;
   SimURLEvents urlEvents;
+  SimAutomationConsent automationConsent;
   platform::Programs programs;
 
  private:
@@ -158,6 +167,7 @@ class SimServices {
   platform::ScopedService<platform::Events> eventsService_;
   platform::ScopedService<platform::Accessibility> accessibilityService_;
   platform::ScopedService<platform::URLEvents> urlEventsService_;
+  platform::ScopedService<platform::AutomationConsent> automationConsentService_;
   platform::ScopedService<platform::Programs> programsService_;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Sim/UserActions.h"
 
+#include "Platform/Sim/Prompts.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -106,5 +108,7 @@ void quitApp(Mac& mac, std::int32_t pid, bool force) {
 }
 
 void setCable(Mac& mac, bool plugged, const std::string& device) { cablePort(mac, device).link = plugged; }
+
+void answerPrompt(Mac& mac, const std::string& id, bool allow) { sim::answerPrompt(mac, id, allow); }
 
 }  // namespace sim::user

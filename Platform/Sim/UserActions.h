@@ -48,5 +48,7 @@ void hideApp(Mac& mac, std::int32_t pid);
 // A polite quit (throws when the app ignores it), or a forced one.
 void quitApp(Mac& mac, std::int32_t pid, bool force);
 void setCable(Mac& mac, bool plugged, const std::string& device = "");
+// A click on a permission prompt's button; nothing when that prompt is no longer up.
+void answerPrompt(Mac& mac, const std::string& id, bool allow);
 
 }  // namespace sim::user

@@ -59,7 +59,8 @@ TEST_F(AppDialogs, EscapeClosesTheCheckboxListsWithoutApplying) {
   const JSON configBefore = delegate->config.values;
 
   delegate->onOpenVisibility(platform::MenuItem{});
-  ASSERT_TRUE(delegate->visibilityWindow && delegate->visibilityWindow->window);
+  // The desktop is listed in the background.
+  ASSERT_TRUE(qt.runUntil([&] { return delegate->visibilityWindow && delegate->visibilityWindow->window; }));
   ASSERT_FALSE(delegate->visibilityWindow->checkboxes.empty());
   for (auto& row : delegate->visibilityWindow->checkboxes) row.button->setOn(!row.button->isOn());
   std::shared_ptr<platform::Window> visibility = delegate->visibilityWindow->window;

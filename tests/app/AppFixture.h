@@ -12,6 +12,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Qt/QtPlatform.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimServices.h"
 #include "ProfileSetupWindow.h"
 #include "ProfileWidget.h"
@@ -55,7 +56,10 @@ class QtAppFixture : public testing::Test {
   }
 
   static std::string demoRoot(simtest::SimSandbox& box) {
-    box.state.write(sim::demoMac(box.root));
+    // A Mac whose user granted the app everything long ago.
+    sim::Mac mac = sim::demoMac(box.root);
+    sim::grantEverything(mac);
+    box.state.write(mac);
     if (auto error = sim::createDemoFiles(box.root, box.desktop)) ADD_FAILURE() << *error;
     box.linkTools();
     return box.root;

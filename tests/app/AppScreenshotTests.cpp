@@ -19,6 +19,7 @@
 #include "Platform/Qt/QtMenu.h"
 #include "Platform/Qt/QtScreenshots.h"
 #include "Platform/Qt/QtWindow.h"
+#include "WelcomeWindow.h"
 #include "qt/QtTestSupport.h"
 
 namespace {
@@ -97,6 +98,13 @@ TEST_F(AppScreenshots, SetupDialogForANewProfileAndForEditingOne) {
   ASSERT_TRUE(delegate->setupWindow && delegate->setupWindow->window);
   EXPECT_EQ(delegate->setupWindow->nameField->stringValue(), "Office");
   grab(*delegate->setupWindow->window, "setup-edit.png");
+}
+
+TEST_F(AppScreenshots, TheWelcomeOfTheFirstRun) {
+  delegate->showWelcome();
+  ASSERT_TRUE(delegate->welcomeWindow && delegate->welcomeWindow->window);
+  grab(*delegate->welcomeWindow->window, "welcome.png");
+  delegate->welcomeWindow->window->close();
 }
 
 TEST_F(AppScreenshots, WidgetInBothForms) {

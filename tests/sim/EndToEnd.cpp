@@ -5,6 +5,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 
 namespace simtest {
 
@@ -35,7 +36,9 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
       language_(Localization::current.load()),
       restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
+  // These tests need a Mac whose user granted the app everything long ago.
   sim::Mac demo = sim::demoMac(box.root);
+  sim::grantEverything(demo);
   // launchd's real 1 to 3 s would only slow the tests down; the ones about the restart set their own.
   demo.launchd.restartDelay = restartDelay;
   // The waits for hung and launching apps are counted in full but pass a hundred times faster.

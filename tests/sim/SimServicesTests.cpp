@@ -13,6 +13,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/LaunchServices.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimServices.h"
 #include "sim/SimTestSupport.h"
 
@@ -22,7 +23,12 @@ namespace {
 
 class SimServicesTest : public testing::Test {
  protected:
-  SimServicesTest() { box.state.write(sim::demoMac(box.root)); }
+  // A Mac that granted the app everything; the tests of a new user's Mac say so.
+  SimServicesTest() {
+    Mac mac = sim::demoMac(box.root);
+    sim::grantEverything(mac);
+    box.state.write(mac);
+  }
 
   simtest::SimSandbox box;
   headless::HeadlessPlatform platform;

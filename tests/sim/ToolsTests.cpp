@@ -11,6 +11,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/Sim/Demo.h"
+#include "Platform/Sim/Prompts.h"
 #include "sim/SimTestSupport.h"
 
 using sim::Mac;
@@ -24,7 +25,10 @@ class ToolsTest : public testing::Test {
  protected:
   void SetUp() override {
     box.linkTools();
-    box.state.write(sim::demoMac(box.root));
+    // The tools' own behaviour, on a Mac that granted the app everything.
+    Mac mac = sim::demoMac(box.root);
+    sim::grantEverything(mac);
+    box.state.write(mac);
   }
 
   Outcome run(const std::string& tool, const std::vector<std::string>& args) { return box.tool(tool, args); }

@@ -112,6 +112,39 @@ TEST_F(MacViewTest, AClickOnADockIconStartsTheAppOrBringsItForward) {
   EXPECT_EQ(afterSecondClick.frontmost, started->pid);
 }
 
+// The system's prompts come up in front of everything and a click answers
+// them, one after the other; a click beside the buttons changes nothing.
+TEST_F(MacViewTest, APromptIsADialogThePersonAnswersWithAClick) {
+  QSignalSpy reloaded(view.get(), &MacView::reloaded);
+  box.state.change([](sim::Mac& m) {
+    m.automation.asking = {"Finder"};
+    m.accessibility.trusted = false;
+    m.accessibility.asking = true;
+  });
+  ASSERT_TRUE(reloaded.wait(5000));
+  ASSERT_TRUE(view->scene().prompt);
+  EXPECT_EQ(view->scene().prompt->prompt.id, "automation:Finder");
+  EXPECT_EQ(view->scene().prompt->waiting, 1u);
+  EXPECT_EQ(sim::view::hitTest(view->scene(), view->scene().prompt->rect.center()).kind,
+            sim::view::Hit::Kind::prompt);
+
+  click(view->scene().prompt->rect.topLeft() + QPointF(20, 20));
+  EXPECT_EQ(mac().automation.asking, (std::vector<std::string>{"Finder"})) << "not a button";
+  reloaded.clear();
+  click(view->scene().prompt->refuse.center());
+  EXPECT_EQ(mac().appleEventConsent("Finder"), "denied");
+
+  // The view's own change may have reloaded it already.
+  ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(5000));
+  ASSERT_TRUE(view->scene().prompt);
+  EXPECT_EQ(view->scene().prompt->prompt.accept, "Open System Settings");
+  reloaded.clear();
+  click(view->scene().prompt->accept.center());
+  EXPECT_TRUE(mac().accessibility.trusted);
+  ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(5000));
+  EXPECT_FALSE(view->scene().prompt);
+}
+
 // Changes by anyone else (the app, kivora-sim) show without polling, each one,
 // though mac.json is replaced by a new file every time.
 TEST_F(MacViewTest, ItFollowsMacJsonAsItIsReplaced) {

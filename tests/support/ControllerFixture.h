@@ -57,6 +57,8 @@ class ControllerFixture : public ::testing::Test {
   // Creates the controller and replaces its blocking work with fakes.
   std::shared_ptr<AppDelegate> makeController() {
     app = std::make_shared<AppDelegate>();
+    // A user who has seen the first run's welcome; its own tests start without.
+    if (!app->config.values.contains("welcome_shown")) app->config.values["welcome_shown"] = true;
     app->pipeline.restore = [this](const std::string& name, bool wallpaper, bool apps, bool hide, bool quit,
                                    double delay, bool iconsOnly, const std::vector<Displays::Frame>&) {
       std::unique_lock lock(mutex_);

@@ -17,6 +17,7 @@
 #include "Platform/Sim/CLI/Show.h"
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/MacState.h"
+#include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/UserActions.h"
 #ifdef KIVORA_SIM_VIEW
 #include "Platform/Sim/View/ViewCommands.h"
@@ -37,7 +38,8 @@ const char* const usage =
     "The sim root is DIR, else $KIVORA_SIM_ROOT, else ~/.kivora-sim. The desktop is the one of the home\n"
     "the scripts start Kivora with: $KIVORA_HOME/Desktop, else ROOT/home/Desktop.\n"
     "\n"
-    "  demo [--tools PATH]            create the demo Mac and link the outside programs\n"
+    "  demo [--tools PATH] [--granted]  create the demo Mac (a new user's: nothing granted yet; --granted:\n"
+    "                                 everything granted long ago) and link the outside programs\n"
     "  link [--tools PATH]            link the outside programs only\n"
     "  show [json]                    print the state\n"
     "  show events                    the Apple events of the last scripts osascript ran, oldest first\n"
@@ -59,7 +61,11 @@ const char* const usage =
     "  wifi location on|off|unasked   the app's location permission (unasked: not yet determined)\n"
     "  accessibility on|off           whether the app is trusted for accessibility\n"
     "  notifications on|off           whether notifications from scripts (osascript) may show\n"
+    "  prompts                        the system's permission prompts that are up, one a line: ID, then its text\n"
+    "  answer ID|all allow|deny       answer a prompt as the person at the Mac does (Allow or Don't Allow)\n"
     "  consent APP allow|deny|ask     the answer to a script's wish to control APP (ask: not yet given)\n"
+    "  folder Desktop|Downloads allow|deny|ask   the app's access to that protected folder\n"
+    "  login-item LABEL on|off        Login Items' switch for a launch agent (off: disabled, never runs)\n"
     "  consent-timeout SECONDS        how long a script waits for that answer (osascript: 120)\n"
     "  restart-delay SECONDS          how long launchd takes to bring the Finder or Dock back after killall\n"
     "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
@@ -150,10 +156,15 @@ std::string toolsPath(Args& args) {
 std::string desktopFolder(const MacState& state) { return sim::user::home(state.root()) + "/Desktop"; }
 
 int demo(const MacState& state, Args args) {
+  auto granted = std::find(args.begin(), args.end(), "--granted");
+  const bool grantAll = granted != args.end();
+  if (grantAll) args.erase(granted);
   std::string tools = toolsPath(args);
   std::string desktop = desktopFolder(state);
   if (auto error = sim::createDemoFiles(state.root(), desktop)) throw Failure(*error);
-  state.write(sim::demoMac(state.root()));
+  Mac mac = sim::demoMac(state.root());
+  if (grantAll) sim::grantEverything(mac);
+  state.write(mac);
   if (auto error = sim::linkPrograms(state.root(), tools)) throw Failure(*error);
   std::cout << "Demo Mac created in " << state.root() << " (desktop " << desktop << ")\n";
   return 0;
@@ -402,6 +413,25 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       auto& asking = mac.automation.asking;
       if (answer->second != "notDetermined")  // the answer closes the dialog
         asking.erase(std::remove(asking.begin(), asking.end(), args[0]), asking.end());
+    } else if (command == "folder") {
+      need(args, 2);
+      if (args[0] != "Desktop" && args[0] != "Downloads") throw UsageError("folder Desktop|Downloads allow|deny|ask");
+      static const std::map<std::string, std::string> answers = {
+          {"allow", "allowed"}, {"deny", "denied"}, {"ask", "notDetermined"}};
+      auto answer = answers.find(args[1]);
+      if (answer == answers.end()) throw UsageError("folder: allow, deny or ask");
+      mac.folders.consent[args[0]] = answer->second;
+      if (answer->second != "notDetermined") std::erase(mac.folders.asking, args[0]);
+    } else if (command == "login-item") {
+      need(args, 2);
+      const bool on = onOff(args[1]);
+      mac.launchd.backgroundItems[args[0]] = on;
+      // Switched off, the job is disabled and its program ends.
+      for (auto& job : mac.launchd.services)
+        if (job.label == args[0]) {
+          job.enabled = on;
+          if (!on) mac.stopJob(job);
+        }
     } else if (command == "consent-timeout" || command == "restart-delay") {
       need(args, 1);
       double seconds = toDouble(args[0]);
@@ -410,6 +440,7 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
     } else if (command == "accessibility") {
       need(args, 1);
       mac.accessibility.trusted = onOff(args[0]);
+      if (mac.accessibility.trusted) mac.accessibility.asking = false;
     } else if (command == "wallpaper") {
       need(args, 2);
       int index = toInt(args[0]);
@@ -458,7 +489,30 @@ int screens(const MacState& state, const Args& args) {
   return 0;
 }
 
+int prompts(const MacState& state, const Args& args) {
+  need(args, 0);
+  for (const auto& prompt : sim::pendingPrompts(state.read()))
+    std::cout << prompt.id << "\t" << prompt.title << " [" << prompt.refuse << " | " << prompt.accept << "]\n";
+  return 0;
+}
+
+int answer(const MacState& state, const Args& args) {
+  need(args, 2);
+  if (args[1] != "allow" && args[1] != "deny") throw UsageError("answer ID|all allow|deny");
+  const bool allow = args[1] == "allow";
+  state.change([&](Mac& mac) {
+    if (args[0] != "all") {
+      if (!sim::answerPrompt(mac, args[0], allow)) throw Failure("no such prompt is up: " + args[0]);
+      return;
+    }
+    for (const auto& prompt : sim::pendingPrompts(mac)) sim::answerPrompt(mac, prompt.id, allow);
+  });
+  return 0;
+}
+
 int dispatch(const MacState& state, const std::string& command, const Args& args) {
+  if (command == "prompts") return prompts(state, args);
+  if (command == "answer") return answer(state, args);
   if (command == "screens") return screens(state, args);
 #ifdef KIVORA_SIM_VIEW
   if (command == "view") return sim::view::viewCommand(state.root(), desktopFolder(state), args);

@@ -1,5 +1,7 @@
 #include "Platform/Sim/CLI/Show.h"
 
+#include "Platform/Sim/Prompts.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <deque>
@@ -89,6 +91,15 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   out << "  dock " << mac.dock.orientation << ", tile size " << mac.dock.tilesize << ", autohide "
       << onOff(mac.dock.autohide) << ", magnification " << onOff(mac.dock.magnification) << "\n";
   out << "  accessibility " << (mac.accessibility.trusted ? "trusted" : "not trusted") << "\n";
+  std::vector<std::string> consents;
+  for (const auto& [app, answer] : mac.automation.consent) consents.push_back(app + " " + answer);
+  consents.push_back("others " + mac.automation.unlisted);
+  out << "  automation " << list(consents) << "\n";
+  out << "  folders Desktop " << mac.folderConsent("Desktop") << ", Downloads " << mac.folderConsent("Downloads")
+      << "; notifications " << mac.notificationAuthorization << "\n";
+  std::vector<std::string> prompts;
+  for (const auto& prompt : pendingPrompts(mac)) prompts.push_back(prompt.id);
+  if (!prompts.empty()) out << "  prompts up " << list(prompts) << " (kivora-sim answer ID allow|deny)\n";
   std::vector<std::string> shortcutNames;
   for (const auto& s : mac.shortcuts) shortcutNames.push_back(quoted(s.name));
   out << "  shortcuts " << list(shortcutNames) << "\n";

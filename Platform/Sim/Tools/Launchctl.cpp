@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "Platform/FileSystem.h"
@@ -147,7 +148,8 @@ int print(Invocation& call, const std::vector<std::string>& args) {
     for (const auto& argument : job->program) text += "\t\t" + argument + "\n";
     text += "\t}\n\n";
   }
-  text += std::string("\tproperties = ") + (job->enabled ? "" : "disabled | ") + (job->runAtLoad ? "runatload" : "") +
+  const bool enabled = job->enabled && mac.backgroundItemAllowed(job->label);
+  text += std::string("\tproperties = ") + (enabled ? "" : "disabled | ") + (job->runAtLoad ? "runatload" : "") +
           "\n}\n";
   out(text);
   return 0;
@@ -174,6 +176,28 @@ int bootout(Invocation& call, const std::vector<std::string>& args) {
   return 0;
 }
 
+// What Login Items shows for a job: the app it opens, else its program's name.
+std::string backgroundItemName(const LaunchdService& job) {
+  for (const auto& argument : job.program) {
+    std::string name = argument;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (name.ends_with(".app")) return name.substr(name.rfind('/') + 1, name.size() - name.rfind('/') - 5);
+  }
+  if (job.program.empty()) return job.label;
+  return job.program.front().substr(job.program.front().rfind('/') + 1);
+}
+
+// From macOS 13 a job the system has not seen yet is a new background item:
+// the person is told and may switch it off in Login Items.
+void noteBackgroundItem(Mac& mac, const LaunchdService& job) {
+  if (!mac.atLeastMacOS(13, 0) || mac.launchd.backgroundItems.count(job.label)) return;
+  mac.launchd.backgroundItems[job.label] = true;
+  mac.deliverNotification("Background Items Added", "",
+                          "\u201C" + backgroundItemName(job) +
+                              "\u201D is an item that can run in the background. You can manage this in Login Items "
+                              "Settings.");
+}
+
 // Loads agent files into a domain; `verb` names the command in its messages.
 int loadFiles(Invocation& call, const std::string& domain, const std::vector<std::string>& paths,
               const std::string& verb) {
@@ -186,8 +210,11 @@ int loadFiles(Invocation& call, const std::string& domain, const std::vector<std
     bool loaded = job && call.state.change([&](Mac& mac) {
       if (findJob(mac, domain, job->label)) return false;
       job->domain = domain;
+      noteBackgroundItem(mac, *job);
+      // One the person switched off in Login Items is loaded disabled and never runs.
+      if (!mac.backgroundItemAllowed(job->label)) job->enabled = false;
       mac.launchd.services.push_back(*job);
-      if (job->runAtLoad) mac.startJob(mac.launchd.services.back());
+      if (job->runAtLoad && job->enabled) mac.startJob(mac.launchd.services.back());
       return true;
     });
     if (!loaded) {
@@ -240,9 +267,28 @@ int setEnabled(Invocation& call, const std::vector<std::string>& args, bool enab
   auto target = parseTarget(args[0]);
   if (!target || target->label.empty()) return unrecognizedTarget();
   // An override for a job that is not loaded is accepted and has nothing to change.
+  // Login Items' switch wins over an override: the person's word, not the app's.
   call.state.change([&](Mac& mac) {
-    if (LaunchdService* job = findJob(mac, target->domain, target->label)) job->enabled = enabled;
+    if (LaunchdService* job = findJob(mac, target->domain, target->label))
+      job->enabled = enabled && mac.backgroundItemAllowed(job->label);
   });
+  return 0;
+}
+
+// The jobs of the domain that will not run: switched off in Login Items or disabled.
+int printDisabled(Invocation& call, const std::vector<std::string>& args) {
+  if (args.size() != 1) return unrecognizedTarget();
+  auto target = parseTarget(args[0]);
+  if (!target || !target->label.empty()) return unrecognizedTarget();
+  Mac mac = call.state.read();
+  std::map<std::string, bool> disabled;
+  for (const auto& [label, allowed] : mac.launchd.backgroundItems)
+    if (!allowed) disabled[label] = true;
+  for (const auto& job : mac.launchd.services)
+    if (job.domain == target->domain) disabled[job.label] = disabled[job.label] || !job.enabled;
+  std::string text = "disabled services = {\n";
+  for (const auto& [label, off] : disabled) text += "\t\"" + label + "\" => " + (off ? "disabled" : "enabled") + "\n";
+  out(text + "}\n");
   return 0;
 }
 
@@ -264,6 +310,7 @@ int launchctlTool(Invocation& call) {
   std::string command = call.args.front();
   std::vector<std::string> args(call.args.begin() + 1, call.args.end());
   if (command == "print") return print(call, args);
+  if (command == "print-disabled") return printDisabled(call, args);
   if (command == "bootout") return bootout(call, args);
   if (command == "bootstrap") return bootstrap(call, args);
   if (command == "enable") return setEnabled(call, args, true);

@@ -411,6 +411,43 @@ void drawBanners(QPainter& p, const Scene& scene, const Palette& colours) {
   }
 }
 
+void drawPromptButton(QPainter& p, const QRectF& rect, const QString& title, bool isDefault, const Palette& colours,
+                      bool dark) {
+  QPainterPath shape;
+  shape.addRoundedRect(rect, 7, 7);
+  p.fillPath(shape, isDefault ? QColor(10, 122, 255) : (dark ? QColor(90, 90, 94) : QColor(225, 225, 228)));
+  p.setPen(isDefault ? QColor(Qt::white) : colours.contentText);
+  p.setFont(font(12, isDefault));
+  p.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+             QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, rect.width() - 8));
+}
+
+// The system's prompt as macOS draws it: the app's icon, the question in
+// bold, the explanation, two buttons side by side.
+void drawPrompt(QPainter& p, const Scene& scene, const Palette& colours) {
+  if (!scene.prompt) return;
+  const PromptDialog& dialog = *scene.prompt;
+  QPainterPath shape;
+  shape.addRoundedRect(dialog.rect, 12, 12);
+  p.fillPath(shape.translated(0, 4), QColor(0, 0, 0, 60));
+  p.fillPath(shape, scene.dark ? QColor(44, 44, 46, 250) : QColor(236, 236, 238, 250));
+  QRectF icon(dialog.rect.center().x() - 24, dialog.rect.top() + 16, 48, 48);
+  drawAppIcon(p, icon, "", "Kivora");
+  QRectF text(dialog.rect.left() + 18, icon.bottom() + 10, dialog.rect.width() - 36, 0);
+  p.setPen(colours.contentText);
+  p.setFont(font(13, true));
+  QRectF title = p.boundingRect(QRectF(text.left(), text.top(), text.width(), 200),
+                                Qt::AlignHCenter | Qt::TextWordWrap, qs(dialog.prompt.title));
+  p.drawText(title, Qt::AlignHCenter | Qt::TextWordWrap, qs(dialog.prompt.title));
+  p.setFont(font(11));
+  QRectF message(text.left(), title.bottom() + 6, text.width(), dialog.refuse.top() - title.bottom() - 12);
+  QString body = qs(dialog.prompt.message);
+  if (dialog.waiting > 0) body += "\n(" + QString::number(dialog.waiting) + " more waiting)";
+  p.drawText(message, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, body);
+  drawPromptButton(p, dialog.refuse, qs(dialog.prompt.refuse), false, colours, scene.dark);
+  drawPromptButton(p, dialog.accept, qs(dialog.prompt.accept), true, colours, scene.dark);
+}
+
 qint64 modifiedTime(const std::string& path) {
   QFileInfo info(qs(path));
   return info.exists() ? info.lastModified().toMSecsSinceEpoch() + info.size() : -1;
@@ -504,6 +541,7 @@ void MacPainter::paint(QPainter& p, const Scene& scene, const QTransform& toDevi
   drawMenuBar(p, scene, colours);
   drawDock(p, scene, colours);
   drawBanners(p, scene, colours);
+  drawPrompt(p, scene, colours);
   p.restore();
 }
 

@@ -145,11 +145,32 @@ Scene layout(const Mac& mac, const std::vector<DesktopItem>& items, const SceneO
     scene.banners.push_back(
         Banner{options.banners[i], QRectF(main.right() - bannerWidth - 12, top, bannerWidth, bannerHeight)});
   }
+
+  const auto prompts = pendingPrompts(mac);
+  if (!prompts.empty()) {
+    constexpr double promptWidth = 300, promptHeight = 210, buttonHeight = 28;
+    PromptDialog dialog;
+    dialog.prompt = prompts.front();
+    dialog.waiting = prompts.size() - 1;
+    dialog.rect = QRectF(main.center().x() - promptWidth / 2, main.top() + main.height() * 0.22, promptWidth,
+                         promptHeight);
+    const double buttonWidth = (promptWidth - 16 * 2 - 8) / 2;
+    const double buttonTop = dialog.rect.bottom() - 16 - buttonHeight;
+    dialog.refuse = QRectF(dialog.rect.left() + 16, buttonTop, buttonWidth, buttonHeight);
+    dialog.accept = QRectF(dialog.refuse.right() + 8, buttonTop, buttonWidth, buttonHeight);
+    scene.prompt = dialog;
+  }
   return scene;
 }
 
 Hit hitTest(const Scene& scene, QPointF point) {
   using Kind = Hit::Kind;
+  // The system's prompt is modal: a click elsewhere on its screen does nothing.
+  if (scene.prompt) {
+    if (scene.prompt->refuse.contains(point)) return {Kind::promptRefuse, 0};
+    if (scene.prompt->accept.contains(point)) return {Kind::promptAccept, 0};
+    if (scene.prompt->rect.contains(point)) return {Kind::prompt, 0};
+  }
   for (std::size_t i = 0; i < scene.banners.size(); ++i)
     if (scene.banners[i].rect.contains(point)) return {Kind::banner, i};
   if (scene.menuBar.contains(point)) return {Kind::menuBar, 0};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/Sim/MacState.h"
+#include "Platform/Sim/Prompts.h"
 
 namespace sim::view {
 
@@ -68,6 +69,16 @@ struct Banner {
   QRectF rect;
 };
 
+// The system's permission prompt in front of everything, on the main screen:
+// the oldest of those that are up; the others wait behind it.
+struct PromptDialog {
+  Prompt prompt;
+  QRectF rect;
+  QRectF refuse;  // the left button
+  QRectF accept;  // the default button
+  std::size_t waiting = 0;  // prompts behind this one
+};
+
 // What the drawing needs besides the Mac.
 struct SceneOptions {
   QString clock;  // the menu bar's clock text
@@ -87,6 +98,7 @@ struct Scene {
   std::vector<DockTile> tiles;
   std::string dockOrientation;
   std::vector<Banner> banners;
+  std::optional<PromptDialog> prompt;
   bool dark = false;
   int iconSize = 64;
   int volume = 0;
@@ -104,7 +116,8 @@ Scene layout(const Mac& mac, const std::vector<DesktopItem>& items, const SceneO
 QRectF topLeftRect(const Mac& mac, const Frame& frame);
 
 struct Hit {
-  enum class Kind { nothing, desktop, icon, window, titleBar, resize, dockTile, menuBar, banner };
+  enum class Kind { nothing, desktop, icon, window, titleBar, resize, dockTile, menuBar, banner, prompt,
+                    promptRefuse, promptAccept };
   Kind kind = Kind::nothing;
   std::size_t index = 0;  // into icons, windows, tiles, banners or screens
 };

@@ -332,6 +332,14 @@ void MacView::mouseReleaseEvent(QMouseEvent* event) {
         change([&](Mac& mac) { user::openApp(mac, tile.bundleID.empty() ? tile.name : tile.bundleID); });
       }
       break;
+    case Hit::Kind::promptRefuse:
+    case Hit::Kind::promptAccept:
+      if (scene_.prompt) {
+        const std::string id = scene_.prompt->prompt.id;
+        const bool allow = hit.kind == Hit::Kind::promptAccept;
+        change([&](Mac& mac) { user::answerPrompt(mac, id, allow); });
+      }
+      break;
     default:
       break;
   }
