@@ -9,7 +9,9 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
+#include "SwitchLog.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace Apps {
 
@@ -19,12 +21,9 @@ constexpr double scriptTimeout = 30;
 constexpr double openTimeout = 20;
 constexpr double windowScriptTimeout = 5;
 constexpr double finderScriptTimeout = 5;
-// Gives freshly started applications time to open their windows.
-constexpr double windowSettleDelay = 3;
-// Beyond that, started applications that are slow to draw are waited for
-// this long at most, looking once a second.
-constexpr double windowWaitLimit = 10;
-constexpr double windowLookInterval = 1;
+// Placings of one app's windows in all: the first and those for windows that
+// were moved again after it.
+constexpr int windowPlacementRuns = 3;
 
 // Three Apple events per process, whatever its number of windows: positions
 // and sizes are read as whole lists.
@@ -184,45 +183,198 @@ std::optional<std::int32_t> runningPID(const AppInfo& app, const std::vector<App
   return std::nullopt;
 }
 
-// After the settle delay, an application started by this restore may not have
-// drawn its windows yet: look again once a second until each shows as many as
-// were saved, or shows some and no more than at the last look, or the bound
-// is reached. Returns the last look's titles.
-TitlesByPID waitForWindows(const std::vector<AppInfo>& apps, const std::set<std::string>& started,
-                           const Shell::CancelCheck& shouldCancel) {
+// The windows System Events shows of the given processes only, looked up by
+// pid: four Apple events per process, whatever its number of windows.
+std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
+  std::string list;
+  for (auto pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
+  return "set procIDs to {" + list + "}\n" + Text::joinedLines({
+      "tell application \"System Events\"",
+      "    set output to \"\"",
+      "    repeat with n from 1 to length of procIDs",
+      "        set procID to item n of procIDs",
+      "        try",
+      "            set proc to first process whose unix id is procID",
+      "            set windowPositions to position of every window of proc",
+      "            set windowSizes to size of every window of proc",
+      "            set windowNames to {}",
+      "            try",
+      "                set windowNames to name of every window of proc",
+      "            end try",
+      "            repeat with i from 1 to length of windowPositions",
+      "                set p to item i of windowPositions",
+      "                set s to item i of windowSizes",
+      "                set t to \"\"",
+      "                try",
+      "                    set t to item i of windowNames",
+      "                    if t is missing value then set t to \"\"",
+      "                end try",
+      "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
+      "            end repeat",
+      "        end try",
+      "    end repeat",
+      "    return output",
+      "end tell",
+  });
+}
+
+// One profile application whose windows are placed, with its process once known.
+struct Placement {
+  Placement(const AppInfo* app_, std::optional<std::int32_t> pid_, bool started_)
+      : app(app_), pid(pid_), started(started_) {}
+  const AppInfo* app;
+  std::optional<std::int32_t> pid;
+  bool started;
+  // Number of windows seen at the last look, and since when.
+  std::optional<std::size_t> lastCount;
+  double countSince = 0;
+  bool ready = false;
+};
+
+// The shown window each saved window of `app` goes to (from 1; 0: none).
+std::vector<int> targetsFor(const AppInfo& app, const ShownWindows* shown) {
+  if (!shown) return {};
+  // Without a title for every saved window they go to the shown ones in order.
+  std::vector<std::string> titles = app.windowTitles;
+  if (titles.size() != app.windows.size()) titles.assign(app.windows.size(), "");
+  return matchWindows(titles, shown->titles);
+}
+
+// Whether every saved window that has a shown window to go to is already at its frame.
+bool windowsInPlace(const AppInfo& app, const ShownWindows& shown) {
+  const auto targets = targetsFor(app, &shown);
+  bool any = false;
+  for (std::size_t i = 0; i < app.windows.size() && i < targets.size(); ++i) {
+    if (targets[i] < 1) continue;
+    any = true;
+    if (shown.frames[static_cast<std::size_t>(targets[i] - 1)] != app.windows[i]) return false;
+  }
+  return any;
+}
+
+// Waits until each started app shows its windows: as many as were saved, or
+// some whose number has held for a moment; at most the apps' window limit.
+// Looks every poll interval at the pending apps alone. Returns the last look
+// at every app to place (absent for an app System Events did not answer for).
+ShownByPID awaitWindows(std::vector<Placement>& placements, double limit, const Shell::CancelCheck& shouldCancel) {
+  const TimeLimits& limits = timeLimits();
   auto& clock = platform::Clock::shared();
+  const double deadline = clock.now() + limit;
+  std::vector<std::int32_t> all;
+  for (const auto& placement : placements)
+    if (placement.pid) all.push_back(*placement.pid);
+  auto look = readShownWindows(all);
+  if (!look) return {};
+  ShownByPID shown = std::move(*look);
+  // Without the permission nothing would ever show up.
+  const bool waitable = windowsAccessible();
   const double start = clock.now();
-  std::map<std::size_t, std::size_t> lastCounts;
   for (;;) {
-    TitlesByPID shown = getWindowTitlesByPID();
-    if (!windowsAccessible()) return shown;  // nothing would ever show up
-    const auto running = getRunning();
-    bool ready = true;
-    for (std::size_t i = 0; i < apps.size(); ++i) {
-      if (apps[i].windows.empty() || !started.count(apps[i].name)) continue;
-      auto pid = runningPID(apps[i], running);
-      if (!pid) continue;
-      auto it = shown.find(*pid);
-      std::size_t count = it == shown.end() ? 0 : it->second.size();
-      auto last = lastCounts.find(i);
-      bool settled = count >= apps[i].windows.size() || (count > 0 && last != lastCounts.end() && last->second == count);
-      lastCounts[i] = count;
-      ready = ready && settled;
+    const double now = clock.now();
+    bool allReady = true;
+    for (auto& placement : placements) {
+      if (placement.ready) continue;
+      if (!placement.started || !waitable) {
+        placement.ready = true;
+        continue;
+      }
+      if (!placement.pid) {
+        // Started, but not among the running apps (yet): looked for a while.
+        placement.ready = now - start >= std::min(limit, limits.appListed);
+        allReady = allReady && placement.ready;
+        continue;
+      }
+      auto it = shown.find(*placement.pid);
+      const std::size_t count = it == shown.end() ? 0 : it->second.frames.size();
+      if (count != placement.lastCount) {
+        placement.lastCount = count;
+        placement.countSince = now;
+      }
+      placement.ready = count >= placement.app->windows.size() ||
+                        (count > 0 && now - placement.countSince >= limits.windowsSteady);
+      allReady = allReady && placement.ready;
     }
-    if (ready || clock.now() - start >= windowWaitLimit) return shown;
-    if (!sleepInSlices(windowLookInterval, shouldCancel)) return shown;
+    if (allReady || clock.now() >= deadline) return shown;
+    if (cancelled(shouldCancel)) return shown;
+    clock.sleep(limits.pollInterval);
+
+    // A started app the workspace did not list yet may be there now.
+    std::vector<AppInfo> running;
+    bool listed = false;
+    std::vector<std::int32_t> pending;
+    for (auto& placement : placements) {
+      if (placement.ready) continue;
+      if (!placement.pid) {
+        if (!listed) running = getRunning(), listed = true;
+        placement.pid = runningPID(*placement.app, running);
+      }
+      if (placement.pid) pending.push_back(*placement.pid);
+    }
+    if (pending.empty()) continue;
+    auto again = readShownWindows(pending);
+    if (!again) return shown;
+    for (auto pid : pending) {
+      auto it = again->find(pid);
+      if (it == again->end()) shown.erase(pid);
+      else shown[pid] = std::move(it->second);
+    }
   }
 }
 
-void placeWindows(const std::vector<AppInfo>& apps, const TitlesByPID& shown, const Shell::CancelCheck& shouldCancel) {
-  const auto running = getRunning();
-  for (const auto& app : apps) {
-    if (cancelled(shouldCancel)) return;
-    std::vector<int> targets;
-    if (auto pid = runningPID(app, running); pid && shown.count(*pid))
-      targets = matchWindows(app.windowTitles, shown.at(*pid));
-    if (auto script = windowRestoreScript(app, targets)) Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
+// Places the windows of the apps that are not where the profile has them,
+// then reads them back and places those again that were moved meanwhile (an
+// app restoring its last frame), until they stay or the placings run out.
+// Apps whose windows already are at their frames are left alone. Returns
+// how many apps were left alone.
+int placeAndVerify(const std::vector<Placement>& placements, const ShownByPID& shown,
+                   const Shell::CancelCheck& shouldCancel) {
+  const TimeLimits& limits = timeLimits();
+  int untouched = 0;
+  std::vector<const Placement*> pending;
+  for (const auto& placement : placements) {
+    const ShownWindows* windows = nullptr;
+    if (placement.pid) {
+      auto it = shown.find(*placement.pid);
+      if (it != shown.end()) windows = &it->second;
+    }
+    if (windows && windowsInPlace(*placement.app, *windows)) {
+      ++untouched;
+      continue;
+    }
+    if (cancelled(shouldCancel)) return untouched;
+    if (auto script = windowRestoreScript(*placement.app, targetsFor(*placement.app, windows)))
+      Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
+    if (placement.pid && windows) pending.push_back(&placement);
   }
+
+  ShownByPID before = shown;
+  for (int run = 1; run < windowPlacementRuns && !pending.empty(); ++run) {
+    std::vector<std::int32_t> pids;
+    for (const auto* placement : pending) pids.push_back(*placement->pid);
+    auto after = readShownWindows(pids);
+    if (!after) return untouched;
+    std::vector<const Placement*> moved;
+    for (const auto* placement : pending) {
+      auto it = after->find(*placement->pid);
+      if (it == after->end() || windowsInPlace(*placement->app, it->second)) continue;
+      // The same frames as before this placing: the system keeps them so (a
+      // minimum size, the screen's bounds), and placing again changes nothing.
+      auto earlier = before.find(*placement->pid);
+      if (run > 1 && earlier != before.end() && earlier->second.frames == it->second.frames) continue;
+      moved.push_back(placement);
+    }
+    if (moved.empty()) return untouched;
+    if (run > 1 && !sleepInSlices(limits.placementGap, shouldCancel)) return untouched;
+    for (const auto* placement : moved) {
+      const auto& windows = (*after)[*placement->pid];
+      if (auto script = windowRestoreScript(*placement->app, targetsFor(*placement->app, &windows)))
+        Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
+    }
+    before = std::move(*after);
+    pending = std::move(moved);
+  }
+  return untouched;
 }
 
 }  // namespace
@@ -332,6 +484,32 @@ WindowsByPID parseWindowLines(const std::string& output) {
   return result;
 }
 
+ShownByPID parseShownWindowLines(const std::string& output) {
+  ShownByPID result;
+  for (const auto& line : Text::nonEmptyLines(output)) {
+    // The title comes last and may hold "||" itself.
+    std::size_t at = 0;
+    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+      at = line.find("||", at);
+      if (at != std::string::npos) at += 2;
+    }
+    if (at == std::string::npos) continue;
+    auto parsed = parseWindowLine(std::string_view(line).substr(0, at - 2));
+    if (!parsed) continue;
+    auto& windows = result[parsed->first];
+    windows.frames.push_back(std::move(parsed->second));
+    windows.titles.push_back(line.substr(at));
+  }
+  return result;
+}
+
+std::optional<ShownByPID> readShownWindows(const std::vector<std::int32_t>& pids) {
+  if (pids.empty()) return ShownByPID{};
+  auto output = Shell::runAppleScript(shownWindowsScript(pids), scriptTimeout);
+  if (!output) return std::nullopt;
+  return parseShownWindowLines(*output);
+}
+
 int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel) {
   // A hand-edited delay must not hold the restore queue for ever.
   staggerDelay = std::clamp(staggerDelay, 0.0, maxLaunchDelay);
@@ -339,33 +517,57 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   for (const auto& app : getRunning()) runningNames.insert(app.name);
 
   std::vector<std::string> namesToShow;
-  std::set<std::string> startedNames;
+  std::set<const AppInfo*> startedApps;
   int started = 0;
-  for (const auto& app : apps) {
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    const AppInfo& app = apps[i];
     if (cancelled(shouldCancel)) return started;
     bool alreadyRunning = runningNames.count(app.name) > 0;
     if (alreadyRunning) namesToShow.push_back(app.name);
     if (openApp(app, shouldCancel) && !alreadyRunning) {
       ++started;
-      startedNames.insert(app.name);
-      if (!sleepInSlices(staggerDelay, shouldCancel)) return started;
+      startedApps.insert(&app);
+      // The stagger lies between launches: none after the last app to start.
+      bool anotherLaunch = std::any_of(apps.begin() + static_cast<std::ptrdiff_t>(i) + 1, apps.end(),
+                                       [&](const AppInfo& later) { return !runningNames.count(later.name); });
+      if (anotherLaunch && !sleepInSlices(staggerDelay, shouldCancel)) return started;
     }
   }
   if (!namesToShow.empty()) setVisible(namesToShow, true);
 
-  bool anyWindows = false;
-  for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
-  if (anyWindows) {
-    if (!sleepInSlices(windowSettleDelay, shouldCancel)) return started;
-    placeWindows(apps, waitForWindows(apps, startedNames, shouldCancel), shouldCancel);
-  }
+  std::vector<Placement> placements;
+  const auto running = getRunning();
+  for (const auto& app : apps)
+    if (!app.windows.empty()) placements.emplace_back(&app, runningPID(app, running), startedApps.count(&app) > 0);
+  if (placements.empty() || cancelled(shouldCancel)) return started;
+  const ShownByPID shown = awaitWindows(placements, timeLimits().appWindows, shouldCancel);
+  if (cancelled(shouldCancel)) return started;
+  const int untouched = placeAndVerify(placements, shown, shouldCancel);
+  if (untouched > 0) SwitchLog::count("apps_in_place", untouched);
   return started;
 }
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel) {
-  bool anyWindows = false;
-  for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
-  placeWindows(apps, anyWindows ? getWindowTitlesByPID() : TitlesByPID{}, shouldCancel);
+  std::vector<Placement> placements;
+  const auto running = getRunning();
+  std::vector<std::int32_t> pids;
+  for (const auto& app : apps) {
+    if (app.windows.empty()) continue;
+    placements.emplace_back(&app, runningPID(app, running), false);
+    if (placements.back().pid) pids.push_back(*placements.back().pid);
+  }
+  if (placements.empty()) return;
+  placeAndVerify(placements, readShownWindows(pids).value_or(ShownByPID{}), shouldCancel);
+}
+
+bool placeWindowsOf(const AppInfo& app, std::optional<std::int32_t> pid, double limit,
+                    const Shell::CancelCheck& shouldCancel) {
+  if (app.windows.empty()) return false;
+  std::vector<Placement> placements;
+  placements.emplace_back(&app, pid, limit > 0);
+  const ShownByPID shown = awaitWindows(placements, limit, shouldCancel);
+  if (cancelled(shouldCancel)) return false;
+  return placeAndVerify(placements, shown, shouldCancel) > 0;
 }
 
 std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::vector<int>& targets) {

@@ -8,6 +8,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace BrowserTabs {
 
@@ -39,14 +40,8 @@ bool isSelected(const std::string& bundleID, const Selection& selection) {
 
 constexpr double tabScriptTimeout = 30;
 constexpr double quitScriptTimeout = 2;
-constexpr double quitWaitTimeout = 15;
 constexpr double openTimeout = 20;
 constexpr double windowScriptTimeout = 5;
-// A restarted browser needs a moment before its windows can be placed, and
-// keeps moving them while it restores its session, hence the repeats.
-constexpr double windowPlacementDelay = 2;
-constexpr int windowPlacementRuns = 3;
-constexpr double windowPlacementGap = 0.5;
 
 // Private windows are left out; a window whose mode cannot be read counts as
 // ordinary. A window's addresses are one Apple event; only when that fails is
@@ -212,7 +207,7 @@ bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout, con
     for (auto pid : pids) allEnded = allEnded && workspace.isTerminated(pid);
     if (allEnded) return true;
     if (shouldCancel && shouldCancel()) return false;
-    clock.sleep(0.1);
+    clock.sleep(timeLimits().pollInterval);
   } while (clock.now() < deadline);
   return false;
 }
@@ -230,7 +225,7 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
     for (auto pid : pids)
       if (!workspace.isTerminated(pid)) workspace.terminate(pid);
   }
-  if (waitUntilStopped(pids, quitWaitTimeout, shouldCancel)) return {true, std::nullopt};
+  if (waitUntilStopped(pids, timeLimits().browserQuit, shouldCancel)) return {true, std::nullopt};
   return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
                            browser.name + ": quit did not complete within 15 seconds")};
 }
@@ -246,14 +241,20 @@ std::string closeRestoredWindowsScript(const std::string& browserName) {
 end tell)";
 }
 
-void placeWindows(const Browser& browser, const std::vector<IntDict>& windows, const Shell::CancelCheck& shouldCancel) {
-  if (!Apps::sleepInSlices(windowPlacementDelay, shouldCancel)) return;
-  auto script = Apps::windowRestoreScript({browser.name, browser.bundleID, "", windows, std::nullopt});
-  if (!script) return;
-  for (int run = 0; run < windowPlacementRuns; ++run) {
-    if (run > 0 && !Apps::sleepInSlices(windowPlacementGap, shouldCancel)) return;
-    Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
-  }
+// The running process of a browser, if one has not ended.
+std::optional<std::int32_t> browserPID(const Browser& browser) {
+  auto& workspace = platform::Workspace::shared();
+  for (const auto& app : workspace.runningApplications())
+    if (app.bundleIdentifier == browser.bundleID && !workspace.isTerminated(app.processIdentifier))
+      return app.processIdentifier;
+  return std::nullopt;
+}
+
+// Whether the running browser already shows exactly these addresses, in this
+// order, window by window, as a save would read them.
+bool showsTabs(const Browser& browser, const std::vector<std::string>& urls) {
+  auto output = Shell::runAppleScript(tabScript(browser.name), tabScriptTimeout);
+  return output && validURLs(Text::nonEmptyLines(*output)) == urls;
 }
 
 }  // namespace
@@ -386,6 +387,20 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
     auto urls = validURLs(entry->second);
     if (urls.empty()) continue;
 
+    auto frames = windowPositions.find(browser.bundleID);
+    const bool placeFrames = frames != windowPositions.end() && !frames->second.empty();
+    const Apps::AppInfo windowsApp{browser.name, browser.bundleID, "", placeFrames ? frames->second : std::vector<IntDict>{},
+                                   std::nullopt};
+
+    // A browser that already shows the profile's tabs keeps running; only
+    // its windows are put where the profile has them.
+    if (auto pid = browserPID(browser); pid && showsTabs(browser, urls)) {
+      outcome.restoredTabs += static_cast<int>(urls.size());
+      ++outcome.unchanged;
+      if (placeFrames) Apps::placeWindowsOf(windowsApp, *pid, 0, shouldCancel);
+      continue;
+    }
+
     auto stopped = stop(browser, shouldCancel);
     if (!stopped.stopped) {
       outcome.failures.push_back(stopped.message.value_or(browser.name));
@@ -398,10 +413,11 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
       continue;
     }
     outcome.restoredTabs += static_cast<int>(urls.size());
+    // Waits for the launch: the browser answers once it has started.
     Shell::runAppleScript(closeRestoredWindowsScript(browser.name), windowScriptTimeout, shouldCancel);
 
-    auto frames = windowPositions.find(browser.bundleID);
-    if (frames != windowPositions.end() && !frames->second.empty()) placeWindows(browser, frames->second, shouldCancel);
+    if (!placeFrames) continue;
+    Apps::placeWindowsOf(windowsApp, browserPID(browser), timeLimits().browserWindows, shouldCancel);
   }
   return outcome;
 }

@@ -17,6 +17,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace DesktopIcons {
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr double scriptTimeout = 30;
 constexpr double killallTimeout = 5;
-// Gives the Finder time to finish rearranging before the next pass.
-constexpr double retryPause = 0.6;
 
 std::string desktopPath() { return platform::FileSystem::shared().homeDirectory() + "/Desktop"; }
 
@@ -284,7 +283,8 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
   // Two more passes for what the Finder moved back or ignored.
   for (int retry = 0; retry < 2; ++retry) {
     if (shouldCancel && shouldCancel()) break;
-    platform::Clock::shared().sleep(retryPause);
+    // Gives the Finder time to finish rearranging before the next pass.
+    platform::Clock::shared().sleep(timeLimits().iconRetryPause);
     applyPositionsOnce(mismatched, shouldCancel);
     refreshFinderDesktop();
     if (retry == 1) break;

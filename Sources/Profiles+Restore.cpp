@@ -144,6 +144,7 @@ RestoreResult restoreDocument(const JSON& document, bool includeWallpaper, bool 
     auto windows = browserWindows(document, apps, tabs, selection);
     generalApps = appsForGeneralLaunch(apps, tabs);
     auto outcome = BrowserTabs::restore(tabs, windows, shouldCancel);
+    if (outcome.unchanged > 0) SwitchLog::count("browsers_unchanged", outcome.unchanged);
     if (!outcome.failures.empty()) warnings.push_back(browserWarning(outcome.failures));
   } else {
     generalApps = appsForGeneralLaunch(apps, {});

@@ -18,6 +18,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace Shell {
 
@@ -305,8 +306,8 @@ bool restartSystemProcess(const std::string& name, const std::string& bundleID, 
     return false;
   };
   auto& clock = platform::Clock::shared();
-  const double until = clock.now() + comeBack;
-  while (!runs() && clock.now() < until) clock.sleep(0.1);
+  const double until = clock.now() + (comeBack < 0 ? timeLimits().systemProcessReturn : comeBack);
+  while (!runs() && clock.now() < until) clock.sleep(timeLimits().pollInterval);
   return true;
 }
 

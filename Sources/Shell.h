@@ -88,11 +88,12 @@ std::optional<std::string> runAppleScript(const std::string& script, double time
                                           const CancelCheck& shouldCancel = {});
 
 // killall NAME for a process launchd brings back (the Finder, the Dock), then
-// waits up to `comeBack` seconds, looking every 0.1 s, until one with
+// waits up to `comeBack` seconds (by default the limit in force), looking
+// every poll interval, until one with
 // `bundleID` runs again, so that what follows can talk to it. True when
 // killall ended it.
 bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout,
-                          double comeBack = 10);
+                          double comeBack = -1);
 
 // Doubles every backslash, then puts a backslash before every double quote, so
 // that a name or path can stand inside an AppleScript string literal.

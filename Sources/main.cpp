@@ -19,6 +19,7 @@
 #include "Platform/Qt/QtPlatform.h"
 #include "Platform/Sim/MacState.h"
 #include "Platform/Sim/SimServices.h"
+#include "TimeLimits.h"
 
 namespace {
 // Held here for the life of the process: the application keeps its delegate weakly.
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   platform::StderrLog log;
   platform::ScopedService<platform::Bundle> bundleService(&bundle);
   platform::ScopedService<platform::Log> logService(&log);
+  // Tests run the app's waits short through a file in the sim root; it can only shorten them.
+  if (auto text = platform::FileSystem().read(sim::MacState::defaultRoot() + "/" + timeLimitsFileName, 1 << 16))
+    if (auto parsed = JSONNumber::parseFromOutside(*text)) setTimeLimits(TimeLimits::fromJSON(*parsed));
 
   delegate = std::make_shared<AppDelegate>();
   app.application.setWillTerminateHandler([] { delegate->applicationWillTerminate(); });

@@ -36,6 +36,7 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
   box.state.write(sim::demoMac(box.root));
   box.linkTools();
+  if (time == Time::real) timeLimits.emplace(shortTimeLimits());
   Localization::current = Localization::Lang::en;
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Sim/Demo.h"
 #include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
+#include "sim/ShortTimeLimits.h"
 #include "sim/SimTestSupport.h"
 
 namespace simtest {
@@ -40,6 +41,8 @@ class SimAppTest : public testing::Test {
     box.state.write(sim::demoMac(box.root));
     if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
     box.linkTools();
+    // For the kivora program started on this Mac.
+    writeShortTimeLimits(box.root);
     return box.root;
   }
 };

@@ -29,7 +29,7 @@ std::string stepOf(const Run& run) {
     return run.arguments.size() > 1 && run.arguments[1] == "com.apple.finder" ? "visibility" : "system";
   if (program == "killall") return run.arguments == std::vector<std::string>{"Dock"} ? "system" : "";
   if (program != "osascript") return "other";
-  if (contains(script, "update desktopFolder")) return "";
+  if (contains(script, "update desktopFolder") || contains(script, "whose unix id is")) return "";
   if (contains(script, "desktop position of every item") || contains(script, "set targets to")) return "positions";
   if (contains(script, "picture of")) return "wallpaper";
   if (contains(script, "URL of every tab of w")) return "tabs";
@@ -111,9 +111,18 @@ void ScriptedMac::runningApp(const std::string& name, const std::string& bundleI
 }
 
 void ScriptedMac::browserTabs(const std::string& name, const std::vector<std::string>& urls) {
+  {
+    std::lock_guard lock(mutex_);
+    const bool known = tabs_.count(name) > 0;
+    tabs_[name] = urls;
+    if (known) return;
+  }
   const std::string tell = "tell application \"" + name + "\"";
   runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
-            Shell::Result{lines(urls), 0});
+            [this, name](const Run&) {
+              std::lock_guard lock(mutex_);
+              return Shell::Result{lines(tabs_[name]), 0};
+            });
 }
 
 void ScriptedMac::browserTimesOut(const std::string& name) {
