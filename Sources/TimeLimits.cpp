@@ -26,6 +26,7 @@ TimeLimits TimeLimits::fromJSON(const JSON& object) {
       {"browserWindows", &TimeLimits::browserWindows}, {"placementGap", &TimeLimits::placementGap},
       {"appWindows", &TimeLimits::appWindows},         {"windowsSteady", &TimeLimits::windowsSteady},
       {"iconRetryPause", &TimeLimits::iconRetryPause}, {"appListed", &TimeLimits::appListed}, {"systemProcessReturn", &TimeLimits::systemProcessReturn},
+      {"wakeRestore", &TimeLimits::wakeRestore},
   };
   for (const auto& [key, member] : members) {
     const JSON* value = JSONNumber::member(object, key);

@@ -30,6 +30,8 @@ struct TimeLimits {
   double iconRetryPause = 0.6;
   // The Finder (or Dock) runs again after killall.
   double systemProcessReturn = 10;
+  // From waking to the restore that follows, so that the system has settled.
+  double wakeRestore = 2;
 
   bool operator==(const TimeLimits&) const = default;
 

@@ -76,7 +76,10 @@ void ScriptedMac::desktopIcons(const DesktopIcons::PositionMap& positions) {
   std::vector<std::string> listing;
   for (const auto& [name, position] : positions)
     listing.push_back(name + "||" + std::to_string(position.x) + "||" + std::to_string(position.y));
-  runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), Shell::Result{lines(listing), 0});
+  // The listing alone: the placing script reads the same lists before it moves anything.
+  runner.on([](const Run& run) {
+    return contains(run.script(), "desktop position of every item of desktop") && !run.script().starts_with("set targets to");
+  }, Shell::Result{lines(listing), 0});
   // Every target counts as placed; the read-back above tells what really is where.
   runner.on(RecordingRunner::scriptContains("set targets to"), [](const Run& run) {
     const std::string script = run.script();
