@@ -317,6 +317,14 @@ std::optional<bool> FileSystem::isHidden(const std::string& path) const {
   return it != hidden_.end() && it->second;
 }
 
+std::vector<std::optional<bool>> FileSystem::hiddenFlags(const std::string& folder,
+                                                         const std::vector<std::string>& names) const {
+  std::vector<std::optional<bool>> flags;
+  flags.reserve(names.size());
+  for (const auto& name : names) flags.push_back(isHidden(folder + "/" + name));
+  return flags;
+}
+
 FileError FileSystem::setHidden(const std::string& path, bool hidden) {
   if (!fileExists(path)) return describeErrno(ENOENT, path);
   std::lock_guard lock(hiddenLock_);

@@ -83,6 +83,10 @@ class FileSystem : public Service<FileSystem> {
 
   // The hidden attribute of a desktop item.
   virtual std::optional<bool> isHidden(const std::string& path) const;
+  // The hidden attributes of the entries `names` of `folder`, in their order
+  // (absent where it cannot be read), in one look where the backend can.
+  virtual std::vector<std::optional<bool>> hiddenFlags(const std::string& folder,
+                                                       const std::vector<std::string>& names) const;
   virtual FileError setHidden(const std::string& path, bool hidden);
 
   static std::string describeErrno(int error, const std::string& path);

@@ -25,8 +25,9 @@ constexpr double finderScriptTimeout = 5;
 // were moved again after it.
 constexpr int windowPlacementRuns = 3;
 
-// Three Apple events per process, whatever its number of windows: positions
-// and sizes are read as whole lists.
+// One line per window: pid, frame and title ("" when it has none). Four Apple
+// events per process, whatever its number of windows: positions, sizes and
+// titles are read as whole lists.
 const std::string& windowListingScript() {
   static const std::string script = Text::joinedLines({
       "tell application \"System Events\"",
@@ -36,34 +37,20 @@ const std::string& windowListingScript() {
       "            set procID to unix id of proc",
       "            set windowPositions to position of every window of proc",
       "            set windowSizes to size of every window of proc",
+      "            set windowNames to {}",
+      "            try",
+      "                set windowNames to name of every window of proc",
+      "            end try",
       "            repeat with i from 1 to length of windowPositions",
       "                set p to item i of windowPositions",
       "                set s to item i of windowSizes",
+      "                set t to \"\"",
+      "                try",
+      "                    set t to item i of windowNames",
+      "                    if t is missing value then set t to \"\"",
+      "                end try",
       "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-      "            end repeat",
-      "        end try",
-      "    end repeat",
-      "    return output",
-      "end tell",
-  });
-  return script;
-}
-
-// One line per window: pid, then the title ("" when it has none). Two Apple
-// events per process: the titles are read as one list.
-const std::string& windowTitlesScript() {
-  static const std::string script = Text::joinedLines({
-      "tell application \"System Events\"",
-      "    set output to \"\"",
-      "    repeat with proc in (every process whose background only is false)",
-      "        try",
-      "            set procID to unix id of proc",
-      "            set windowNames to name of every window of proc",
-      "            repeat with i from 1 to length of windowNames",
-      "                set t to item i of windowNames",
-      "                if t is missing value then set t to \"\"",
-      "                set output to output & procID & \"||\" & t & linefeed",
+      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
       "            end repeat",
       "        end try",
       "    end repeat",
@@ -400,21 +387,28 @@ std::vector<AppInfo> getRunning() {
 }
 
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions) {
+  return capture(exclusions, std::nullopt, false);
+}
+
+std::vector<AppInfo> capture(const std::set<std::string>& exclusions, const std::optional<ShownByPID>& listing,
+                             bool listed) {
   std::vector<AppInfo> apps;
   for (auto& app : getRunning())
     if (!exclusions.count(app.name)) apps.push_back(std::move(app));
   if (apps.empty()) return apps;
 
-  WindowsByPID windows = getWindowsByPID();
-  if (windows.empty()) return apps;
-  const TitlesByPID titles = getWindowTitlesByPID();
+  const std::optional<ShownByPID> read = listed ? std::nullopt : readWindowListing();
+  const std::optional<ShownByPID>& shown = listed ? listing : read;
+  if (!shown || shown->empty()) return apps;
   for (auto& app : apps) {
     if (!app.pid) continue;
-    auto it = windows.find(*app.pid);
-    if (it != windows.end()) app.windows = it->second;
-    // Titles count only when both listings saw the same windows.
-    auto named = titles.find(*app.pid);
-    if (named != titles.end() && named->second.size() == app.windows.size()) app.windowTitles = named->second;
+    auto it = shown->find(*app.pid);
+    if (it == shown->end()) continue;
+    app.windows = it->second.frames;
+    // Titles that are all empty tell nothing to match windows by.
+    const auto& titles = it->second.titles;
+    if (std::any_of(titles.begin(), titles.end(), [](const std::string& title) { return !title.empty(); }))
+      app.windowTitles = titles;
   }
   return apps;
 }
@@ -426,18 +420,30 @@ const std::string& accessibilitySettingsURL() {
   return url;
 }
 
-std::optional<WindowsByPID> readWindowsByPID() {
+std::optional<ShownByPID> readWindowListing() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
   if (!output) return std::nullopt;
-  return parseWindowLines(*output);
+  return parseShownWindowLines(*output);
+}
+
+WindowsByPID framesOf(const ShownByPID& shown) {
+  WindowsByPID frames;
+  for (const auto& [pid, windows] : shown) frames[pid] = windows.frames;
+  return frames;
+}
+
+std::optional<WindowsByPID> readWindowsByPID() {
+  auto listing = readWindowListing();
+  if (!listing) return std::nullopt;
+  return framesOf(*listing);
 }
 
 WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID{}); }
 
 TitlesByPID getWindowTitlesByPID() {
-  auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);
-  if (!output) return {};
-  return parseTitleLines(*output);
+  TitlesByPID titles;
+  for (const auto& [pid, windows] : readWindowListing().value_or(ShownByPID{})) titles[pid] = windows.titles;
+  return titles;
 }
 
 TitlesByPID parseTitleLines(const std::string& output) {
@@ -493,12 +499,13 @@ ShownByPID parseShownWindowLines(const std::string& output) {
       at = line.find("||", at);
       if (at != std::string::npos) at += 2;
     }
-    if (at == std::string::npos) continue;
-    auto parsed = parseWindowLine(std::string_view(line).substr(0, at - 2));
+    // Without a fifth separator the line has no title.
+    const std::string_view frame = at == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, at - 2);
+    auto parsed = parseWindowLine(frame);
     if (!parsed) continue;
     auto& windows = result[parsed->first];
     windows.frames.push_back(std::move(parsed->second));
-    windows.titles.push_back(line.substr(at));
+    windows.titles.push_back(at == std::string::npos ? std::string() : line.substr(at));
   }
   return result;
 }

@@ -46,8 +46,12 @@ const std::set<std::string>& appBlacklistNames();
 // without windows and with their pid.
 std::vector<AppInfo> getRunning();
 
-// getRunning minus the excluded names, with their windows.
+// getRunning minus the excluded names, with their windows (one window listing).
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
+// The same with a listing already read (`listed`; absent when it failed), so
+// that a save lists the windows once for the apps and the browsers.
+std::vector<AppInfo> capture(const std::set<std::string>& exclusions, const std::optional<ShownByPID>& listing,
+                             bool listed = true);
 
 // Whether System Events may read and move other applications' windows: it
 // needs this app's accessibility permission, and without it the scripts'
@@ -55,6 +59,11 @@ std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
 bool windowsAccessible();
 // The System Settings pane where the user grants that permission.
 const std::string& accessibilitySettingsURL();
+
+// Runs the window-listing script: every window of every process with its
+// frame and title; absent when the script fails.
+std::optional<ShownByPID> readWindowListing();
+WindowsByPID framesOf(const ShownByPID& shown);
 
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
@@ -64,7 +73,8 @@ std::optional<WindowsByPID> readWindowsByPID();
 // The windows of these processes alone, asked by pid in one script; absent
 // when the script fails. A process that is gone has no entry.
 std::optional<ShownByPID> readShownWindows(const std::vector<std::int32_t>& pids);
-// Lines "pid||x||y||w||h||title" (the title may hold "||"); unreadable lines are skipped.
+// Lines "pid||x||y||w||h||title" (the title may hold "||"; without it the
+// title is ""); unreadable lines are skipped.
 ShownByPID parseShownWindowLines(const std::string& output);
 
 // Lines "pid||x||y||w||h"; unreadable lines are skipped.

@@ -259,11 +259,13 @@ std::optional<std::vector<DesktopItem>> readAllItems() {
   auto names = files.list(folder);
   if (!names) return std::nullopt;
 
+  std::erase_if(*names, [](const std::string& name) { return name.starts_with("."); });
+  // One look at the attributes of all entries.
+  const auto hidden = files.hiddenFlags(folder, *names);
   std::vector<std::pair<std::string, DesktopItem>> keyed;
-  for (auto& name : *names) {
-    if (name.starts_with(".")) continue;
-    bool hidden = files.isHidden(folder + "/" + name).value_or(false);
-    keyed.push_back({composedForm(name), DesktopItem{std::move(name), hidden}});
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    std::string& name = (*names)[i];
+    keyed.push_back({composedForm(name), DesktopItem{std::move(name), i < hidden.size() && hidden[i].value_or(false)}});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 

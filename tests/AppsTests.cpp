@@ -46,11 +46,20 @@ const std::string windowListingScript = lines({
     "            set procID to unix id of proc",
     "            set windowPositions to position of every window of proc",
     "            set windowSizes to size of every window of proc",
+    "            set windowNames to {}",
+    "            try",
+    "                set windowNames to name of every window of proc",
+    "            end try",
     "            repeat with i from 1 to length of windowPositions",
     "                set p to item i of windowPositions",
     "                set s to item i of windowSizes",
+    "                set t to \"\"",
+    "                try",
+    "                    set t to item i of windowNames",
+    "                    if t is missing value then set t to \"\"",
+    "                end try",
     "                set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-    "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+    "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
     "            end repeat",
     "        end try",
     "    end repeat",
@@ -158,22 +167,28 @@ TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
 TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
   platform.workspace.setRunning(
       {running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20), running("Xcode", "x", 30)});
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"10||Inbox\n10||Re: a || b\n20||Lonely", 0});
-  runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775\n10||5||5||100||100", 0});
+  runner.on(RecordingRunner::program("/usr/bin/osascript"),
+            {"10||0||25||1280||775||Inbox\n10||5||5||100||100||Re: a || b\n20||1||2||3||4||", 0});
 
   auto apps = Apps::capture({"Xcode"});
 
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].windows, (std::vector<IntDict>{frame(0, 25, 1280, 775), frame(5, 5, 100, 100)}));
   EXPECT_EQ(apps[0].windowTitles, (std::vector<std::string>{"Inbox", "Re: a || b"}));
-  EXPECT_TRUE(apps[1].windows.empty());
-  EXPECT_TRUE(apps[1].windowTitles.empty()) << "titles of windows the frame listing did not see are dropped";
+  EXPECT_EQ(apps[1].windows, (std::vector<IntDict>{frame(1, 2, 3, 4)}));
+  EXPECT_TRUE(apps[1].windowTitles.empty()) << "no title to match by";
+  // Frames and titles come from one listing.
   auto runs = runner.runs();
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].script(), windowListingScript);
   EXPECT_EQ(runs[0].timeout, 30);
-  EXPECT_EQ(runs[1].timeout, 30);
+}
+
+TEST(AppsShownWindowLines, KeepTheTitleWholeAndReadLinesWithoutOne) {
+  EXPECT_EQ(Apps::parseShownWindowLines("7||1||2||3||4||A || B\n7||5||6||7||8\nbad||1||2||3||4||x\n7||1||2||3\n"),
+            (Apps::ShownByPID{{7, {{frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, {"A || B", ""}}}}));
+  EXPECT_TRUE(Apps::parseShownWindowLines("").empty());
 }
 
 TEST(AppsWindowMatching, SavedWindowsGoToTheShownWindowOfTheirTitleThenToTheRest) {

@@ -195,8 +195,8 @@ TEST_F(AppleEvents, TheAppsScriptsSendEventsInProportionToTheirItems) {
       // The names and places of all items, then one event per target to move, found or not.
       {golden::placeIcons(targets), {{"Finder", 2 + 21}}},
       {golden::desktopPictures, {{"System Events", 1}}},
-      // The process list, then three reads per process: Finder, TextEdit and Safari.
-      {golden::windowListing, {{"System Events", 1 + 3 * 3}}},
+      // The process list, then four reads per process (unix id, positions, sizes, titles): Finder, TextEdit and Safari.
+      {golden::windowListing, {{"System Events", 1 + 4 * 3}}},
       // The window list, then mode and addresses of the one window.
       {golden::browserTabs("Safari"), {{"Safari", 3}}},
   };

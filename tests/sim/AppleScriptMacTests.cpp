@@ -196,14 +196,14 @@ TEST_F(AppleScriptMac, SettingPicturesFailsOnlyTheLineOfAMissingDesktop) {
 TEST_F(AppleScriptMac, WindowListingCoversProcessesThatAreNotBackgroundOnly) {
   // The Dock is background only; Preview is hidden, so its windows are off screen.
   EXPECT_EQ(output(golden::windowListing),
-            "100||50||60||700||400\n"
-            "102||1200||0||240||24\n"
-            "200||0||25||1280||775\n"
-            "200||220||140||700||500\n"
-            "300||10||20||800||600\n"
-            "300||10||20||800||600\n"
-            "301||10||20||800||600\n"
-            "301||10||20||800||600\n\n");
+            "100||50||60||700||400||Documents\n"
+            "102||1200||0||240||24||Untitled\n"
+            "200||0||25||1280||775||Untitled\n"
+            "200||220||140||700||500||Untitled\n"
+            "300||10||20||800||600||https://example.com/\n"
+            "300||10||20||800||600||file:///tmp/page.html\n"
+            "301||10||20||800||600||https://news.example/\n"
+            "301||10||20||800||600||https://secret.example/\n\n");
 }
 
 TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {

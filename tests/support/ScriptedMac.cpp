@@ -47,8 +47,7 @@ std::string stepOf(const Run& run) {
 
 ScriptedMac::ScriptedMac(headless::HeadlessPlatform& platform) : platform_(platform) {
   runner.on(RecordingRunner::scriptContains("update desktopFolder"), Shell::Result{"", 0});
-  // Window titles are not arranged: the listing of titles fails.
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), Shell::Result{"", 1});
+  // Window titles are not arranged: the listing gives none.
   runner.on(RecordingRunner::scriptContains("background only is false"), [this](const Run&) {
     std::lock_guard lock(mutex_);
     std::string text;
