@@ -251,9 +251,10 @@ std::optional<std::int32_t> browserPID(const Browser& browser) {
 }
 
 // Whether the running browser already shows exactly these addresses, in this
-// order, window by window, as a save would read them.
+// order, window by window, as a save would read them. Asked with a short
+// limit: a browser too busy to answer is quit and started as before.
 bool showsTabs(const Browser& browser, const std::vector<std::string>& urls) {
-  auto output = Shell::runAppleScript(tabScript(browser.name), tabScriptTimeout);
+  auto output = Shell::runAppleScript(tabScript(browser.name), windowScriptTimeout);
   return output && validURLs(Text::nonEmptyLines(*output)) == urls;
 }
 
