@@ -159,7 +159,7 @@ Wait waitForChild(platform::ChildProcess& child, double timeout, const CancelChe
 
 void stop(platform::ChildProcess& child) {
   child.signal(SIGTERM);
-  if (child.waitForEnd(2.0)) return;
+  if (child.waitForEnd(timeLimits().terminationGrace)) return;
   child.signal(SIGKILL);
   child.waitForEnd(1.0);
 }
@@ -187,7 +187,7 @@ Result runProcess(const std::string& executable, const std::vector<std::string>&
     if (stopped) stop(*child);
     const std::int32_t status = child->reap();
 
-    if (!readers.wait(2.0)) {
+    if (!readers.wait(timeLimits().outputGrace)) {
       readers.closeReadEnds();
       readers.wait(1.0);
     }

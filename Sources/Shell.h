@@ -78,8 +78,10 @@ class RunObservation {
 using CancelCheck = std::function<bool()>;
 
 // Blocks until the child ends or is stopped: `shouldCancel` and the time limit
-// are checked every 0.1 s, a stopped child gets SIGTERM and 2 s later SIGKILL,
-// and output still held open by the child's own children is given up after 3 s.
+// are checked every 0.1 s, a stopped child gets SIGTERM and, after the
+// termination grace of TimeLimits (2 s), SIGKILL, and output still held open
+// by the child's own children is given up after the output grace (2 s) and
+// one second more.
 Result run(const std::string& executable, const std::vector<std::string>& arguments, double timeout,
            const CancelCheck& shouldCancel = {});
 

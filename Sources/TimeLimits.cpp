@@ -26,7 +26,8 @@ TimeLimits TimeLimits::fromJSON(const JSON& object) {
       {"browserWindows", &TimeLimits::browserWindows}, {"placementGap", &TimeLimits::placementGap},
       {"appWindows", &TimeLimits::appWindows},         {"windowsSteady", &TimeLimits::windowsSteady},
       {"iconRetryPause", &TimeLimits::iconRetryPause}, {"appListed", &TimeLimits::appListed}, {"systemProcessReturn", &TimeLimits::systemProcessReturn},
-      {"wakeRestore", &TimeLimits::wakeRestore},
+      {"wakeRestore", &TimeLimits::wakeRestore},       {"terminationGrace", &TimeLimits::terminationGrace},
+      {"outputGrace", &TimeLimits::outputGrace},
   };
   for (const auto& [key, member] : members) {
     const JSON* value = JSONNumber::member(object, key);

@@ -32,6 +32,10 @@ struct TimeLimits {
   double systemProcessReturn = 10;
   // From waking to the restore that follows, so that the system has settled.
   double wakeRestore = 2;
+  // A stopped program's time to end after SIGTERM, before SIGKILL.
+  double terminationGrace = 2;
+  // A program's output after it ended, while a process it left holds the pipes.
+  double outputGrace = 2;
 
   bool operator==(const TimeLimits&) const = default;
 
