@@ -34,7 +34,9 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
       language_(Localization::current.load()),
       restoreQueue_(platform.dispatch.makeSerialQueue("com.kivora.restore")) {
   if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
-  box.state.write(sim::demoMac(box.root));
+  sim::Mac demo = sim::demoMac(box.root);
+  if (time == Time::real) quickLaunches(demo);
+  box.state.write(demo);
   box.linkTools();
   if (time == Time::real) timeLimits.emplace(shortTimeLimits());
   Localization::current = Localization::Lang::en;

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "Platform/FileSystem.h"
+#include "Platform/Sim/MacState.h"
 #include "TimeLimits.h"
 
 namespace simtest {
@@ -33,6 +35,14 @@ inline void writeShortTimeLimits(const std::string& root) {
                                {"wakeRestore", limits.wakeRestore}};
   if (auto error = platform::FileSystem().atomicWrite(root + "/" + timeLimitsFileName, file.dump()))
     throw std::runtime_error(*error);
+}
+
+// The demo Mac for tests on real time: its apps draw their first window
+// after a fraction of a second rather than the demo's one or two, so a
+// switch still waits for them without the test sitting in it. Slow starts
+// are tested on virtual time.
+inline void quickLaunches(sim::Mac& mac) {
+  for (auto& app : mac.installed) app.launchTime = std::min(app.launchTime, 0.3);
 }
 
 }  // namespace simtest

@@ -38,7 +38,10 @@ class SimAppTest : public testing::Test {
 
  private:
   static std::string demoRoot(SimSandbox& box) {
-    box.state.write(sim::demoMac(box.root));
+    sim::Mac demo = sim::demoMac(box.root);
+    // The kivora program started on this Mac lives on real time.
+    quickLaunches(demo);
+    box.state.write(demo);
     if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
     box.linkTools();
     // For the kivora program started on this Mac.
