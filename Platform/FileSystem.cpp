@@ -250,7 +250,7 @@ bool isTemporaryName(std::string_view name) {
 // Writes `data` to a fresh temporary file beside `path`; returns its name,
 // which is short whatever the length of the target's name.
 std::optional<std::string> FileSystem::writeTemporary(const std::string& path, const std::string& data,
-                                                      std::string& error) const {
+                                                      std::string& error, bool durable) const {
   fs::path target(path);
   std::string pattern =
       (target.parent_path() / (std::string(temporaryPrefix) + std::string(temporarySuffixLength, 'X'))).string();
@@ -283,7 +283,7 @@ std::optional<std::string> FileSystem::writeTemporary(const std::string& path, c
   fchmod(fd, 0666 & ~processUmask);
   int synced = -1;
   if (int injected = failure(Call::fsync)) errno = injected;
-  else synced = ::fsync(fd);
+  else synced = durable ? ::fsync(fd) : 0;
   if (synced != 0) {
     error = describeWrite(errno, path);
     ::close(fd);
@@ -298,9 +298,9 @@ std::optional<std::string> FileSystem::writeTemporary(const std::string& path, c
   return std::string(name.data());
 }
 
-FileError FileSystem::atomicWrite(const std::string& path, const std::string& data) const {
+FileError FileSystem::atomicWrite(const std::string& path, const std::string& data, bool durable) const {
   std::string error;
-  auto temporary = writeTemporary(path, data, error);
+  auto temporary = writeTemporary(path, data, error, durable);
   if (!temporary) return error;
   int renamed = -1;
   if (int injected = failure(Call::rename)) errno = injected;
@@ -406,6 +406,14 @@ std::optional<bool> FileSystem::isHidden(const std::string& path) const {
   std::lock_guard lock(hiddenLock_);
   auto it = hidden_.find(path);
   return it != hidden_.end() && it->second;
+}
+
+std::vector<std::optional<bool>> FileSystem::hiddenFlags(const std::string& folder,
+                                                         const std::vector<std::string>& names) const {
+  std::vector<std::optional<bool>> flags;
+  flags.reserve(names.size());
+  for (const auto& name : names) flags.push_back(isHidden(folder + "/" + name));
+  return flags;
 }
 
 FileError FileSystem::setHidden(const std::string& path, bool hidden) {

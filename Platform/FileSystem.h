@@ -115,7 +115,9 @@ class FileSystem : public Service<FileSystem> {
   std::optional<std::string> read(const std::string& path,
                                   std::int64_t maxBytes = std::numeric_limits<std::int64_t>::max()) const;
   // Writes to a temporary file in the same folder, then renames it over `path`.
-  FileError atomicWrite(const std::string& path, const std::string& data) const;
+  // Not `durable`: without waiting for the data to reach the disk first (for
+  // scratch state that a crash of the machine may lose).
+  FileError atomicWrite(const std::string& path, const std::string& data, bool durable = true) const;
   // As atomicWrite, but fails when `path` exists by the time of the rename.
   FileError atomicWriteNoReplace(const std::string& path, const std::string& data) const;
 
@@ -137,6 +139,10 @@ class FileSystem : public Service<FileSystem> {
 
   // The hidden attribute of a desktop item.
   virtual std::optional<bool> isHidden(const std::string& path) const;
+  // The hidden attributes of the entries `names` of `folder`, in their order
+  // (absent where it cannot be read), in one look where the backend can.
+  virtual std::vector<std::optional<bool>> hiddenFlags(const std::string& folder,
+                                                       const std::vector<std::string>& names) const;
   virtual FileError setHidden(const std::string& path, bool hidden);
 
   static std::string describeErrno(int error, const std::string& path);
@@ -151,7 +157,7 @@ class FileSystem : public Service<FileSystem> {
   // The errno a test chose for `call`, or 0.
   int failure(Call call) const { return failures_[static_cast<int>(call)]; }
   std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
-                                            std::string& error) const;
+                                            std::string& error, bool durable = true) const;
 
   std::atomic<int> failures_[4] = {};
   mutable std::mutex hiddenLock_;

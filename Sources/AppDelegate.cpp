@@ -16,6 +16,7 @@
 #include "Platform/Log.h"
 #include "Platform/ProcessInfo.h"
 #include "ProfileSetupWindow.h"
+#include "TimeLimits.h"
 #include "ProfileWidget.h"
 #include "Profiles.h"
 #include "SwitchLog.h"
@@ -206,7 +207,7 @@ void AppDelegate::onSystemDidWake() {
   auto name = storedAutoRestoreProfile(config);
   if (!name) return;
   bool iconsOnly = config.get("auto_restore_icons_only", false);
-  platform::Dispatch::shared().asyncAfterOnMain(2.0, [self = shared_from_this(), name = *name, iconsOnly] {
+  platform::Dispatch::shared().asyncAfterOnMain(timeLimits().wakeRestore, [self = shared_from_this(), name = *name, iconsOnly] {
     self->doRestore(name, RestoreTrigger::wake, false, false, iconsOnly);
   });
 }

@@ -11,6 +11,7 @@
 #include "Platform/Workspace.h"
 #include "SwitchLog.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace Apps {
 
@@ -20,12 +21,9 @@ constexpr double scriptTimeout = 30;
 constexpr double openTimeout = 20;
 constexpr double windowScriptTimeout = 5;
 constexpr double finderScriptTimeout = 5;
-// Gives freshly started applications time to open their windows.
-constexpr double windowSettleDelay = 3;
-// Beyond that, started applications that are slow to draw are waited for
-// this long at most, looking once a second.
-constexpr double windowWaitLimit = 10;
-constexpr double windowLookInterval = 1;
+// Placings of one app's windows in all: the first and those for windows that
+// were moved again after it.
+constexpr int windowPlacementRuns = 3;
 
 // A process whose windows do not come within this many seconds is hung: an
 // accessibility call to it waits about six, and the listing must not wait
@@ -60,33 +58,28 @@ std::string listingScript(const std::vector<std::string>& perProcess) {
   return Text::joinedLines(lines);
 }
 
-// Three Apple events per process, whatever its number of windows: positions
-// and sizes are read as whole lists.
+// One line per window: pid, frame and title ("" when it has none). Four Apple
+// events per process, whatever its number of windows: positions, sizes and
+// titles are read as whole lists.
 const std::string& windowListingScript() {
   static const std::string script = listingScript({
       "                set procID to unix id of proc",
       "                set windowPositions to position of every window of proc",
       "                set windowSizes to size of every window of proc",
+      "                set windowNames to {}",
+      "                try",
+      "                    set windowNames to name of every window of proc",
+      "                end try",
       "                repeat with i from 1 to length of windowPositions",
       "                    set p to item i of windowPositions",
       "                    set s to item i of windowSizes",
+      "                    set t to \"\"",
+      "                    try",
+      "                        set t to item i of windowNames",
+      "                        if t is missing value then set t to \"\"",
+      "                    end try",
       "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-      "                end repeat",
-  });
-  return script;
-}
-
-// One line per window: pid, then the title ("" when it has none). Two Apple
-// events per process: the titles are read as one list.
-const std::string& windowTitlesScript() {
-  static const std::string script = listingScript({
-      "                set procID to unix id of proc",
-      "                set windowNames to name of every window of proc",
-      "                repeat with i from 1 to length of windowNames",
-      "                    set t to item i of windowNames",
-      "                    if t is missing value then set t to \"\"",
-      "                    set output to output & procID & \"||\" & t & linefeed",
+      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
       "                end repeat",
   });
   return script;
@@ -216,49 +209,149 @@ std::optional<std::int32_t> runningPID(const AppInfo& app, const std::vector<App
   return std::nullopt;
 }
 
-// After the settle delay, an application started by this restore may not have
-// drawn its windows yet: look again once a second until each shows as many as
-// were saved, or shows some and no more than at the last look, or the bound
-// is reached. Returns the last look's titles.
-TitlesByPID waitForWindows(const std::vector<AppInfo>& apps, const std::set<std::string>& started,
-                           const Shell::CancelCheck& shouldCancel) {
-  auto& clock = platform::Clock::shared();
-  const double start = clock.now();
-  std::map<std::size_t, std::size_t> lastCounts;
-  for (;;) {
-    TitlesByPID shown = getWindowTitlesByPID();
-    if (!windowsAccessible()) return shown;  // nothing would ever show up
-    const auto running = getRunning();
-    bool ready = true;
-    for (std::size_t i = 0; i < apps.size(); ++i) {
-      if (apps[i].windows.empty() || !started.count(apps[i].name)) continue;
-      auto pid = runningPID(apps[i], running);
-      if (!pid) continue;
-      auto it = shown.find(*pid);
-      std::size_t count = it == shown.end() ? 0 : it->second.size();
-      auto last = lastCounts.find(i);
-      bool settled = count >= apps[i].windows.size() || (count > 0 && last != lastCounts.end() && last->second == count);
-      lastCounts[i] = count;
-      ready = ready && settled;
-    }
-    if (ready || clock.now() - start >= windowWaitLimit) return shown;
-    if (!sleepInSlices(windowLookInterval, shouldCancel)) return shown;
-  }
+// The windows System Events shows of the given processes only, looked up by
+// pid: four Apple events per process, whatever its number of windows; a
+// process that does not answer in time is reported as the listing reports it.
+std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
+  std::string list;
+  for (auto pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
+  return "set procIDs to {" + list + "}\n" + Text::joinedLines({
+      "tell application \"System Events\"",
+      "    set output to \"\"",
+      "    repeat with n from 1 to length of procIDs",
+      "        set procID to item n of procIDs",
+      "        try",
+      "            with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
+      "                set proc to first process whose unix id is procID",
+      "                set windowPositions to position of every window of proc",
+      "                set windowSizes to size of every window of proc",
+      "                set windowNames to {}",
+      "                try",
+      "                    set windowNames to name of every window of proc",
+      "                end try",
+      "                repeat with i from 1 to length of windowPositions",
+      "                    set p to item i of windowPositions",
+      "                    set s to item i of windowSizes",
+      "                    set t to \"\"",
+      "                    try",
+      "                        set t to item i of windowNames",
+      "                        if t is missing value then set t to \"\"",
+      "                    end try",
+      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
+      "                end repeat",
+      "            end timeout",
+      "        on error errorText number errorNumber",
+      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
+          "\" & procID & linefeed",
+      "        end try",
+      "    end repeat",
+      "    return output",
+      "end tell",
+  });
 }
 
-std::vector<WindowMismatch> placeWindows(const std::vector<AppInfo>& apps, const TitlesByPID& shown,
-                                         const Shell::CancelCheck& shouldCancel) {
-  std::vector<WindowMismatch> mismatches;
-  const auto running = getRunning();
-  for (const auto& app : apps) {
-    if (cancelled(shouldCancel)) break;
-    std::vector<int> targets;
-    if (auto pid = runningPID(app, running); pid && shown.count(*pid))
-      targets = matchWindows(app.windowTitles, shown.at(*pid));
-    auto missed = placeWindowsOf(app, targets, windowScriptTimeout, shouldCancel);
-    mismatches.insert(mismatches.end(), missed.begin(), missed.end());
+// One profile application whose windows are placed, with its process once known.
+struct Placement {
+  Placement(const AppInfo* app_, std::optional<std::int32_t> pid_, bool started_)
+      : app(app_), pid(pid_), started(started_) {}
+  const AppInfo* app;
+  std::optional<std::int32_t> pid;
+  bool started;
+  // Number of windows seen at the last look, and since when.
+  std::optional<std::size_t> lastCount;
+  double countSince = 0;
+  bool ready = false;
+};
+
+// The shown window each saved window of `app` goes to (from 1; 0: none).
+std::vector<int> targetsFor(const AppInfo& app, const ShownWindows* shown) {
+  if (!shown) return {};
+  // Without a title for every saved window they go to the shown ones in order.
+  std::vector<std::string> titles = app.windowTitles;
+  if (titles.size() != app.windows.size()) titles.assign(app.windows.size(), "");
+  return matchWindows(titles, shown->titles);
+}
+
+// Whether every saved window that has a shown window to go to is already at its frame.
+bool windowsInPlace(const AppInfo& app, const ShownWindows& shown) {
+  const auto targets = targetsFor(app, &shown);
+  bool any = false;
+  for (std::size_t i = 0; i < app.windows.size() && i < targets.size(); ++i) {
+    if (targets[i] < 1) continue;
+    any = true;
+    if (shown.frames[static_cast<std::size_t>(targets[i] - 1)] != app.windows[i]) return false;
   }
-  return mismatches;
+  return any;
+}
+
+// Waits until each started app shows its windows: as many as were saved, or
+// some whose number has held for a moment; at most the apps' window limit.
+// Looks every poll interval at the pending apps alone. Returns the last look
+// at every app to place (absent for an app System Events did not answer for).
+ShownByPID awaitWindows(std::vector<Placement>& placements, double limit, const Shell::CancelCheck& shouldCancel) {
+  const TimeLimits& limits = timeLimits();
+  auto& clock = platform::Clock::shared();
+  const double deadline = clock.now() + limit;
+  std::vector<std::int32_t> all;
+  for (const auto& placement : placements)
+    if (placement.pid) all.push_back(*placement.pid);
+  auto look = readShownWindows(all);
+  if (!look) return {};
+  ShownByPID shown = std::move(*look);
+  // Without the permission nothing would ever show up.
+  const bool waitable = windowsAccessible();
+  const double start = clock.now();
+  for (;;) {
+    const double now = clock.now();
+    bool allReady = true;
+    for (auto& placement : placements) {
+      if (placement.ready) continue;
+      if (!placement.started || !waitable) {
+        placement.ready = true;
+        continue;
+      }
+      if (!placement.pid) {
+        // Started, but not among the running apps (yet): looked for a while.
+        placement.ready = now - start >= std::min(limit, limits.appListed);
+        allReady = allReady && placement.ready;
+        continue;
+      }
+      auto it = shown.find(*placement.pid);
+      const std::size_t count = it == shown.end() ? 0 : it->second.frames.size();
+      if (count != placement.lastCount) {
+        placement.lastCount = count;
+        placement.countSince = now;
+      }
+      placement.ready = count >= placement.app->windows.size() ||
+                        (count > 0 && now - placement.countSince >= limits.windowsSteady);
+      allReady = allReady && placement.ready;
+    }
+    if (allReady || clock.now() >= deadline) return shown;
+    if (cancelled(shouldCancel)) return shown;
+    clock.sleep(limits.pollInterval);
+
+    // A started app the workspace did not list yet may be there now.
+    std::vector<AppInfo> running;
+    bool listed = false;
+    std::vector<std::int32_t> pending;
+    for (auto& placement : placements) {
+      if (placement.ready) continue;
+      if (!placement.pid) {
+        if (!listed) running = getRunning(), listed = true;
+        placement.pid = runningPID(*placement.app, running);
+      }
+      if (placement.pid) pending.push_back(*placement.pid);
+    }
+    if (pending.empty()) continue;
+    auto again = readShownWindows(pending);
+    if (!again) return shown;
+    for (auto pid : pending) {
+      auto it = again->find(pid);
+      if (it == again->end()) shown.erase(pid);
+      else shown[pid] = std::move(it->second);
+    }
+  }
 }
 
 // The window number the i-th saved window goes to; 0 when it is left out.
@@ -275,6 +368,69 @@ JSON frameJSON(const IntDict& frame) {
   JSON object = JSON::object();
   for (const char* key : {"x", "y", "w", "h"}) object[key] = frameValue(frame, key);
   return object;
+}
+
+// Places the windows of the apps that are not where the profile has them,
+// then reads them back and places those again that were moved meanwhile (an
+// app restoring its last frame), until they stay or the placings run out.
+// Apps whose windows already are at their frames are left alone. Returns
+// how many apps were left alone; `mismatches` gets the windows whose frame,
+// read back after an app's last placing, is not the profile's.
+int placeAndVerify(const std::vector<Placement>& placements, const ShownByPID& shown,
+                   const Shell::CancelCheck& shouldCancel, std::vector<WindowMismatch>* mismatches = nullptr) {
+  const TimeLimits& limits = timeLimits();
+  int untouched = 0;
+  std::map<const AppInfo*, std::vector<WindowMismatch>> lastMissed;
+  // Hands the windows that missed, each app's from its last placing, to the caller.
+  auto finish = [&] {
+    if (mismatches)
+      for (auto& [app, missed] : lastMissed) mismatches->insert(mismatches->end(), missed.begin(), missed.end());
+    return untouched;
+  };
+  std::vector<const Placement*> pending;
+  for (const auto& placement : placements) {
+    const ShownWindows* windows = nullptr;
+    if (placement.pid) {
+      auto it = shown.find(*placement.pid);
+      if (it != shown.end()) windows = &it->second;
+    }
+    if (windows && windowsInPlace(*placement.app, *windows)) {
+      ++untouched;
+      continue;
+    }
+    if (cancelled(shouldCancel)) return finish();
+    lastMissed[placement.app] =
+        placeWindowsOf(*placement.app, targetsFor(*placement.app, windows), windowScriptTimeout, shouldCancel);
+    if (placement.pid && windows) pending.push_back(&placement);
+  }
+
+  ShownByPID before = shown;
+  for (int run = 1; run < windowPlacementRuns && !pending.empty(); ++run) {
+    std::vector<std::int32_t> pids;
+    for (const auto* placement : pending) pids.push_back(*placement->pid);
+    auto after = readShownWindows(pids);
+    if (!after) return finish();
+    std::vector<const Placement*> moved;
+    for (const auto* placement : pending) {
+      auto it = after->find(*placement->pid);
+      if (it == after->end() || windowsInPlace(*placement->app, it->second)) continue;
+      // The same frames as before this placing: the system keeps them so (a
+      // minimum size, the screen's bounds), and placing again changes nothing.
+      auto earlier = before.find(*placement->pid);
+      if (run > 1 && earlier != before.end() && earlier->second.frames == it->second.frames) continue;
+      moved.push_back(placement);
+    }
+    if (moved.empty()) return finish();
+    if (run > 1 && !sleepInSlices(limits.placementGap, shouldCancel)) return finish();
+    for (const auto* placement : moved) {
+      const auto& windows = (*after)[*placement->pid];
+      lastMissed[placement->app] =
+        placeWindowsOf(*placement->app, targetsFor(*placement->app, &windows), windowScriptTimeout, shouldCancel);
+    }
+    before = std::move(*after);
+    pending = std::move(moved);
+  }
+  return finish();
 }
 
 }  // namespace
@@ -300,21 +456,28 @@ std::vector<AppInfo> getRunning() {
 }
 
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions) {
+  return capture(exclusions, std::nullopt, false);
+}
+
+std::vector<AppInfo> capture(const std::set<std::string>& exclusions, const std::optional<ShownByPID>& listing,
+                             bool listed) {
   std::vector<AppInfo> apps;
   for (auto& app : getRunning())
     if (!exclusions.count(app.name)) apps.push_back(std::move(app));
   if (apps.empty()) return apps;
 
-  WindowsByPID windows = getWindowsByPID();
-  if (windows.empty()) return apps;
-  const TitlesByPID titles = getWindowTitlesByPID();
+  const std::optional<ShownByPID> read = listed ? std::nullopt : readWindowListing();
+  const std::optional<ShownByPID>& shown = listed ? listing : read;
+  if (!shown || shown->empty()) return apps;
   for (auto& app : apps) {
     if (!app.pid) continue;
-    auto it = windows.find(*app.pid);
-    if (it != windows.end()) app.windows = it->second;
-    // Titles count only when both listings saw the same windows.
-    auto named = titles.find(*app.pid);
-    if (named != titles.end() && named->second.size() == app.windows.size()) app.windowTitles = named->second;
+    auto it = shown->find(*app.pid);
+    if (it == shown->end()) continue;
+    app.windows = it->second.frames;
+    // Titles that are all empty tell nothing to match windows by.
+    const auto& titles = it->second.titles;
+    if (std::any_of(titles.begin(), titles.end(), [](const std::string& title) { return !title.empty(); }))
+      app.windowTitles = titles;
   }
   return apps;
 }
@@ -326,20 +489,31 @@ const std::string& accessibilitySettingsURL() {
   return url;
 }
 
-std::optional<WindowsByPID> readWindowsByPID() {
+std::optional<ShownByPID> readWindowListing() {
   auto output = Shell::runAppleScript(windowListingScript(), scriptTimeout);
   if (!output) return std::nullopt;
   noteUnanswered(*output);
-  return parseWindowLines(*output);
+  return parseShownWindowLines(*output);
+}
+
+WindowsByPID framesOf(const ShownByPID& shown) {
+  WindowsByPID frames;
+  for (const auto& [pid, windows] : shown) frames[pid] = windows.frames;
+  return frames;
+}
+
+std::optional<WindowsByPID> readWindowsByPID() {
+  auto listing = readWindowListing();
+  if (!listing) return std::nullopt;
+  return framesOf(*listing);
 }
 
 WindowsByPID getWindowsByPID() { return readWindowsByPID().value_or(WindowsByPID{}); }
 
 TitlesByPID getWindowTitlesByPID() {
-  auto output = Shell::runAppleScript(windowTitlesScript(), scriptTimeout);
-  if (!output) return {};
-  noteUnanswered(*output);
-  return parseTitleLines(*output);
+  TitlesByPID titles;
+  for (const auto& [pid, windows] : readWindowListing().value_or(ShownByPID{})) titles[pid] = windows.titles;
+  return titles;
 }
 
 TitlesByPID parseTitleLines(const std::string& output) {
@@ -386,6 +560,34 @@ WindowsByPID parseWindowLines(const std::string& output) {
   return result;
 }
 
+ShownByPID parseShownWindowLines(const std::string& output) {
+  ShownByPID result;
+  for (const auto& line : Text::nonEmptyLines(output)) {
+    // The title comes last and may hold "||" itself.
+    std::size_t at = 0;
+    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+      at = line.find("||", at);
+      if (at != std::string::npos) at += 2;
+    }
+    // Without a fifth separator the line has no title.
+    const std::string_view frame = at == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, at - 2);
+    auto parsed = parseWindowLine(frame);
+    if (!parsed) continue;
+    auto& windows = result[parsed->first];
+    windows.frames.push_back(std::move(parsed->second));
+    windows.titles.push_back(at == std::string::npos ? std::string() : line.substr(at));
+  }
+  return result;
+}
+
+std::optional<ShownByPID> readShownWindows(const std::vector<std::int32_t>& pids) {
+  if (pids.empty()) return ShownByPID{};
+  auto output = Shell::runAppleScript(shownWindowsScript(pids), scriptTimeout);
+  if (!output) return std::nullopt;
+  noteUnanswered(*output);
+  return parseShownWindowLines(*output);
+}
+
 int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel,
            std::vector<WindowMismatch>* windowMismatches) {
   // A hand-edited delay must not hold the restore queue for ever.
@@ -394,34 +596,57 @@ int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::C
   for (const auto& app : getRunning()) runningNames.insert(app.name);
 
   std::vector<std::string> namesToShow;
-  std::set<std::string> startedNames;
+  std::set<const AppInfo*> startedApps;
   int started = 0;
-  for (const auto& app : apps) {
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    const AppInfo& app = apps[i];
     if (cancelled(shouldCancel)) return started;
     bool alreadyRunning = runningNames.count(app.name) > 0;
     if (alreadyRunning) namesToShow.push_back(app.name);
     if (openApp(app, shouldCancel) && !alreadyRunning) {
       ++started;
-      startedNames.insert(app.name);
-      if (!sleepInSlices(staggerDelay, shouldCancel)) return started;
+      startedApps.insert(&app);
+      // The stagger lies between launches: none after the last app to start.
+      bool anotherLaunch = std::any_of(apps.begin() + static_cast<std::ptrdiff_t>(i) + 1, apps.end(),
+                                       [&](const AppInfo& later) { return !runningNames.count(later.name); });
+      if (anotherLaunch && !sleepInSlices(staggerDelay, shouldCancel)) return started;
     }
   }
   if (!namesToShow.empty()) setVisible(namesToShow, true);
 
-  bool anyWindows = false;
-  for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
-  if (anyWindows) {
-    if (!sleepInSlices(windowSettleDelay, shouldCancel)) return started;
-    auto mismatches = placeWindows(apps, waitForWindows(apps, startedNames, shouldCancel), shouldCancel);
-    if (windowMismatches) *windowMismatches = std::move(mismatches);
-  }
+  std::vector<Placement> placements;
+  const auto running = getRunning();
+  for (const auto& app : apps)
+    if (!app.windows.empty()) placements.emplace_back(&app, runningPID(app, running), startedApps.count(&app) > 0);
+  if (placements.empty() || cancelled(shouldCancel)) return started;
+  const ShownByPID shown = awaitWindows(placements, timeLimits().appWindows, shouldCancel);
+  if (cancelled(shouldCancel)) return started;
+  const int untouched = placeAndVerify(placements, shown, shouldCancel, windowMismatches);
+  if (untouched > 0) SwitchLog::count("apps_in_place", untouched);
   return started;
 }
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel) {
-  bool anyWindows = false;
-  for (const auto& app : apps) anyWindows = anyWindows || !app.windows.empty();
-  placeWindows(apps, anyWindows ? getWindowTitlesByPID() : TitlesByPID{}, shouldCancel);
+  std::vector<Placement> placements;
+  const auto running = getRunning();
+  std::vector<std::int32_t> pids;
+  for (const auto& app : apps) {
+    if (app.windows.empty()) continue;
+    placements.emplace_back(&app, runningPID(app, running), false);
+    if (placements.back().pid) pids.push_back(*placements.back().pid);
+  }
+  if (placements.empty()) return;
+  placeAndVerify(placements, readShownWindows(pids).value_or(ShownByPID{}), shouldCancel);
+}
+
+bool placeWindowsWhenShown(const AppInfo& app, std::optional<std::int32_t> pid, double limit,
+                           const Shell::CancelCheck& shouldCancel) {
+  if (app.windows.empty()) return false;
+  std::vector<Placement> placements;
+  placements.emplace_back(&app, pid, limit > 0);
+  const ShownByPID shown = awaitWindows(placements, limit, shouldCancel);
+  if (cancelled(shouldCancel)) return false;
+  return placeAndVerify(placements, shown, shouldCancel) > 0;
 }
 
 std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::vector<int>& targets) {

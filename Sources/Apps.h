@@ -30,6 +30,14 @@ using WindowsByPID = std::map<std::int32_t, std::vector<IntDict>>;
 // Process identifier -> its windows' titles, in the same order.
 using TitlesByPID = std::map<std::int32_t, std::vector<std::string>>;
 
+// What System Events shows of one process: its windows' frames and titles, in its order.
+struct ShownWindows {
+  std::vector<IntDict> frames;
+  std::vector<std::string> titles;
+  bool operator==(const ShownWindows&) const = default;
+};
+using ShownByPID = std::map<std::int32_t, ShownWindows>;
+
 // Never listed, hidden or quit.
 const std::set<std::string>& appBlacklistBundles();
 const std::set<std::string>& appBlacklistNames();
@@ -38,8 +46,12 @@ const std::set<std::string>& appBlacklistNames();
 // without windows and with their pid.
 std::vector<AppInfo> getRunning();
 
-// getRunning minus the excluded names, with their windows.
+// getRunning minus the excluded names, with their windows (one window listing).
 std::vector<AppInfo> capture(const std::set<std::string>& exclusions);
+// The same with a listing already read (`listed`; absent when it failed), so
+// that a save lists the windows once for the apps and the browsers.
+std::vector<AppInfo> capture(const std::set<std::string>& exclusions, const std::optional<ShownByPID>& listing,
+                             bool listed = true);
 
 // Whether System Events may read and move other applications' windows: it
 // needs this app's accessibility permission, and without it the scripts'
@@ -48,10 +60,22 @@ bool windowsAccessible();
 // The System Settings pane where the user grants that permission.
 const std::string& accessibilitySettingsURL();
 
+// Runs the window-listing script: every window of every process with its
+// frame and title; absent when the script fails.
+std::optional<ShownByPID> readWindowListing();
+WindowsByPID framesOf(const ShownByPID& shown);
+
 // Runs the window-listing script; empty when it fails.
 WindowsByPID getWindowsByPID();
 // As getWindowsByPID, but absent when the script fails.
 std::optional<WindowsByPID> readWindowsByPID();
+
+// The windows of these processes alone, asked by pid in one script; absent
+// when the script fails. A process that is gone has no entry.
+std::optional<ShownByPID> readShownWindows(const std::vector<std::int32_t>& pids);
+// Lines "pid||x||y||w||h||title" (the title may hold "||"; without it the
+// title is ""); unreadable lines are skipped.
+ShownByPID parseShownWindowLines(const std::string& output);
 
 // Lines "pid||x||y||w||h"; unreadable lines are skipped.
 WindowsByPID parseWindowLines(const std::string& output);
@@ -78,12 +102,22 @@ struct WindowMismatch {
   bool operator==(const WindowMismatch&) const = default;
 };
 
-// Opens the applications that do not run, shows those that do, then places
-// their windows; returns how many were started.
+// Opens the applications that do not run (the stagger between two launches),
+// shows those that do, waits until the started ones show their windows (at
+// most the time limit), then places the windows that are not at their frames
+// and places again those moved meanwhile; returns how many were started.
+// `windowMismatches`, if given, receives the windows that ended up elsewhere.
 int launch(const std::vector<AppInfo>& apps, double staggerDelay, const Shell::CancelCheck& shouldCancel = {},
            std::vector<WindowMismatch>* windowMismatches = nullptr);
 
 void restoreWindows(const std::vector<AppInfo>& apps, const Shell::CancelCheck& shouldCancel = {});
+
+// Places `app`'s windows on the process `pid` as `launch` does, once it shows
+// them (waiting at most `limit` seconds; 0: as they are now). Without a pid
+// the process is looked for among the running apps meanwhile. True when the
+// windows already were at their frames and nothing was placed.
+bool placeWindowsWhenShown(const AppInfo& app, std::optional<std::int32_t> pid, double limit,
+                           const Shell::CancelCheck& shouldCancel = {});
 
 // The System Events script that places `app`'s windows, the i-th saved one on
 // window `targets[i]` (by default window i; 0 leaves it out); none without

@@ -9,6 +9,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace BrowserTabs {
 
@@ -42,14 +43,8 @@ constexpr double tabScriptTimeout = 30;
 // No address: validURLs drops it.
 constexpr const char* privateWindowLine = "#private-window";
 constexpr double quitScriptTimeout = 2;
-constexpr double quitWaitTimeout = 15;
 constexpr double openTimeout = 20;
 constexpr double windowScriptTimeout = 5;
-// A restarted browser needs a moment before its windows can be placed, and
-// keeps moving them while it restores its session, hence the repeats.
-constexpr double windowPlacementDelay = 2;
-constexpr int windowPlacementRuns = 3;
-constexpr double windowPlacementGap = 0.5;
 
 // A hung browser costs each of its events the timeout, not the runner's limit.
 constexpr int tabEventTimeout = 5;
@@ -225,7 +220,7 @@ bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout, con
     for (auto pid : pids) allEnded = allEnded && workspace.isTerminated(pid);
     if (allEnded) return true;
     if (shouldCancel && shouldCancel()) return false;
-    clock.sleep(0.1);
+    clock.sleep(timeLimits().pollInterval);
   } while (clock.now() < deadline);
   return false;
 }
@@ -243,7 +238,7 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
     for (auto pid : pids)
       if (!workspace.isTerminated(pid)) workspace.terminate(pid);
   }
-  if (waitUntilStopped(pids, quitWaitTimeout, shouldCancel)) return {true, std::nullopt};
+  if (waitUntilStopped(pids, timeLimits().browserQuit, shouldCancel)) return {true, std::nullopt};
   return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
                            browser.name + ": quit did not complete within 15 seconds")};
 }
@@ -259,14 +254,21 @@ std::string closeRestoredWindowsScript(const std::string& browserName) {
 end tell)";
 }
 
-void placeWindows(const Browser& browser, const std::vector<IntDict>& windows, const Shell::CancelCheck& shouldCancel) {
-  if (!Apps::sleepInSlices(windowPlacementDelay, shouldCancel)) return;
-  auto script = Apps::windowRestoreScript({browser.name, browser.bundleID, "", windows, std::nullopt});
-  if (!script) return;
-  for (int run = 0; run < windowPlacementRuns; ++run) {
-    if (run > 0 && !Apps::sleepInSlices(windowPlacementGap, shouldCancel)) return;
-    Shell::runAppleScript(*script, windowScriptTimeout, shouldCancel);
-  }
+// The running process of a browser, if one has not ended.
+std::optional<std::int32_t> browserPID(const Browser& browser) {
+  auto& workspace = platform::Workspace::shared();
+  for (const auto& app : workspace.runningApplications())
+    if (app.bundleIdentifier == browser.bundleID && !workspace.isTerminated(app.processIdentifier))
+      return app.processIdentifier;
+  return std::nullopt;
+}
+
+// Whether the running browser already shows exactly these addresses, in this
+// order, window by window, as a save would read them. Asked with a short
+// limit: a browser too busy to answer is quit and started as before.
+bool showsTabs(const Browser& browser, const std::vector<std::string>& urls) {
+  auto output = Shell::runAppleScript(tabScript(browser.name), windowScriptTimeout);
+  return output && validURLs(Text::nonEmptyLines(*output)) == urls;
 }
 
 }  // namespace
@@ -418,6 +420,20 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
     auto urls = validURLs(entry->second);
     if (urls.empty()) continue;
 
+    auto frames = windowPositions.find(browser.bundleID);
+    const bool placeFrames = frames != windowPositions.end() && !frames->second.empty();
+    const Apps::AppInfo windowsApp{browser.name, browser.bundleID, "", placeFrames ? frames->second : std::vector<IntDict>{},
+                                   std::nullopt};
+
+    // A browser that already shows the profile's tabs keeps running; only
+    // its windows are put where the profile has them.
+    if (auto pid = browserPID(browser); pid && showsTabs(browser, urls)) {
+      outcome.restoredTabs += static_cast<int>(urls.size());
+      ++outcome.unchanged;
+      if (placeFrames) Apps::placeWindowsWhenShown(windowsApp, *pid, 0, shouldCancel);
+      continue;
+    }
+
     auto stopped = stop(browser, shouldCancel);
     if (!stopped.stopped) {
       outcome.failures.push_back(stopped.message.value_or(browser.name));
@@ -430,10 +446,11 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
       continue;
     }
     outcome.restoredTabs += static_cast<int>(urls.size());
+    // Waits for the launch: the browser answers once it has started.
     Shell::runAppleScript(closeRestoredWindowsScript(browser.name), windowScriptTimeout, shouldCancel);
 
-    auto frames = windowPositions.find(browser.bundleID);
-    if (frames != windowPositions.end() && !frames->second.empty()) placeWindows(browser, frames->second, shouldCancel);
+    if (!placeFrames) continue;
+    Apps::placeWindowsWhenShown(windowsApp, browserPID(browser), timeLimits().browserWindows, shouldCancel);
   }
   return outcome;
 }

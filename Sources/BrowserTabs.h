@@ -26,6 +26,7 @@ using Selection = std::optional<std::set<std::string>>;
 struct RestoreOutcome {
   int restoredTabs = 0;               // addresses handed to browsers that started
   std::vector<std::string> failures;  // one text per browser that failed
+  int unchanged = 0;                  // browsers that already showed their tabs and kept running
   bool operator==(const RestoreOutcome&) const = default;
 };
 

@@ -20,6 +20,7 @@
 #include "Platform/Workspace.h"
 #include "SwitchLog.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace DesktopIcons {
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr double scriptTimeout = 30;
 constexpr double killallTimeout = 5;
-// Gives the Finder time to finish rearranging before the next pass.
-constexpr double retryPause = 0.6;
 
 std::string desktopPath() { return platform::FileSystem::shared().homeDirectory() + "/Desktop"; }
 
@@ -121,24 +120,42 @@ const char* const getPositionsScript =
     "end tell";
 
 // The Finder finds the item by its name (ignoring case, as `is` does); an item
-// it cannot find or move counts as failed.
+// it cannot find or move counts as failed. The names and places of all items
+// come first, in two events, so an icon already at its place costs no event
+// and is not moved: the third count says how many were.
 const char* const applyPositionsBody =
     "\nset successCount to 0"
     "\nset failedCount to 0"
+    "\nset inPlaceCount to 0"
     "\ntell application \"Finder\""
+    "\n    set itemNames to name of every item of desktop"
+    "\n    set itemPositions to desktop position of every item of desktop"
     "\n    repeat with t in targets"
     "\n        set tName to item 1 of t"
     "\n        set tX to item 2 of t"
     "\n        set tY to item 3 of t"
+    "\n        set current to missing value"
+    "\n        if (length of itemNames) is (length of itemPositions) then"
+    "\n            repeat with i from 1 to length of itemNames"
+    "\n                if (item i of itemNames as text) is tName then"
+    "\n                    set current to item i of itemPositions"
+    "\n                    exit repeat"
+    "\n                end if"
+    "\n            end repeat"
+    "\n        end if"
     "\n        try"
-    "\n            set desktop position of item tName of desktop to {tX, tY}"
+    "\n            if current is {tX, tY} then"
+    "\n                set inPlaceCount to inPlaceCount + 1"
+    "\n            else"
+    "\n                set desktop position of item tName of desktop to {tX, tY}"
+    "\n            end if"
     "\n            set successCount to successCount + 1"
     "\n        on error"
     "\n            set failedCount to failedCount + 1"
     "\n        end try"
     "\n    end repeat"
     "\nend tell"
-    "\nreturn (successCount as text) & \"|\" & (failedCount as text)";
+    "\nreturn (successCount as text) & \"|\" & (failedCount as text) & \"|\" & (inPlaceCount as text)";
 
 std::optional<std::pair<std::string, Position>> parsePositionLine(std::string_view line) {
   auto fields = Text::split(line, "||");
@@ -164,15 +181,23 @@ double positionsTimeout(std::size_t entries) {
   return std::clamp(0.1 * static_cast<double>(entries) + 5.0, 10.0, 30.0);
 }
 
-Counts applyPositionsOnce(const PositionMap& targets, const Shell::CancelCheck& shouldCancel) {
+// One placing pass; `inPlace` (when given) gets how many icons were already
+// where they belong and were not moved, or -1 when that is not known.
+Counts applyPositionsOnce(const PositionMap& targets, const Shell::CancelCheck& shouldCancel, int* inPlace = nullptr) {
   const Counts nonePlaced{0, static_cast<int>(targets.size())};
+  if (inPlace) *inPlace = -1;
   auto output = Shell::runAppleScript(positionsScript(targets), positionsTimeout(targets.size()), shouldCancel);
   if (!output) return nonePlaced;
   auto fields = Text::split(*output, "|");
-  if (fields.size() != 2) return nonePlaced;
+  if (fields.size() != 2 && fields.size() != 3) return nonePlaced;
   auto success = Text::decimalInteger<int>(fields[0]);
   auto failed = Text::decimalInteger<int>(fields[1]);
   if (!success || !failed) return nonePlaced;
+  if (fields.size() == 3) {
+    auto unmoved = Text::decimalInteger<int>(fields[2]);
+    if (!unmoved) return nonePlaced;
+    if (inPlace) *inPlace = *unmoved;
+  }
   return {*success, *failed};
 }
 
@@ -294,11 +319,13 @@ std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   if (reason == EPERM || names) noteDesktopListing(folder, reason == EPERM);
   if (!names) return std::nullopt;
 
+  std::erase_if(*names, [](const std::string& name) { return name.starts_with("."); });
+  // One look at the attributes of all entries.
+  const auto hidden = files.hiddenFlags(folder, *names);
   std::vector<std::pair<std::string, DesktopItem>> keyed;
-  for (auto& name : *names) {
-    if (name.starts_with(".")) continue;
-    bool hidden = files.isHidden(folder + "/" + name).value_or(false);
-    keyed.push_back({composedForm(name), DesktopItem{std::move(name), hidden}});
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    std::string& name = (*names)[i];
+    keyed.push_back({composedForm(name), DesktopItem{std::move(name), i < hidden.size() && hidden[i].value_or(false)}});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -333,8 +360,14 @@ PositionMap getPositions() { return readPositions().value_or(PositionMap{}); }
 
 Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& shouldCancel) {
   if (desired.empty()) return {};
-  const Counts firstPass = applyPositionsOnce(desired, shouldCancel);
+  int inPlace = -1;
+  const Counts firstPass = applyPositionsOnce(desired, shouldCancel, &inPlace);
   if (firstPass.success <= 0) return firstPass;
+  // Nothing was moved: there is nothing to redraw or to check.
+  if (inPlace == firstPass.success) {
+    SwitchLog::count("icons_in_place", inPlace);
+    return firstPass;
+  }
 
   refreshFinderDesktop();
   PositionMap actual = getPositions();
@@ -345,7 +378,8 @@ Counts setPositions(const PositionMap& desired, const Shell::CancelCheck& should
   // Two more passes for what the Finder moved back or ignored.
   for (int retry = 0; retry < 2; ++retry) {
     if (shouldCancel && shouldCancel()) break;
-    platform::Clock::shared().sleep(retryPause);
+    // Gives the Finder time to finish rearranging before the next pass.
+    platform::Clock::shared().sleep(timeLimits().iconRetryPause);
     applyPositionsOnce(mismatched, shouldCancel);
     refreshFinderDesktop();
     if (retry == 1) break;

@@ -263,6 +263,7 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
     auto windows = browserWindows(document, apps, tabs, selection);
     generalApps = appsForGeneralLaunch(apps, tabs);
     auto outcome = BrowserTabs::restore(tabs, windows, shouldCancel);
+    if (outcome.unchanged > 0) SwitchLog::count("browsers_unchanged", outcome.unchanged);
     if (!outcome.failures.empty()) warnings.push_back(browserWarning(outcome.failures));
     anyDone |= outcome.restoredTabs > 0;
     anyFailed |= !outcome.failures.empty();

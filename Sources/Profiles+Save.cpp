@@ -102,17 +102,27 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
       options.includedApps ? chosenBundleIDs(*options.includedApps) : std::set<std::string>{};
   const BrowserTabs::Selection selection = BrowserTabs::selectedBrowsers(options.includedApps, bundleIDs);
 
+  // One window listing for the browsers' frames and the apps' windows.
+  std::optional<std::optional<Apps::ShownByPID>> listing;
+  auto windowListing = [&]() -> const std::optional<Apps::ShownByPID>& {
+    if (!listing) listing = Apps::readWindowListing();
+    return *listing;
+  };
+
   BrowserTabs::TabsMap tabs;
   BrowserTabs::WindowFramesMap windows;
   if (options.withBrowserTabs) {
     tabs = BrowserTabs::capture(selection);
-    windows = BrowserTabs::captureWindowPositions(selection);
+    windows = BrowserTabs::windowPositions(Apps::framesOf(windowListing().value_or(Apps::ShownByPID{})), selection);
   }
 
   const JSON layout = layoutArray(displayLayout);
   const JSON systemState = SystemState::capture(options.systemStateKeys);
-  const std::vector<Apps::AppInfo> apps =
-      options.withApps ? Apps::capture(captureExclusions(options, appExclusions)) : std::vector<Apps::AppInfo>{};
+  std::vector<Apps::AppInfo> apps;
+  if (options.withApps) {
+    const auto exclusions = captureExclusions(options, appExclusions);
+    apps = listing ? Apps::capture(exclusions, *listing) : Apps::capture(exclusions);
+  }
 
   // On an overwrite a part whose capture failed keeps what the profile stored.
   const JSON noDocument = JSON::object();

@@ -18,6 +18,7 @@
 #include "Platform/Programs.h"
 #include "Platform/Workspace.h"
 #include "Text.h"
+#include "TimeLimits.h"
 
 namespace Shell {
 
@@ -158,7 +159,7 @@ Wait waitForChild(platform::ChildProcess& child, double timeout, const CancelChe
 
 void stop(platform::ChildProcess& child) {
   child.signal(SIGTERM);
-  if (child.waitForEnd(2.0)) return;
+  if (child.waitForEnd(timeLimits().terminationGrace)) return;
   child.signal(SIGKILL);
   child.waitForEnd(1.0);
 }
@@ -186,7 +187,7 @@ Result runProcess(const std::string& executable, const std::vector<std::string>&
     if (stopped) stop(*child);
     const std::int32_t status = child->reap();
 
-    if (!readers.wait(2.0)) {
+    if (!readers.wait(timeLimits().outputGrace)) {
       readers.closeReadEnds();
       readers.wait(1.0);
     }
@@ -305,8 +306,8 @@ bool restartSystemProcess(const std::string& name, const std::string& bundleID, 
     return false;
   };
   auto& clock = platform::Clock::shared();
-  const double until = clock.now() + comeBack;
-  while (!runs() && clock.now() < until) clock.sleep(0.1);
+  const double until = clock.now() + (comeBack < 0 ? timeLimits().systemProcessReturn : comeBack);
+  while (!runs() && clock.now() < until) clock.sleep(timeLimits().pollInterval);
   return true;
 }
 

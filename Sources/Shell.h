@@ -78,8 +78,10 @@ class RunObservation {
 using CancelCheck = std::function<bool()>;
 
 // Blocks until the child ends or is stopped: `shouldCancel` and the time limit
-// are checked every 0.1 s, a stopped child gets SIGTERM and 2 s later SIGKILL,
-// and output still held open by the child's own children is given up after 3 s.
+// are checked every 0.1 s, a stopped child gets SIGTERM and, after the
+// termination grace of TimeLimits (2 s), SIGKILL, and output still held open
+// by the child's own children is given up after the output grace (2 s) and
+// one second more.
 Result run(const std::string& executable, const std::vector<std::string>& arguments, double timeout,
            const CancelCheck& shouldCancel = {});
 
@@ -88,11 +90,12 @@ std::optional<std::string> runAppleScript(const std::string& script, double time
                                           const CancelCheck& shouldCancel = {});
 
 // killall NAME for a process launchd brings back (the Finder, the Dock), then
-// waits up to `comeBack` seconds, looking every 0.1 s, until one with
+// waits up to `comeBack` seconds (by default the limit in force), looking
+// every poll interval, until one with
 // `bundleID` runs again, so that what follows can talk to it. True when
 // killall ended it.
 bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout,
-                          double comeBack = 10);
+                          double comeBack = -1);
 
 // Doubles every backslash, then puts a backslash before every double quote, so
 // that a name or path can stand inside an AppleScript string literal.

@@ -25,6 +25,7 @@
 #include "Platform/Qt/QtPlatform.h"
 #include "Platform/Sim/MacState.h"
 #include "Platform/Sim/SimServices.h"
+#include "TimeLimits.h"
 #endif
 
 namespace {
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   platform::StderrLog log;
   platform::ScopedService<platform::Bundle> bundleService(&bundle);
   platform::ScopedService<platform::Log> logService(&log);
+  // Tests run the app's waits short through a file in the sim root; it can only shorten them.
+  if (auto text = platform::FileSystem().read(sim::MacState::defaultRoot() + "/" + timeLimitsFileName, 1 << 16))
+    if (auto parsed = JSONNumber::parseFromOutside(*text)) setTimeLimits(TimeLimits::fromJSON(*parsed));
 #endif
 
   delegate = std::make_shared<AppDelegate>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Apps.h"
+#include "TimeLimits.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "support/RecordingRunner.h"
 #include "support/TestValues.h"
@@ -40,11 +41,20 @@ const std::string windowListingScript = lines({
     "                set procID to unix id of proc",
     "                set windowPositions to position of every window of proc",
     "                set windowSizes to size of every window of proc",
+    "                set windowNames to {}",
+    "                try",
+    "                    set windowNames to name of every window of proc",
+    "                end try",
     "                repeat with i from 1 to length of windowPositions",
     "                    set p to item i of windowPositions",
     "                    set s to item i of windowSizes",
+    "                    set t to \"\"",
+    "                    try",
+    "                        set t to item i of windowNames",
+    "                        if t is missing value then set t to \"\"",
+    "                    end try",
     "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-    "(item 1 of s) & \"||\" & (item 2 of s) & linefeed",
+    "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
     "                end repeat",
     "            end timeout",
     "        on error errorText number errorNumber",
@@ -155,22 +165,28 @@ TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
 TEST_F(AppsTest, CaptureFillsWindowsByProcess) {
   platform.workspace.setRunning(
       {running("Mail", "com.apple.mail", 10), running("Notes", "com.apple.Notes", 20), running("Xcode", "x", 30)});
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"10||Inbox\n10||Re: a || b\n20||Lonely", 0});
-  runner.on(RecordingRunner::program("/usr/bin/osascript"), {"10||0||25||1280||775\n10||5||5||100||100", 0});
+  runner.on(RecordingRunner::program("/usr/bin/osascript"),
+            {"10||0||25||1280||775||Inbox\n10||5||5||100||100||Re: a || b\n20||1||2||3||4||", 0});
 
   auto apps = Apps::capture({"Xcode"});
 
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].windows, (std::vector<IntDict>{frame(0, 25, 1280, 775), frame(5, 5, 100, 100)}));
   EXPECT_EQ(apps[0].windowTitles, (std::vector<std::string>{"Inbox", "Re: a || b"}));
-  EXPECT_TRUE(apps[1].windows.empty());
-  EXPECT_TRUE(apps[1].windowTitles.empty()) << "titles of windows the frame listing did not see are dropped";
+  EXPECT_EQ(apps[1].windows, (std::vector<IntDict>{frame(1, 2, 3, 4)}));
+  EXPECT_TRUE(apps[1].windowTitles.empty()) << "no title to match by";
+  // Frames and titles come from one listing.
   auto runs = runner.runs();
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].script(), windowListingScript);
   EXPECT_EQ(runs[0].timeout, 30);
-  EXPECT_EQ(runs[1].timeout, 30);
+}
+
+TEST(AppsShownWindowLines, KeepTheTitleWholeAndReadLinesWithoutOne) {
+  EXPECT_EQ(Apps::parseShownWindowLines("7||1||2||3||4||A || B\n7||5||6||7||8\nbad||1||2||3||4||x\n7||1||2||3\n"),
+            (Apps::ShownByPID{{7, {{frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, {"A || B", ""}}}}));
+  EXPECT_TRUE(Apps::parseShownWindowLines("").empty());
 }
 
 TEST(AppsWindowMatching, SavedWindowsGoToTheShownWindowOfTheirTitleThenToTheRest) {
@@ -292,7 +308,8 @@ TEST_F(AppsTest, LaunchCountsStartedAppsAndStaggers) {
                              1.5, {});
 
   EXPECT_EQ(started, 2);
-  expectWaited(elapsedSince(start), 3.0, 2);
+  // The stagger lies between the two launches; none follows the last.
+  expectWaited(elapsedSince(start), 1.5);
   auto runs = opens();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"-b", "com.apple.mail"}));
@@ -307,8 +324,8 @@ TEST_F(AppsTest, AHugeDelayWaitsAMinuteAndEveryWaitStopsOnCancel) {
                                         {"Notes", "com.apple.Notes", "", {}, std::nullopt}};
   double start = platform.clock.now();
   EXPECT_EQ(Apps::launch(apps, 1e9, {}), 2);
-  // Two pauses of a minute and the three seconds before the windows are placed.
-  EXPECT_LE(elapsedSince(start), 2 * Apps::maxLaunchDelay + 3 + 1);
+  // One pause of a minute between the launches, and at most the wait for Mail's windows.
+  EXPECT_LE(elapsedSince(start), Apps::maxLaunchDelay + timeLimits().appWindows + 1);
 
   // A cancel five seconds in ends the pause after the first launch and places no window.
   start = platform.clock.now();
@@ -353,7 +370,8 @@ TEST(AppsLaunch, FallsBackFromBundleToPathToName) {
     std::vector<std::vector<std::string>> arguments;
     for (const auto& run : runner.runs()) arguments.push_back(run.arguments);
     EXPECT_EQ(arguments, c.expected) << c.app.name << " " << c.failingAttempts;
-    expectWaited(platform.clock.now() - start, c.started ? 2.0 : 0.0);
+    // A single app: no launch follows, so there is no stagger.
+    expectWaited(platform.clock.now() - start, 0.0);
   }
 }
 
@@ -380,7 +398,7 @@ TEST_F(AppsTest, LaunchOpensAndShowsRunningAppsWithoutCounting) {
   EXPECT_EQ(runner.runs().back().timeout, 30);
 }
 
-TEST_F(AppsTest, LaunchPlacesWindowsAfterThreeSeconds) {
+TEST_F(AppsTest, AppsStartedButNeverListedArePlacedAfterThreeSeconds) {
   runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
   std::vector<double> scriptTimes;
   runner.on(RecordingRunner::program("/usr/bin/osascript"), [&](const RecordingRunner::Run&) {
@@ -394,44 +412,122 @@ TEST_F(AppsTest, LaunchPlacesWindowsAfterThreeSeconds) {
                 {"Maps", "com.apple.Maps", "", {frame(5, 6, 7, 8)}, std::nullopt}},
                0, {});
 
-  // The titles are read once; nothing was started, so nothing is waited for.
+  // No process to ask for windows or to read back: placed once by their bundle identifiers.
   auto scripts = runner.scripts();
-  ASSERT_EQ(scripts.size(), 3u);
-  EXPECT_NE(scripts[0].find("set windowNames to name of every window"), std::string::npos);
-  EXPECT_NE(scripts[1].find("com.apple.mail"), std::string::npos);
-  EXPECT_NE(scripts[2].find("com.apple.Maps"), std::string::npos);
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("com.apple.mail"), std::string::npos);
+  EXPECT_NE(scripts[1].find("com.apple.Maps"), std::string::npos);
   expectWaited(scriptTimes[0] - start, 3.0);
-  EXPECT_EQ(scriptTimes[2], scriptTimes[0]);
+  EXPECT_EQ(scriptTimes[1], scriptTimes[0]);
   EXPECT_EQ(runner.runs().back().timeout, 5);
 }
 
-TEST_F(AppsTest, AnAppSlowToDrawIsWaitedForAndItsWindowsMatchedByTitle) {
+TEST_F(AppsTest, TheWindowsOfAppsThatRanAlreadyArePlacedAtOnce) {
+  platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+  std::vector<double> placedAt;
+  runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
+    placedAt.push_back(platform.clock.now());
+    return Shell::Result{"", 0};
+  });
+  double start = platform.clock.now();
+
+  EXPECT_EQ(Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt}}, 5, {}), 0);
+
+  ASSERT_FALSE(placedAt.empty());
+  EXPECT_EQ(placedAt[0], start);
+}
+
+// A process's windows as the by-pid listing reports them.
+std::string shownLines(std::int32_t pid, const std::vector<std::pair<IntDict, std::string>>& windows) {
+  std::string text;
+  for (const auto& [window, title] : windows)
+    text += std::to_string(pid) + "||" + std::to_string(window.at("x")) + "||" + std::to_string(window.at("y")) +
+            "||" + std::to_string(window.at("w")) + "||" + std::to_string(window.at("h")) + "||" + title + "\n";
+  return text;
+}
+
+TEST_F(AppsTest, AnAppSlowToDrawIsPlacedAsSoonAsItsWindowsShowAndMatchedByTitle) {
   // Mail starts when opened but draws its two windows, behind a start window, only after 6 s.
   double start = platform.clock.now();
   runner.on(RecordingRunner::program("/usr/bin/open"), [&](const RecordingRunner::Run&) {
     platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
     return Shell::Result{"", 0};
   });
-  std::vector<double> looks;
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), [&](const RecordingRunner::Run&) {
-    looks.push_back(platform.clock.now() - start);
-    bool drawn = platform.clock.now() - start >= 6;
-    return Shell::Result{drawn ? "10||Welcome\n10||Drafts\n10||Inbox" : "", 0};
+  std::vector<IntDict> shown{frame(0, 0, 300, 200), frame(0, 0, 500, 400), frame(0, 0, 500, 400)};
+  std::vector<std::string> looks;
+  runner.on(RecordingRunner::scriptContains("whose unix id is"), [&](const RecordingRunner::Run& run) {
+    looks.push_back(run.script());
+    if (platform.clock.now() - start < 6) return Shell::Result{"", 0};
+    return Shell::Result{shownLines(10, {{shown[0], "Welcome"}, {shown[1], "Drafts"}, {shown[2], "Inbox"}}), 0};
   });
   std::vector<std::string> placed;
+  std::vector<double> placedAt;
   runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run& run) {
     placed.push_back(run.script());
+    placedAt.push_back(platform.clock.now() - start);
+    shown[2] = frame(1, 2, 3, 4);
+    shown[1] = frame(5, 6, 7, 8);
     return Shell::Result{"", 0};
   });
 
   Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, std::nullopt, {"Inbox", "Drafts"}}},
                0, {});
 
-  ASSERT_EQ(looks.size(), 4u);
-  expectWaited(looks.back(), 6.0, 4);
-  ASSERT_EQ(placed.size(), 1u);
+  ASSERT_EQ(placed.size(), 1u) << "read back in place: not placed again";
+  expectWaited(placedAt[0], 6.0);
   EXPECT_NE(placed[0].find("set position of window 3 to {1, 2}"), std::string::npos) << placed[0];
   EXPECT_NE(placed[0].find("set position of window 2 to {5, 6}"), std::string::npos) << placed[0];
+  // Every look asks for Mail's process alone.
+  ASSERT_GE(looks.size(), 2u);
+  for (const auto& look : looks) EXPECT_EQ(look.rfind("set procIDs to {10}\n", 0), 0u) << look;
+}
+
+TEST(AppsPlacing, WindowsTheAppMovesAgainArePlacedAgainUntilTheyStay) {
+  struct Case {
+    const char* what;
+    int movesBack;  // placings the app undoes
+    bool keepsItsFrame;  // the system keeps the window where it is (a fixed size)
+    std::size_t placings;
+  };
+  const Case cases[] = {
+      {"stays at once", 0, false, 1},
+      {"moved back once", 1, false, 2},
+      {"moved back every time", 9, false, 3},
+      {"a frame the system keeps", 0, true, 2},
+  };
+  for (const auto& c : cases) {
+    headless::HeadlessPlatform platform;
+    RecordingRunner caseRunner;
+    platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+    IntDict shown = frame(50, 50, 400, 300);
+    int undone = 0;
+    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"),
+                  [&](const RecordingRunner::Run&) { return Shell::Result{shownLines(10, {{shown, "Inbox"}}), 0}; });
+    std::size_t placings = 0;
+    caseRunner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
+      ++placings;
+      if (c.keepsItsFrame) return Shell::Result{"", 0};
+      if (undone < c.movesBack) ++undone, shown = frame(60 + undone, 60, 400, 300);
+      else shown = frame(1, 2, 3, 4);
+      return Shell::Result{"", 0};
+    });
+
+    Apps::restoreWindows({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt}});
+
+    EXPECT_EQ(placings, c.placings) << c.what;
+  }
+}
+
+TEST_F(AppsTest, WindowsAlreadyAtTheirFramesAreNotTouched) {
+  platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
+  runner.on(RecordingRunner::scriptContains("whose unix id is"),
+            {shownLines(10, {{frame(1, 2, 3, 4), "Inbox"}, {frame(9, 9, 9, 9), "Other"}}), 0});
+  runner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+
+  Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt, {"Inbox"}}}, 0, {});
+
+  for (const auto& script : runner.scripts()) EXPECT_EQ(script.find("set position of window"), std::string::npos);
 }
 
 TEST_F(AppsTest, TheWaitForWindowsEndsAtItsBound) {
@@ -440,7 +536,7 @@ TEST_F(AppsTest, TheWaitForWindowsEndsAtItsBound) {
     platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
     return Shell::Result{"", 0};
   });
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), {"", 0});
+  runner.on(RecordingRunner::scriptContains("whose unix id is"), {"", 0});
   std::vector<double> placed;
   runner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
     placed.push_back(platform.clock.now() - start);
@@ -450,7 +546,7 @@ TEST_F(AppsTest, TheWaitForWindowsEndsAtItsBound) {
   Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4)}, std::nullopt}}, 0, {});
 
   ASSERT_EQ(placed.size(), 1u);
-  expectWaited(placed[0], 13.0, 12);
+  expectWaited(placed[0], 13.0);
 }
 
 // --- Hiding and quitting the others ------------------------------------------------

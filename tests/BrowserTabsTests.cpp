@@ -336,21 +336,23 @@ TEST_F(BrowserTabsRestoreTest, QuitsAndReopensWithTheSavedAddresses) {
 
   EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}}));
   auto runs = runner.runs();
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
-  EXPECT_EQ(runs[0].script(),
+  ASSERT_EQ(runs.size(), 4u);
+  // First whether it already shows the profile's tabs (it shows none here).
+  EXPECT_NE(runs[0].script().find("URL of every tab of w"), std::string::npos);
+  EXPECT_EQ(runs[1].executable, "/usr/bin/osascript");
+  EXPECT_EQ(runs[1].script(),
             "ignoring application responses\n    tell application \"Google Chrome\" to quit\nend ignoring");
-  EXPECT_EQ(runs[0].timeout, 2);
-  EXPECT_EQ(runs[1].executable, "/usr/bin/open");
-  EXPECT_EQ(runs[1].arguments, (Strings{"-b", chrome, "https://a.com", "https://b.com"}));
-  EXPECT_EQ(runs[1].timeout, 20);
+  EXPECT_EQ(runs[1].timeout, 2);
+  EXPECT_EQ(runs[2].executable, "/usr/bin/open");
+  EXPECT_EQ(runs[2].arguments, (Strings{"-b", chrome, "https://a.com", "https://b.com"}));
+  EXPECT_EQ(runs[2].timeout, 20);
   // What a browser restoring its own session brought back besides the new front window.
-  EXPECT_EQ(runs[2].script(), "tell application \"Google Chrome\"\n"
+  EXPECT_EQ(runs[3].script(), "tell application \"Google Chrome\"\n"
                               "    repeat with i from (count of windows) to 2 by -1\n"
                               "        close window i\n"
                               "    end repeat\n"
                               "end tell");
-  EXPECT_EQ(runs[2].timeout, 5);
+  EXPECT_EQ(runs[3].timeout, 5);
   EXPECT_TRUE(platform.workspace.terminateRequests().empty());
 }
 
@@ -444,7 +446,51 @@ TEST_F(BrowserTabsRestoreTest, FailedStartRecordsTheBrowserName) {
   EXPECT_TRUE(runner.scripts().empty());  // no window placement after a failed start
 }
 
-TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsThreeTimes) {
+// The applications' window script: size, position, size, and the frames read back.
+const std::string edgeWindowScript = *Apps::windowRestoreScript(
+    {"Microsoft Edge", "com.microsoft.edgemac", "", {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}, std::nullopt});
+
+std::string shownLine(std::int32_t pid, const IntDict& window) {
+  return std::to_string(pid) + "||" + std::to_string(window.at("x")) + "||" + std::to_string(window.at("y")) + "||" +
+         std::to_string(window.at("w")) + "||" + std::to_string(window.at("h")) + "||\n";
+}
+
+TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsOnceTheyShowAndAgainWhenTheBrowserMovedThem) {
+  double start = platform.clock.now();
+  runner.on(RecordingRunner::program("/usr/bin/open"), [&](const RecordingRunner::Run&) {
+    platform.workspace.setRunning({running("Microsoft Edge", edge, 30)});
+    return Shell::Result{"", 0};
+  });
+  // Its two windows show a second after the start; it moves them back once, as it restores its session.
+  std::vector<IntDict> shown{frame(7, 7, 300, 300), frame(8, 8, 300, 300)};
+  runner.on(RecordingRunner::scriptContains("whose unix id is"), [&](const RecordingRunner::Run&) {
+    if (platform.clock.now() - start < 1) return Shell::Result{"", 0};
+    return Shell::Result{shownLine(30, shown[0]) + shownLine(30, shown[1]), 0};
+  });
+  std::vector<double> placedAt;
+  std::vector<std::string> placed;
+  runner.on(RecordingRunner::scriptContains("set position"), [&](const RecordingRunner::Run& run) {
+    placedAt.push_back(platform.clock.now() - start);
+    placed.push_back(run.script());
+    if (placed.size() > 1) shown = {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)};
+    return Shell::Result{"", 0};
+  });
+
+  BrowserTabs::restore({{edge, {"https://a.com"}}},
+                       {{edge, {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}}, {safari, {frame(1, 1, 1, 1)}}});
+
+  ASSERT_EQ(placed.size(), 2u);
+  for (const auto& script : placed) EXPECT_EQ(script, edgeWindowScript);
+  EXPECT_GE(placedAt[0], 1.0 - 1e-3);
+  EXPECT_LE(placedAt[0], 1.1 + 1e-3);
+  for (const auto& run : runsOf("/usr/bin/osascript")) {
+    if (run.script().find("set position") != std::string::npos) {
+      EXPECT_EQ(run.timeout, 5);
+    }
+  }
+}
+
+TEST_F(BrowserTabsRestoreTest, WindowsThatNeverShowArePlacedOnceAtTheLimit) {
   opensSucceed();
   std::vector<double> placedAt;
   runner.on(RecordingRunner::scriptContains("set position"), [&](const RecordingRunner::Run&) {
@@ -453,26 +499,61 @@ TEST_F(BrowserTabsRestoreTest, PlacesSavedWindowsThreeTimes) {
   });
   double start = platform.clock.now();
 
-  BrowserTabs::restore({{edge, {"https://a.com"}}},
-                       {{edge, {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}}, {safari, {frame(1, 1, 1, 1)}}});
+  BrowserTabs::restore({{edge, {"https://a.com"}}}, {{edge, {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}}});
 
-  std::vector<RecordingRunner::Run> runs;
-  for (const auto& run : runsOf("/usr/bin/osascript"))
-    if (run.script().find("System Events") != std::string::npos) runs.push_back(run);
-  ASSERT_EQ(runs.size(), 3u);
-  for (const auto& run : runs) {
-    EXPECT_EQ(run.timeout, 5);
-    // The applications' window script: size, position, size, and the frames read back.
-    EXPECT_EQ(run.script(), Apps::windowRestoreScript({"Microsoft Edge", edge, "",
-                                                       {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)},
-                                                       std::nullopt}));
-  }
-  ASSERT_EQ(placedAt.size(), 3u);
+  ASSERT_EQ(placedAt.size(), 1u);
   EXPECT_GE(placedAt[0] - start, 2.0 - 1e-3);
   EXPECT_LE(placedAt[0] - start, 2.1 + 1e-3);
-  for (int i = 1; i < 3; ++i) {
-    EXPECT_GE(placedAt[i] - placedAt[i - 1], 0.5 - 1e-3);
-    EXPECT_LE(placedAt[i] - placedAt[i - 1], 0.6 + 1e-3);
+}
+
+TEST_F(BrowserTabsRestoreTest, ABrowserShowingTheProfilesTabsKeepsRunningAndOnlyItsWindowsArePlaced) {
+  struct Case {
+    const char* what;
+    IntDict shownFrame;
+    std::size_t placings;
+  };
+  const Case cases[] = {{"windows elsewhere", frame(50, 50, 600, 400), 1}, {"windows in place", frame(0, 25, 800, 600), 0}};
+  for (const auto& c : cases) {
+    RecordingRunner caseRunner;
+    platform.workspace.setRunning({running("Safari", safari, 10)});
+    IntDict shown = c.shownFrame;
+    caseRunner.on([](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
+                  Shell::Result{"https://a.com\nhttps://b.com\n", 0});
+    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"),
+                  [&](const RecordingRunner::Run&) { return Shell::Result{shownLine(10, shown), 0}; });
+    std::size_t placings = 0;
+    caseRunner.on(RecordingRunner::scriptContains("set position"), [&](const RecordingRunner::Run&) {
+      ++placings;
+      shown = frame(0, 25, 800, 600);
+      return Shell::Result{"", 0};
+    });
+
+    auto outcome = BrowserTabs::restore({{safari, {"https://a.com", "https://b.com"}}}, {{safari, {frame(0, 25, 800, 600)}}});
+
+    EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}, 1})) << c.what;
+    EXPECT_EQ(placings, c.placings) << c.what;
+    for (const auto& run : caseRunner.runs()) {
+      EXPECT_EQ(run.script().find("to quit"), std::string::npos) << c.what;
+      EXPECT_NE(run.executable, "/usr/bin/open") << c.what;
+    }
+    EXPECT_TRUE(platform.workspace.terminateRequests().empty());
+  }
+
+  // Other tabs, or the same in another order: quit and started again.
+  for (const char* shownTabs : {"https://a.com\n", "https://b.com\nhttps://a.com\n"}) {
+    RecordingRunner caseRunner;
+    platform.workspace.setRunning({running("Safari", safari, 10)});
+    caseRunner.on(RecordingRunner::scriptContains("URL of every tab of w"), Shell::Result{shownTabs, 0});
+    caseRunner.on(RecordingRunner::scriptContains("to quit"), [this](const RecordingRunner::Run&) {
+      platform.workspace.setRunning({});
+      return Shell::Result{"", 0};
+    });
+    caseRunner.on(RecordingRunner::program("/usr/bin/open"), {"", 0});
+    auto outcome = BrowserTabs::restore({{safari, {"https://a.com", "https://b.com"}}}, {});
+    EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}, 0})) << shownTabs;
+    std::size_t opened = 0;
+    for (const auto& run : caseRunner.runs()) opened += run.executable == "/usr/bin/open";
+    EXPECT_EQ(opened, 1u) << shownTabs;
   }
 }
 

@@ -43,20 +43,36 @@ const std::string getPositionsScript = lines({
 const std::string applyPositionsBody = lines({
     R"(set successCount to 0)",
     R"(set failedCount to 0)",
+    R"(set inPlaceCount to 0)",
     R"(tell application "Finder")",
+    R"(    set itemNames to name of every item of desktop)",
+    R"(    set itemPositions to desktop position of every item of desktop)",
     R"(    repeat with t in targets)",
     R"(        set tName to item 1 of t)",
     R"(        set tX to item 2 of t)",
     R"(        set tY to item 3 of t)",
+    R"(        set current to missing value)",
+    R"(        if (length of itemNames) is (length of itemPositions) then)",
+    R"(            repeat with i from 1 to length of itemNames)",
+    R"(                if (item i of itemNames as text) is tName then)",
+    R"(                    set current to item i of itemPositions)",
+    R"(                    exit repeat)",
+    R"(                end if)",
+    R"(            end repeat)",
+    R"(        end if)",
     R"(        try)",
-    R"(            set desktop position of item tName of desktop to {tX, tY})",
+    R"(            if current is {tX, tY} then)",
+    R"(                set inPlaceCount to inPlaceCount + 1)",
+    R"(            else)",
+    R"(                set desktop position of item tName of desktop to {tX, tY})",
+    R"(            end if)",
     R"(            set successCount to successCount + 1)",
     R"(        on error)",
     R"(            set failedCount to failedCount + 1)",
     R"(        end try)",
     R"(    end repeat)",
     R"(end tell)",
-    R"(return (successCount as text) & "|" & (failedCount as text))",
+    R"(return (successCount as text) & "|" & (failedCount as text) & "|" & (inPlaceCount as text))",
 });
 
 bool isApplyScript(const ScriptRun& run) { return run.script().starts_with("set targets to "); }
@@ -260,11 +276,12 @@ TEST_F(DesktopIconsTest, PlacingTimeLimitGrowsWithTheNumberOfIcons) {
 
 TEST_F(DesktopIconsTest, FirstPassCountsStandWhenTheVerificationReadsNothing) {
   // Three icons; the reading that should verify them fails. Any output other
-  // than two plain integers counts every icon as failed.
+  // than two plain integers (and the number left in place) counts every icon as failed.
   const PositionMap desired{{"A", {1, 1}}, {"B", {2, 2}}, {"C", {3, 3}}};
   const std::pair<const char*, Counts> cases[] = {
       {"3|0", {3, 0}},    {"2|1", {2, 1}},    {"+2|-1", {2, -1}}, {"007|0", {7, 0}},
-      {"3|", {0, 3}},     {"|3", {0, 3}},     {"3|0|0", {0, 3}},  {"3", {0, 3}},
+      {"3|", {0, 3}},     {"|3", {0, 3}},     {"3|0|0", {3, 0}},  {"3", {0, 3}},
+      {"3|0|x", {0, 3}},  {"3|0|0|0", {0, 3}}, {"2|1|", {0, 3}},
       {" 3|0", {0, 3}},   {"3|0 ", {0, 3}},   {"3.0|0", {0, 3}},  {"a|b", {0, 3}},
       {"", {0, 3}},       {"+-3|0", {0, 3}},  {"99999999999|0", {0, 3}},
   };
@@ -276,6 +293,30 @@ TEST_F(DesktopIconsTest, FirstPassCountsStandWhenTheVerificationReadsNothing) {
     EXPECT_EQ(runsWhere(isApplyScript).size(), 1u) << output;
   }
   EXPECT_EQ(mac.clock.now(), headless::HeadlessPlatform::defaultStart) << "no retry pause";
+}
+
+TEST_F(DesktopIconsTest, IconsAlreadyInPlaceAreNotMovedRedrawnOrReadAgain) {
+  const PositionMap desired{{"A", {1, 1}}, {"B", {2, 2}}, {"C", {3, 3}}};
+  struct Case {
+    const char* output;
+    Counts expected;
+    bool verified;
+  };
+  const Case cases[] = {
+      {"3|0|3", {3, 0}, false},  // all three were there
+      {"2|1|2", {2, 1}, false},  // one is missing, the others were there
+      {"3|0|2", {3, 0}, true},   // one was moved: redrawn and read back
+  };
+  for (const auto& c : cases) {
+    runner.clear();
+    runner.on(isApplyScript, Shell::Result{c.output, 0}, 1);
+    runner.on(RecordingRunner::scriptContains("update desktopFolder"), Shell::Result{"", 0});
+    runner.on(isGetScript, Shell::Result{"positions\nA||1||1\nB||2||2\nC||3||3\n", 0});
+    EXPECT_EQ(DesktopIcons::setPositions(desired), c.expected) << c.output;
+    EXPECT_EQ(runsWhere(isApplyScript).size(), 1u) << c.output;
+    EXPECT_EQ(runsWhere(isGetScript).empty(), !c.verified) << c.output;
+    EXPECT_EQ(runner.runs().size(), c.verified ? 3u : 1u) << c.output;
+  }
 }
 
 TEST_F(DesktopIconsTest, AFailedPlacingRunFailsEveryIcon) {

@@ -104,7 +104,8 @@ TEST_F(ProfilesSave, WritesTheTwelveKeysFromTheAdaptersInTheirOrder) {
   EXPECT_EQ(result.url, dir + "/Büro.json");
   EXPECT_TRUE(result.preservedBrowserTabs.empty());
 
-  EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "tabs", "windowList", "systemRead", "windowList"}));
+  // One window listing serves the browsers' frames and the apps' windows.
+  EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "tabs", "windowList", "systemRead"}));
 
   JSON document = storedDocument("Büro");
   Strings keys;

@@ -73,14 +73,15 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(document["display_layout"], (JSON{{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}}));
   EXPECT_EQ(Profiles::undoInfo(), (Profiles::UndoInfo{"Work", std::string("Home")}));
 
+  // The person's browsing since the switch.
+  mac.browserTabs("Safari", {"https://c.example/"});
   auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
   EXPECT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.success, 1);
-  // Read, then put back in the restore's order: Safari with its tabs, TextEdit as an ordinary app.
-  // The undo first looks for private windows Safari may have opened since.
+  // Read, then put back in the restore's order: Safari with its tabs (after a look at what it shows), TextEdit as
+  // an ordinary app.
   EXPECT_EQ(mac.steps(), (Strings{"positions", "wallpaper", "windowList", "tabs", "systemRead", "tabs", "browser",
-                                  "windows", "visibility", "positions", "wallpaper", "launch", "windowList", "windows",
-                                  "system"}));
+                                  "windows", "visibility", "positions", "wallpaper", "launch", "windows", "system"}));
   bool tabsReopened = false;
   for (const auto& open : mac.opens())
     tabsReopened |= std::find(open.begin(), open.end(), "https://b.example/") != open.end();

@@ -19,6 +19,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Programs.h"
 #include "Shell.h"
+#include "TimeLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,16 @@ TEST_P(ShellRun, DrainsLargeOutputOnBothStreamsAtOnce) {
   EXPECT_TRUE(result.output == std::string(size, 'o')) << "standard error mixed into the output";
 }
 
+// The runner's graces, set for the tests that sit in them.
+TimeLimits shortGraces() {
+  TimeLimits limits;
+  limits.terminationGrace = 0.3;
+  limits.outputGrace = 0.3;
+  return limits;
+}
+
 TEST_P(ShellRun, GrandchildHoldingThePipesDoesNotHoldTheCall) {
+  ScopedTimeLimits graces(shortGraces());
   TempDir dir;
   const std::string notes = (dir.path / "grandchild").string();
   const size_t descriptorsBefore = openDescriptorTargets().size();
@@ -153,11 +163,11 @@ TEST_P(ShellRun, GrandchildHoldingThePipesDoesNotHoldTheCall) {
   const bool grandchildWasAlive = kill(grandchild, SIGKILL) == 0;
 
   // The child's own status although the output never reached end of file:
-  // its end was seen at once, the readers were given 2 s, then stopped.
+  // its end was seen at once, the readers were given their grace, then stopped.
   EXPECT_EQ(result, (Shell::Result{"", 7}));
   EXPECT_TRUE(grandchildWasAlive);
-  EXPECT_GE(returned - childExiting, 1.9);
-  EXPECT_LT(returned - childExiting, 2.9);
+  EXPECT_GE(returned - childExiting, 0.3 - 0.1);
+  EXPECT_LT(returned - childExiting, 0.3 + 0.9);
   // The read ends were closed, not leaked.
   EXPECT_EQ(openDescriptorTargets().size(), descriptorsBefore);
   EXPECT_FALSE(hasUnreapedChild());
@@ -213,7 +223,8 @@ TEST(Shell, TimeLimitStopsTheChildAndKeepsItsCompleteOutput) {
   EXPECT_FALSE(hasUnreapedChild());
 }
 
-TEST(Shell, ChildIgnoringTerminationIsKilledTwoSecondsLater) {
+TEST(Shell, ChildIgnoringTerminationIsKilledAfterItsGrace) {
+  ScopedTimeLimits graces(shortGraces());
   TempDir dir;
   const std::string ready = (dir.path / "ready").string();
   std::optional<Stopwatch> sinceStop;
@@ -228,9 +239,9 @@ TEST(Shell, ChildIgnoringTerminationIsKilledTwoSecondsLater) {
   ASSERT_TRUE(sinceStop);
   const double elapsed = sinceStop->seconds();
   EXPECT_EQ(result.code, -1);
-  EXPECT_GE(elapsed, 1.9);
-  // Without the SIGKILL 2 s after the request the call would last 1 s longer.
-  EXPECT_LT(elapsed, 2.9);
+  EXPECT_GE(elapsed, 0.3 - 0.1);
+  // Without the SIGKILL after the grace the call would last 1 s longer.
+  EXPECT_LT(elapsed, 0.3 + 0.9);
   EXPECT_FALSE(hasUnreapedChild());
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "SwitchLog.h"
+#include "TimeLimits.h"
 #include "UpdateManager.h"
 #include "support/ControllerFixture.h"
 
@@ -63,6 +64,10 @@ TEST(ShellDiagnose, ErrorNumberIsTheLastParenthesisedNegativeNumber) {
 }
 
 TEST(ShellRunErrorOutput, KeepsTheEndOfStandardErrorWithinItsBound) {
+  // The stopped shell's sleep holds the pipes for the runner's output grace.
+  TimeLimits graces;
+  graces.outputGrace = 0.2;
+  ScopedTimeLimits shortGraces(graces);
   const Shell::Result result =
       Shell::run("/bin/sh", {"-c", "i=0; while [ $i -lt 2000 ]; do echo 'padding line'; i=$((i+1)); done >&2; "
                                    "echo 'execution error: Finder got an error: x. (-1743)' >&2; exit 1"},

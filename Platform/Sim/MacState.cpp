@@ -913,7 +913,7 @@ void MacState::setClock(double seconds) const {
   ensureRoot(root_);
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);  // exact round trip
-  if (auto error = platform::FileSystem().atomicWrite(clockPath(), std::string(buffer, end) + "\n"))
+  if (auto error = platform::FileSystem().atomicWrite(clockPath(), std::string(buffer, end) + "\n", false))
     throw MacStateError(*error);
 }
 
@@ -947,7 +947,9 @@ void MacState::write(const Mac& mac) const {
       // a broken state is replaced whole; nobody can have seen its screens
     }
   }
-  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+  // Scratch state of the simulation: replaced atomically for the other
+  // processes, not waited onto the disk (every tool run and sleep writes it).
+  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n", false)) throw MacStateError(*error);
   if (before && *before != mac.screens) append({{"event", "screens"}});
 }
 
@@ -959,7 +961,7 @@ void MacState::changeWith(const std::function<void(Mac&)>& fn) const {
   Mac mac = caughtUp(text ? parseState(*text, statePath()) : Mac{}, now());
   const std::vector<Screen> before = mac.screens;
   fn(mac);
-  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n")) throw MacStateError(*error);
+  if (auto error = files.atomicWrite(statePath(), json(mac).dump(2) + "\n", false)) throw MacStateError(*error);
   if (before != mac.screens) append({{"event", "screens"}});
 }
 

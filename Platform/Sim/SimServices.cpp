@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <unordered_set>
 
 #include "Platform/Dispatch.h"
 #include "Platform/Sim/HostDesktop.h"
@@ -133,6 +134,23 @@ std::optional<bool> SimFileSystem::isHidden(const std::string& path) const {
   } catch (const MacStateError&) {
     return std::nullopt;
   }
+}
+
+std::vector<std::optional<bool>> SimFileSystem::hiddenFlags(const std::string& folder,
+                                                            const std::vector<std::string>& names) const {
+  std::vector<std::optional<bool>> flags(names.size());
+  std::unordered_set<std::string> hidden;
+  try {
+    const Mac mac = state_.read();
+    hidden.insert(mac.files.hidden.begin(), mac.files.hidden.end());
+  } catch (const MacStateError&) {
+    return flags;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string path = folder + "/" + names[i];
+    if (fileExists(path)) flags[i] = hidden.count(path) > 0;
+  }
+  return flags;
 }
 
 platform::FileError SimFileSystem::setHidden(const std::string& path, bool hidden) {

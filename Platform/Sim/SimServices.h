@@ -75,6 +75,9 @@ class SimFileSystem final : public platform::FileSystem {
  public:
   explicit SimFileSystem(const MacState& state) : state_(state) {}
   std::optional<bool> isHidden(const std::string& path) const override;
+  // mac.json read once for all of them.
+  std::vector<std::optional<bool>> hiddenFlags(const std::string& folder,
+                                               const std::vector<std::string>& names) const override;
   platform::FileError setHidden(const std::string& path, bool hidden) override;
   int protectedAccessError(const std::string& path) const override;
   // "Desktop" or "Downloads" for a path in one of them, else "".

@@ -169,7 +169,8 @@ TEST_F(KivoraCommandsTest, ARestoreDuringASwitchIsRefused) {
   writeConfig({{"language", "en"}, {"restore_on_login", false}, {"restore_apps", false}});
   auto app = start();
   ASSERT_EQ(kivora({"save", "Demo"}).code, 0);
-  change([](sim::Mac& mac) { mac.faults.slowTools["osascript"] = 1; });
+  // The switch's first script to the Finder waits for the person's answer to the consent dialog.
+  sim({"consent", "Finder", "ask"});
 
   auto first = std::async(std::launch::async, [&] { return kivora({"restore", "Demo"}); });
   ASSERT_TRUE(eventually(
@@ -181,6 +182,8 @@ TEST_F(KivoraCommandsTest, ARestoreDuringASwitchIsRefused) {
   Outcome refused = kivora({"restore", "Demo"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.err, "Profile switch in progress: Please wait for the current profile switch to finish.\n");
+  ASSERT_TRUE(eventually([&] { return !mac().automation.asking.empty(); }, 20)) << app->log();
+  sim({"consent", "Finder", "allow"});
   Outcome done = first.get();
   EXPECT_EQ(done.code, 0) << done.err;
   EXPECT_THAT(done.out, HasSubstr("Profile 'Demo': "));

@@ -101,7 +101,7 @@ TEST_F(KivoraProgramTest, RestoresOnTheGlobalShortcutAndAfterWakeThenStops) {
   EXPECT_EQ(restored.notifications[0].subtitle, "Profile 'Demo'");
   EXPECT_EQ(restored.notifications[0].body, std::to_string(savedIcons.size()) + " icons restored");
 
-  // A wake restores the auto-restore profile two seconds later, without its
+  // A wake restores the auto-restore profile a moment later (the limit set for the test), without its
   // apps and without a word.
   messUp();
   sim({"send", "wake"});

@@ -192,11 +192,11 @@ TEST_F(AppleEvents, TheAppsScriptsSendEventsInProportionToTheirItems) {
     EventCounts events;
   } cases[] = {
       {golden::desktopPositions, {{"Finder", 2}}},
-      // One event per target, found or not.
-      {golden::placeIcons(targets), {{"Finder", 21}}},
+      // The names and places of all items, then one event per target to move, found or not.
+      {golden::placeIcons(targets), {{"Finder", 2 + 21}}},
       {golden::desktopPictures, {{"System Events", 1}}},
-      // The process list, then three reads per process: Finder, TextEdit and Safari.
-      {golden::windowListing, {{"System Events", 1 + 3 * 3}}},
+      // The process list, then four reads per process (unix id, positions, sizes, titles): Finder, TextEdit and Safari.
+      {golden::windowListing, {{"System Events", 1 + 4 * 3}}},
       // The window list, then mode and addresses of the one window.
       {golden::browserTabs("Safari"), {{"Safari", 3}}},
   };

@@ -121,13 +121,13 @@ TEST_F(AppleScriptMac, PlacingIconsMovesTheNamedItemsAndCountsTheMissing) {
   file("A.pdf");
   file("b.txt");
   const std::string script = golden::placeIcons({{"A.pdf", 10, 20}, {"b.txt", -5, 7}, {"Gone.txt", 1, 1}});
-  EXPECT_EQ(output(script), "2|1\n");
+  EXPECT_EQ(output(script), "2|1|0\n");
   EXPECT_EQ(mac.finder.icons.at("A.pdf"), (sim::IconPosition{10, 20}));
   EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{0, 7})) << "icons stay on the screens";
   EXPECT_FALSE(mac.finder.icons.contains("Gone.txt"));
 
   // Names compare as AppleScript's `is` does: case aside.
-  EXPECT_EQ(output(golden::placeIcons({{"B.TXT", 3, 4}})), "1|0\n");
+  EXPECT_EQ(output(golden::placeIcons({{"B.TXT", 3, 4}})), "1|0|0\n");
   EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{3, 4}));
 }
 
@@ -135,12 +135,12 @@ TEST_F(AppleScriptMac, PlacingIconsHonoursTheFindersFaults) {
   file("A.pdf");
   file("b.txt");
   mac.faults.finderDrift = {1, {"A.pdf"}, -1};
-  EXPECT_EQ(output(golden::placeIcons({{"A.pdf", 10, 20}, {"b.txt", 30, 40}})), "2|0\n");
+  EXPECT_EQ(output(golden::placeIcons({{"A.pdf", 10, 20}, {"b.txt", 30, 40}})), "2|0|0\n");
   EXPECT_EQ(mac.finder.icons.at("A.pdf"), (sim::IconPosition{11, 21}));
   EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{30, 40}));
 
   mac.faults.finderRefusesMoves = true;
-  EXPECT_EQ(output(golden::placeIcons({{"A.pdf", 0, 0}, {"b.txt", 0, 0}})), "0|2\n");
+  EXPECT_EQ(output(golden::placeIcons({{"A.pdf", 0, 0}, {"b.txt", 0, 0}})), "0|2|0\n");
   EXPECT_EQ(mac.finder.icons.at("b.txt"), (sim::IconPosition{30, 40}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(AppleScriptMac, NamesThatNeedEscapingSurviveThePlacingAndTheReading) {
     targets.emplace_back(name, x, x + 1);
     x += 100;
   }
-  EXPECT_EQ(output(golden::placeIcons(targets)), "5|0\n");
+  EXPECT_EQ(output(golden::placeIcons(targets)), "5|0|0\n");
   const std::string listed = output(golden::desktopPositions);
   for (const auto& [name, tx, ty] : targets) {
     EXPECT_THAT(listed, HasSubstr(name + "||" + std::to_string(tx) + "||" + std::to_string(ty) + "\n")) << name;
@@ -199,14 +199,14 @@ TEST_F(AppleScriptMac, SettingPicturesFailsOnlyTheLineOfAMissingDesktop) {
 TEST_F(AppleScriptMac, WindowListingCoversProcessesThatAreNotBackgroundOnly) {
   // The Dock is background only; Preview is hidden, so its windows are off screen.
   EXPECT_EQ(output(golden::windowListing),
-            "100||50||60||700||400\n"
-            "102||1200||0||240||24\n"
-            "200||0||25||1280||775\n"
-            "200||220||140||700||500\n"
-            "300||10||20||800||600\n"
-            "300||10||20||800||600\n"
-            "301||10||20||800||600\n"
-            "301||10||20||800||600\n\n");
+            "100||50||60||700||400||Documents\n"
+            "102||1200||0||240||24||Untitled\n"
+            "200||0||25||1280||775||Untitled\n"
+            "200||220||140||700||500||Untitled\n"
+            "300||10||20||800||600||https://example.com/\n"
+            "300||10||20||800||600||file:///tmp/page.html\n"
+            "301||10||20||800||600||https://news.example/\n"
+            "301||10||20||800||600||https://secret.example/\n\n");
 }
 
 TEST_F(AppleScriptMac, WindowsGoBackByBundleIdentifierOrByName) {

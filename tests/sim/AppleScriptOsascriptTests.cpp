@@ -194,7 +194,7 @@ TEST_F(Osascript, DesktopNamesSurviveTheRoundTripThroughTheScripts) {
   }
   const Outcome placed = script(golden::placeIcons(targets));
   EXPECT_EQ(placed.code, 0) << placed.err;
-  EXPECT_EQ(placed.out, std::to_string(names.size()) + "|0\n");
+  EXPECT_EQ(placed.out, std::to_string(names.size()) + "|0|0\n");
   const auto read = positions();
   for (const auto& [name, x, y] : targets) {
     ASSERT_TRUE(read.contains(name)) << name;

@@ -108,9 +108,13 @@ TEST_F(DesktopIconsEndToEndTest, PlacingAndReadingIconsCostEventsByTheIconsNotTh
 
     const std::int64_t before = finderEvents();
     EXPECT_EQ(DesktopIcons::setPositions(desired, {}), (Counts{static_cast<int>(icons), 0}));
-    EXPECT_EQ(finderEvents() - before, icons + 3) << icons << " icons";
+    // The lists read before the moves, one move per icon, the refresh and the check.
+    EXPECT_EQ(finderEvents() - before, 2 + icons + 3) << icons << " icons";
     EXPECT_EQ(DesktopIcons::getPositions(), desired);
-    EXPECT_EQ(finderEvents() - before, icons + 5) << icons << " icons";
+    EXPECT_EQ(finderEvents() - before, 2 + icons + 5) << icons << " icons";
+    // Placed again where they are: the two reads alone, nothing moved, refreshed or checked.
+    EXPECT_EQ(DesktopIcons::setPositions(desired, {}), (Counts{static_cast<int>(icons), 0}));
+    EXPECT_EQ(finderEvents() - before, 2 + icons + 5 + 2) << icons << " icons";
   }
 }
 

@@ -43,8 +43,10 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
   demo.launchd.restartDelay = restartDelay;
   // The waits for hung and launching apps are counted in full but pass a hundred times faster.
   demo.faults.waitScale = 0.01;
+  if (time == Time::real) quickLaunches(demo);
   box.state.write(demo);
   box.linkTools();
+  if (time == Time::real) timeLimits.emplace(shortTimeLimits());
   Localization::current = Localization::Lang::en;
 }
 

@@ -2,8 +2,9 @@
 
 // The app's real pipelines against the simulated Mac: every script and tool
 // runs as a child process through the real sim programs, by default on the
-// real clock, so the app's own waits (icon retries, browser waits, launch
-// stagger) take real time here. Profiles stay small for that reason. On
+// real clock, so the app's own waits take real time here: they end when what
+// they wait for happens, and the few that nothing ends early run on short
+// limits (shortTimeLimits). Profiles stay small for that reason. On
 // virtual time the app's waits cost nothing and the Mac follows the app's
 // clock (sim::SimClock): for the Mac's own delays, such as slow app starts.
 
@@ -21,12 +22,14 @@
 #include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
 #include "Profiles.h"
+#include "sim/ShortTimeLimits.h"
 #include "sim/SimTestSupport.h"
 
 namespace simtest {
 
 // The demo Mac with its files in a sandbox, the outside programs linked, the
-// sim services installed over a headless platform whose clock is the real one.
+// sim services installed over a headless platform whose clock is the real one
+// and the app's short time limits for tests (shortTimeLimits).
 // Texts are English while it lives.
 enum class Time { real, virtualTime };
 
@@ -54,6 +57,8 @@ class SimulatedMac {
   std::optional<sim::SimClock> simClock;  // on virtual time only
   platform::ScopedService<platform::Clock> clockService;
   sim::SimServices services{box.root};
+  // On real time, short limits for what no condition ends early.
+  std::optional<ScopedTimeLimits> timeLimits;
 
  private:
   void await(platform::Queue& queue, const std::function<void()>& work);

@@ -160,7 +160,7 @@ TEST_F(ProfileRoundTrip, ABrowserThatIgnoresQuitIsReportedAndLeftAsItIs) {
   cli({"fault", "ignore-quit", "com.apple.Safari", "on"});
   const sim::Mac changed = mac();
 
-  // Safari is given 15 seconds of real time to quit.
+  // Safari is given the limit set for the test to quit; the message names the app's own.
   const auto result = restore("Browsers", false, false);
   EXPECT_EQ(result.warning,
             "Browser could not be quit or started with the saved tabs "

@@ -12,6 +12,7 @@
 #include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimClock.h"
 #include "Platform/Sim/SimServices.h"
+#include "sim/ShortTimeLimits.h"
 #include "sim/SimTestSupport.h"
 
 namespace simtest {
@@ -42,9 +43,13 @@ class SimAppTest : public testing::Test {
     sim::grantEverything(demo);  // a Mac whose user granted the app everything long ago
     demo.launchd.restartDelay = 0.3;  // launchd's real 1 to 3 s; the tests about the restart set their own
     demo.faults.waitScale = 0.01;     // waits for hung and launching apps, counted in full, pass quickly
+    // The kivora program started on this Mac lives on real time.
+    quickLaunches(demo);
     box.state.write(demo);
     if (auto error = sim::createDemoFiles(box.root, box.desktop)) throw std::runtime_error(*error);
     box.linkTools();
+    // For the kivora program started on this Mac.
+    writeShortTimeLimits(box.root);
     return box.root;
   }
 };

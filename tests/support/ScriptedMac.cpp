@@ -29,7 +29,7 @@ std::string stepOf(const Run& run) {
     return run.arguments.size() > 1 && run.arguments[1] == "com.apple.finder" ? "visibility" : "system";
   if (program == "killall") return run.arguments == std::vector<std::string>{"Dock"} ? "system" : "";
   if (program != "osascript") return "other";
-  if (contains(script, "update desktopFolder")) return "";
+  if (contains(script, "update desktopFolder") || contains(script, "whose unix id is")) return "";
   if (contains(script, "desktop position of every item") || contains(script, "set targets to")) return "positions";
   if (contains(script, "picture of")) return "wallpaper";
   if (contains(script, "URL of every tab of w")) return "tabs";
@@ -47,8 +47,7 @@ std::string stepOf(const Run& run) {
 
 ScriptedMac::ScriptedMac(headless::HeadlessPlatform& platform) : platform_(platform) {
   runner.on(RecordingRunner::scriptContains("update desktopFolder"), Shell::Result{"", 0});
-  // Window titles are not arranged: the listing of titles fails.
-  runner.on(RecordingRunner::scriptContains("set windowNames to name of every window"), Shell::Result{"", 1});
+  // Window titles are not arranged: the listing gives none.
   runner.on(RecordingRunner::scriptContains("background only is false"), [this](const Run&) {
     std::lock_guard lock(mutex_);
     std::string text;
@@ -76,7 +75,10 @@ void ScriptedMac::desktopIcons(const DesktopIcons::PositionMap& positions) {
   std::vector<std::string> listing;
   for (const auto& [name, position] : positions)
     listing.push_back(name + "||" + std::to_string(position.x) + "||" + std::to_string(position.y));
-  runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), Shell::Result{lines(listing), 0});
+  // The listing alone: the placing script reads the same lists before it moves anything.
+  runner.on([](const Run& run) {
+    return contains(run.script(), "desktop position of every item of desktop") && !run.script().starts_with("set targets to");
+  }, Shell::Result{lines(listing), 0});
   // Every target counts as placed; the read-back above tells what really is where.
   runner.on(RecordingRunner::scriptContains("set targets to"), [](const Run& run) {
     const std::string script = run.script();
@@ -111,9 +113,18 @@ void ScriptedMac::runningApp(const std::string& name, const std::string& bundleI
 }
 
 void ScriptedMac::browserTabs(const std::string& name, const std::vector<std::string>& urls) {
+  {
+    std::lock_guard lock(mutex_);
+    const bool known = tabs_.count(name) > 0;
+    tabs_[name] = urls;
+    if (known) return;
+  }
   const std::string tell = "tell application \"" + name + "\"";
   runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
-            Shell::Result{lines(urls), 0});
+            [this, name](const Run&) {
+              std::lock_guard lock(mutex_);
+              return Shell::Result{lines(tabs_[name]), 0};
+            });
 }
 
 void ScriptedMac::browserTimesOut(const std::string& name) {

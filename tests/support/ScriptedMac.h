@@ -56,4 +56,5 @@ class ScriptedMac {
   mutable std::mutex mutex_;
   std::map<std::int32_t, std::vector<IntDict>> windows_;
   std::set<std::string> failingOpens_;
+  std::map<std::string, std::vector<std::string>> tabs_;  // by browser name; a later call replaces them
 };
