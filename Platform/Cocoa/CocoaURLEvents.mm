@@ -9,9 +9,6 @@
 #import <Foundation/Foundation.h>
 #include <CoreServices/CoreServices.h>
 
-#include <deque>
-
-#include "Platform/ThreadRule.h"
 
 namespace cocoa {
 class AppleEventURLs;
@@ -46,28 +43,12 @@ class AppleEventURLs final : public CocoaURLEvents {
                                                       andEventID:kAEGetURL];
   }
 
-  void setHandler(Handler handler) override {
-    platform::requireMainThread("URLEvents");
-    handler_function_ = std::move(handler);
-    while (handler_function_ && !waiting_.empty()) {
-      std::string url = std::move(waiting_.front());
-      waiting_.pop_front();
-      handler_function_(url);
-    }
-  }
-
-  // Apple events are dispatched on the main thread.
-  void received(const std::string& url) {
-    if (handler_function_)
-      handler_function_(url);
-    else
-      waiting_.push_back(url);
-  }
+  // Apple events are dispatched on the main thread; the base class keeps a URL
+  // that comes before the app's handler until it is set.
+  void received(const std::string& url) { deliver(url); }
 
  private:
   KivoraGetURLHandler* handler_ = nil;
-  Handler handler_function_;
-  std::deque<std::string> waiting_;
 };
 
 }  // namespace cocoa
