@@ -34,6 +34,31 @@ constexpr int processAnswerSeconds = 3;
 // listing line begins so, since every one begins with a pid.
 const char* const unansweredMarker = "unanswered||";
 
+// The lines of a listing that read the windows of `proc` (its pid in procID)
+// as one line each: pid, frame and title.
+const std::vector<std::string>& processWindowLines() {
+  static const std::vector<std::string> lines{
+      "                set windowPositions to position of every window of proc",
+      "                set windowSizes to size of every window of proc",
+      "                set windowNames to {}",
+      "                try",
+      "                    set windowNames to name of every window of proc",
+      "                end try",
+      "                repeat with i from 1 to length of windowPositions",
+      "                    set p to item i of windowPositions",
+      "                    set s to item i of windowSizes",
+      "                    set t to \"\"",
+      "                    try",
+      "                        set t to item i of windowNames",
+      "                        if t is missing value then set t to \"\"",
+      "                    end try",
+      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
+      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
+      "                end repeat",
+  };
+  return lines;
+}
+
 std::string listingScript(const std::vector<std::string>& perProcess) {
   std::vector<std::string> lines{
       "tell application \"System Events\"",
@@ -62,26 +87,12 @@ std::string listingScript(const std::vector<std::string>& perProcess) {
 // events per process, whatever its number of windows: positions, sizes and
 // titles are read as whole lists.
 const std::string& windowListingScript() {
-  static const std::string script = listingScript({
-      "                set procID to unix id of proc",
-      "                set windowPositions to position of every window of proc",
-      "                set windowSizes to size of every window of proc",
-      "                set windowNames to {}",
-      "                try",
-      "                    set windowNames to name of every window of proc",
-      "                end try",
-      "                repeat with i from 1 to length of windowPositions",
-      "                    set p to item i of windowPositions",
-      "                    set s to item i of windowSizes",
-      "                    set t to \"\"",
-      "                    try",
-      "                        set t to item i of windowNames",
-      "                        if t is missing value then set t to \"\"",
-      "                    end try",
-      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
-      "                end repeat",
-  });
+  static const std::string script = [] {
+    std::vector<std::string> lines{"                set procID to unix id of proc"};
+    const auto& windows = processWindowLines();
+    lines.insert(lines.end(), windows.begin(), windows.end());
+    return listingScript(lines);
+  }();
   return script;
 }
 
@@ -215,7 +226,7 @@ std::optional<std::int32_t> runningPID(const AppInfo& app, const std::vector<App
 std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
   std::string list;
   for (auto pid : pids) list += (list.empty() ? "" : ", ") + std::to_string(pid);
-  return "set procIDs to {" + list + "}\n" + Text::joinedLines({
+  std::vector<std::string> lines{
       "tell application \"System Events\"",
       "    set output to \"\"",
       "    repeat with n from 1 to length of procIDs",
@@ -223,23 +234,10 @@ std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
       "        try",
       "            with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
       "                set proc to first process whose unix id is procID",
-      "                set windowPositions to position of every window of proc",
-      "                set windowSizes to size of every window of proc",
-      "                set windowNames to {}",
-      "                try",
-      "                    set windowNames to name of every window of proc",
-      "                end try",
-      "                repeat with i from 1 to length of windowPositions",
-      "                    set p to item i of windowPositions",
-      "                    set s to item i of windowSizes",
-      "                    set t to \"\"",
-      "                    try",
-      "                        set t to item i of windowNames",
-      "                        if t is missing value then set t to \"\"",
-      "                    end try",
-      "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
-      "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
-      "                end repeat",
+  };
+  const auto& windows = processWindowLines();
+  lines.insert(lines.end(), windows.begin(), windows.end());
+  lines.insert(lines.end(), {
       "            end timeout",
       "        on error errorText number errorNumber",
       "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
@@ -249,6 +247,7 @@ std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
       "    return output",
       "end tell",
   });
+  return "set procIDs to {" + list + "}\n" + Text::joinedLines(lines);
 }
 
 // One profile application whose windows are placed, with its process once known.
