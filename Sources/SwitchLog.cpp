@@ -44,8 +44,14 @@ void addDistinct(std::vector<Shell::Failure>& list, const Shell::Failure& failur
 }  // namespace
 
 Collector::Collector()
-    : observation_([this](const std::string&, const std::vector<std::string>& arguments,
-                          const Shell::Result& result, double) { noteRun(arguments, result); }),
+    : observation_([this](const std::string& executable, const std::vector<std::string>& arguments,
+                          const Shell::Result& result, double) {
+        // `defaults read` of a key that was never written answers so: no failure.
+        if (executable.ends_with("/defaults") && !arguments.empty() && arguments[0] == "read" &&
+            result.errorOutput.find("does not exist") != std::string::npos)
+          return;
+        noteRun(arguments, result);
+      }),
       previous_(std::exchange(currentCollector, this)) {}
 
 Collector::~Collector() { currentCollector = previous_; }

@@ -10,6 +10,7 @@
 #include "TimeLimits.h"
 #include "UpdateManager.h"
 #include "support/ControllerFixture.h"
+#include "support/RecordingRunner.h"
 
 namespace {
 
@@ -112,6 +113,25 @@ TEST(SwitchLogNotes, AStepsNotesAndAFailureNoRunShowedAreLogged) {
             JSON::array({{{"window", "TextEdit 1"}, {"asked", {{"x", 0}}}, {"got", {{"x", 3}}}}}));
   EXPECT_EQ(line["failures"].size(), 1u);
   EXPECT_EQ(SwitchLog::causeSentences(record.failures), std::vector<std::string>{"TextEdit did not answer in time"});
+}
+
+// `defaults read` of a key nobody wrote exits 1 with "does not exist": that is
+// its answer, not a failure; the same tool failing otherwise is one.
+TEST(SwitchLogRuns, AnAbsentDefaultIsNoFailure) {
+  headless::HeadlessPlatform mac;
+  RecordingRunner runner;
+  runner.on(RecordingRunner::argumentsAre("/defaults", {"read", "com.apple.finder", "DesktopViewSettings"}),
+            Shell::Result{"", 1, "The domain/default pair of (com.apple.finder, DesktopViewSettings) does not exist\n"});
+  runner.on(RecordingRunner::argumentsAre("/defaults", {"write", "com.apple.dock", "tilesize", "-int", "48"}),
+            Shell::Result{"", 1, "Could not write domain com.apple.dock; exiting\n"});
+  SwitchLog::Collector collector;
+  collector.beginStep("icons");
+  const auto defaults = platform::Programs::shared().path(platform::Program::defaults);
+  Shell::run(defaults, {"read", "com.apple.finder", "DesktopViewSettings"}, 5);
+  EXPECT_TRUE(collector.failures().empty());
+  Shell::run(defaults, {"write", "com.apple.dock", "tilesize", "-int", "48"}, 5);
+  ASSERT_EQ(collector.failures().size(), 1u);
+  EXPECT_EQ(collector.failures()[0].cause, Shell::Cause::scriptError);
 }
 
 TEST(SwitchLogShortening, KeepsOnlyWhatDoesNotIdentifyTheUser) {
