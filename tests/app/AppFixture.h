@@ -49,9 +49,9 @@ class QtAppFixture : public testing::Test {
                          delegate->widget ? delegate->widget->panel.get() : nullptr})
       if (window) window->close();
     qt.processEvents();
-    // Closing the widget rebuilds the menu; a listing still running would reach
-    // for services that are gone once the platform is.
-    qt.runUntil([&] { return !delegate->isListingProfiles; });
+    // Closing the widget rebuilds the menu; a listing or a permission check
+    // still running would reach for services that are gone once the platform is.
+    qt.runUntil([&] { return !delegate->isListingProfiles && !delegate->isCheckingPermissions; });
     qt.processEvents();
   }
 
