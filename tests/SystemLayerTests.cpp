@@ -130,7 +130,8 @@ TEST(SystemLayer, ChildEndIsSeenAtOnceAndItsStatusReaped) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(child->reap(), c.status) << c.script;
   }
-  auto sleeper = platform::ChildProcess::spawn("/bin/sh", {"-c", "exec sleep 5"}, STDOUT_FILENO, STDERR_FILENO);
+  // A child that never ends by itself: it is stopped, not waited out.
+  auto sleeper = platform::ChildProcess::spawn("/bin/sh", {"-c", "exec tail -f /dev/null"}, STDOUT_FILENO, STDERR_FILENO);
   ASSERT_TRUE(sleeper);
   EXPECT_FALSE(sleeper->waitForEnd(0.05));
   sleeper->signal(SIGTERM);

@@ -114,7 +114,7 @@ TEST_P(BackendContract, TheRunnerReportsHowChildrenEndedAndStopsThemAtTheLimit) 
     EXPECT_FALSE(result.timedOut) << c.script;
   }
   const auto start = std::chrono::steady_clock::now();
-  const Shell::Result stopped = Shell::run("/bin/sh", {"-c", "echo begun; exec sleep 30"}, 0.3);
+  const Shell::Result stopped = Shell::run("/bin/sh", {"-c", "echo begun; exec tail -f /dev/null"}, 0.3);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(stopped.timedOut);
   EXPECT_EQ(stopped.code, -1);
