@@ -59,6 +59,22 @@ const std::vector<std::string>& processWindowLines() {
   return lines;
 }
 
+// The end of a listing's loop over processes: a process that did not answer in
+// time gives an "unanswered" line.
+const std::vector<std::string>& listingTailLines() {
+  static const std::vector<std::string> lines{
+      "            end timeout",
+      "        on error errorText number errorNumber",
+      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
+          "\" & procID & linefeed",
+      "        end try",
+      "    end repeat",
+      "    return output",
+      "end tell",
+  };
+  return lines;
+}
+
 std::string listingScript(const std::vector<std::string>& perProcess) {
   std::vector<std::string> lines{
       "tell application \"System Events\"",
@@ -69,16 +85,7 @@ std::string listingScript(const std::vector<std::string>& perProcess) {
       "            with timeout of " + std::to_string(processAnswerSeconds) + " seconds",
   };
   lines.insert(lines.end(), perProcess.begin(), perProcess.end());
-  const std::vector<std::string> tail{
-      "            end timeout",
-      "        on error errorText number errorNumber",
-      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
-          "\" & procID & linefeed",
-      "        end try",
-      "    end repeat",
-      "    return output",
-      "end tell",
-  };
+  const auto& tail = listingTailLines();
   lines.insert(lines.end(), tail.begin(), tail.end());
   return Text::joinedLines(lines);
 }
@@ -237,16 +244,8 @@ std::string shownWindowsScript(const std::vector<std::int32_t>& pids) {
   };
   const auto& windows = processWindowLines();
   lines.insert(lines.end(), windows.begin(), windows.end());
-  lines.insert(lines.end(), {
-      "            end timeout",
-      "        on error errorText number errorNumber",
-      "            if errorNumber is -1712 then set output to output & \"" + std::string(unansweredMarker) +
-          "\" & procID & linefeed",
-      "        end try",
-      "    end repeat",
-      "    return output",
-      "end tell",
-  });
+  const auto& tail = listingTailLines();
+  lines.insert(lines.end(), tail.begin(), tail.end());
   return "set procIDs to {" + list + "}\n" + Text::joinedLines(lines);
 }
 
