@@ -2,6 +2,8 @@
 
 // The scripts the app sends to osascript, written out here line for line as
 // the adapters build them, so the interpreter is held to the real texts.
+// tests/GoldenScriptsTests.cpp fails when an adapter sends anything else, so a
+// change to a script shows here, in review, beside the change to its builder.
 
 #include <optional>
 #include <string>

@@ -401,7 +401,8 @@ TEST_F(AppleScriptMac, AHungAppAnswersNothingUntilTheScriptGivesUp) {
   const std::string listing = output(golden::windowListing);
   EXPECT_THAT(listing, HasSubstr("\n300||"));
   EXPECT_THAT(listing, Not(HasSubstr("\n200||")));
-  EXPECT_EQ(paused, 12);  // one call each, for TextEdit and Chrome
+  EXPECT_THAT(listing, HasSubstr("unanswered||"));
+  EXPECT_EQ(paused, 6);  // the listing's three seconds each, for TextEdit and Chrome
   // Not waiting for replies, nothing waits.
   paused = 0;
   EXPECT_EQ(run("ignoring application responses\ntell application \"Google Chrome\" to quit\nend ignoring").exitCode, 0);
