@@ -457,8 +457,7 @@ void AppDelegate::refreshProfileList() {
       // The same list as shown is the usual answer, and costs no comparison.
       if ((listed != self->shownProfiles_ && *listed != *self->shownProfiles_) || !wasComplete) self->buildMenu();
       else if (again) self->refreshProfileList();
-      if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get("auto_switch_enabled", false))
-        self->autoSwitchTick();
+      self->automation->profileListCompleted();
     });
   });
 }

@@ -45,6 +45,8 @@ bool RestoreActivityGate::isActive() const {
 
 AppDelegate::AppDelegate()
     : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
+      automation(std::make_shared<Automation>(static_cast<AutomationDelegate&>(*this), config)),
+      hotKeys(std::make_shared<HotKeys>(static_cast<HotKeysDelegate&>(*this), config)),
       pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
                   double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
                  // A started switch is never cancelled.
@@ -330,7 +332,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
     undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout,
                                         {includeWallpaper, includeApps, hideOthers, quitOthers, iconsOnly}, switchWiFi};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
-  if (switchWiFi) ++wifiSwitchGeneration;
+  if (switchWiFi) automation->wifiSwitchStarted();
 
   buildMenu();
 
@@ -662,7 +664,7 @@ void AppDelegate::onDeleteProfile(const MenuItem& sender) {
 
 void AppDelegate::removeReferences(const std::string& name) {
   if (activeProfile == name) activeProfile.reset();
-  if (lastAutoSwitch == name) lastAutoSwitch.reset();
+  automation->forgetProfile(name);
   if (config.get("auto_restore_profile", "") == name) {
     config.values["auto_restore_profile"] = "";
     if (autoRestoreTimer) autoRestoreTimer->invalidate();

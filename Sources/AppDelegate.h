@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Automation.h"
 #include "Commands.h"
 #include "Config.h"
 #include "DesktopIcons.h"
+#include "HotKeys.h"
 #include "Network.h"
 #include "OperationRunner.h"
 #include "Permissions.h"
@@ -50,7 +52,9 @@ enum class RestoreTrigger { manual, autoSwitch, timer, wake, login, displayChang
 // the widget, the dialogs, the timers and the restore queue. Main thread only,
 // except `restoreActivity` and `restoreQueue`. Held by a shared_ptr so that
 // timers, dialogs and background work can refer to it weakly.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
+                    private AutomationDelegate,
+                    private HotKeysDelegate {
  public:
   AppDelegate();
   ~AppDelegate();
@@ -69,17 +73,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   const std::shared_ptr<RestoreActivityGate> restoreActivity = std::make_shared<RestoreActivityGate>();
   std::string githubRepo = "kivora/kivora";
   const std::vector<double> launchDelayOptions{0, 0.5, 1, 1.5, 2, 3, 5};
-  std::optional<platform::Events::MonitorToken> hotkeyMonitor;
-  std::shared_ptr<platform::Timer> autoSwitchTimer;
-  std::optional<std::string> lastAutoSwitch;
-  bool isAutoSwitchCheckRunning = false;
-  std::shared_ptr<platform::Timer> wifiFailoverTimer;
-  bool isWiFiFailoverCheckRunning = false;
-  int wifiFailoverMissedChecks = 0;
-  // The user was told once that Wi-Fi rules cannot match without the location permission.
-  bool isLocationDenialExplained = false;
-  // Bumped by every Wi-Fi switch; a cable check acts only if none happened while it ran.
-  std::uint64_t wifiSwitchGeneration = 0;
+  // The rules, the auto-switch timer and the cable watch; the global shortcuts.
+  const std::shared_ptr<Automation> automation;
+  const std::shared_ptr<HotKeys> hotKeys;
   bool isTerminating = false;
   // Why the command line cannot reach this app, told once at launch; absent when it can.
   std::optional<std::string> commandsUnavailable;
@@ -249,23 +245,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Update check.
   void onCheckUpdate(const platform::MenuItem& sender);
 
-  // Wi-Fi switching and the cable watch (AppDelegate+Automation.cpp).
+  // Entry points into `automation` and `hotKeys` (AppDelegate+Automation.cpp).
   std::optional<std::string> handleWiFiSwitch(WiFiSwitch::Outcome outcome);
-  void setWiFiOffByApp(bool value);
   void startWiFiFailoverWatch();
   void wifiFailoverTick();
-
-  // Auto switch (AppDelegate+Automation.cpp).
   void startAutoSwitch();
   void autoSwitchTick();
-  // Rules or profiles need the Wi-Fi name: asks for the location permission
-  // while undecided and explains a refusal once.
-  void requireLocationPermission();
-  static bool timeInRange(const std::string& range, int nowMinutes);
-  static std::optional<std::string> timeRuleTarget(const std::vector<JSON>& rules, int nowMinutes);
-  static std::optional<std::string> networkTarget(const std::optional<std::string>& ssid, bool ethernetConnected,
-                                                  const std::vector<NetworkAssignment>& profiles,
-                                                  const std::vector<JSON>& rules);
   void onToggleAutoSwitch(const platform::MenuItem& sender);
   void onAddTimeRule(const platform::MenuItem& sender);
   void onDeleteAutoSwitchRule(const platform::MenuItem& sender);
@@ -273,8 +258,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
                                         const std::string& defaultText);
   std::optional<std::string> pickProfileName();
 
-  // Global shortcuts (AppDelegate+Automation.cpp).
-  static const std::map<std::uint16_t, int>& digitKeycodes();
   std::string currentHotkeySymbol() const;
   void startHotkeys();
   void stopHotkeys();
@@ -295,6 +278,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   bool isPermissionCheckWanted = false;  // asked for while one ran: one more follows
 
  private:
+  // AutomationDelegate and HotKeysDelegate.
+  bool startRuleSwitch(const std::string& name) override;
+  void startShortcutSwitch(const std::string& name) override;
+  std::shared_ptr<const std::vector<Profiles::Summary>> completeProfileList() const override;
+
   // The gate, the restore queue and the completion shared by a switch and its undo.
   bool beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
                    bool undoing, ReportHandler finished);
@@ -308,7 +296,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
   std::shared_ptr<const std::vector<Profiles::Summary>> shownProfiles_ = std::make_shared<const std::vector<Profiles::Summary>>();
   bool listAgain_ = false;
-  bool autoSwitchAfterListing_ = false;
   std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;
 };

@@ -332,7 +332,7 @@ TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) 
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "Profile 'Work' not found."}));
   EXPECT_EQ(app->activeProfile, "Home");
   EXPECT_EQ(app->config.get("wifi_off_by_app", false), true) << "the Wi-Fi outcome is recorded even on failure";
-  EXPECT_TRUE(app->wifiFailoverTimer);
+  EXPECT_TRUE(app->automation->isWatchingCable());
 }
 
 TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
@@ -430,7 +430,7 @@ TEST_F(SaveEditDelete, RenameUpdatesEveryReference) {
                                       {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
   launch();
   app->activeProfile = "Work";
-  app->lastAutoSwitch = "Work";
+  app->automation->setLastAutoSwitch("Work");
   app->doApplyEdit("Work", "Job", AppDelegate::saveOptionsFromStoredProfile("Work"));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
@@ -441,7 +441,7 @@ TEST_F(SaveEditDelete, RenameUpdatesEveryReference) {
   EXPECT_EQ(rules[1]["profile"], "Job");
   EXPECT_EQ(rules[2]["profile"], "Home");
   EXPECT_EQ(app->activeProfile, "Job");
-  EXPECT_EQ(app->lastAutoSwitch, "Work") << "an edit leaves the auto-switch memory alone";
+  EXPECT_EQ(app->automation->lastAutoSwitch(), "Work") << "an edit leaves the auto-switch memory alone";
   JSON stored = JSON::parse(std::ifstream(Paths::configPath()));
   EXPECT_EQ(stored["auto_restore_profile"], "Job");
 }
@@ -468,7 +468,7 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
                                       {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
   launch();
   app->activeProfile = "Work";
-  app->lastAutoSwitch = "Work";
+  app->automation->setLastAutoSwitch("Work");
   ASSERT_TRUE(app->autoRestoreTimer);
   mac.alerts.answerNext(platform::Alerts::firstButton);
   ASSERT_TRUE(click({"⚙️ Settings", "🗑 Delete profile", "Work"}));
@@ -481,7 +481,7 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
   EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
   EXPECT_EQ(app->config.get("auto_switch_rules", std::vector<JSON>{}).size(), 1u);
   EXPECT_FALSE(app->activeProfile);
-  EXPECT_FALSE(app->lastAutoSwitch);
+  EXPECT_FALSE(app->automation->lastAutoSwitch());
   EXPECT_TRUE(item({"⚙️ Settings", "📋 Auto-restore profile", "(None)"})->checked);
   EXPECT_EQ(mac.application.policyChanges.back(), platform::ActivationPolicy::accessory);
 }

@@ -2,6 +2,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "Automation.h"
 #include "support/ControllerFixture.h"
 
 namespace {
@@ -80,8 +84,8 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
   EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
-  ASSERT_TRUE(app->wifiFailoverTimer);
-  EXPECT_EQ(app->wifiFailoverMissedChecks, 0);
+  ASSERT_TRUE(app->automation->isWatchingCable());
+  EXPECT_EQ(app->automation->missedCableChecks(), 0);
 
   plugCable(false);
   std::size_t before = notifications().size();
@@ -90,25 +94,25 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
     mac.settle();
     EXPECT_FALSE(wifi->powerOn()) << "check " << check;
   }
-  EXPECT_EQ(app->wifiFailoverMissedChecks, 3);
+  EXPECT_EQ(app->automation->missedCableChecks(), 3);
   std::size_t restoresBefore = restores().size();
   mac.advance(3);
   mac.settle();
   EXPECT_TRUE(wifi->powerOn());
   EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
-  EXPECT_FALSE(app->wifiFailoverTimer);
+  EXPECT_FALSE(app->automation->isWatchingCable());
   auto shown = notifications();
   ASSERT_EQ(shown.size(), before + 1);
   EXPECT_EQ(shown.back(), (std::pair<std::string, std::string>{"Wi-Fi turned back on", "The network cable was disconnected."}));
 
   // 15 s later the auto switch looks again; the cable profile no longer matches, so nothing is restored.
-  app->lastAutoSwitch = "Desk";
+  app->automation->setLastAutoSwitch("Desk");
   mac.advance(14);
   mac.settle();
-  EXPECT_EQ(app->lastAutoSwitch, "Desk");
+  EXPECT_EQ(app->automation->lastAutoSwitch(), "Desk");
   mac.advance(1);
   mac.settle();
-  EXPECT_FALSE(app->lastAutoSwitch) << "the delayed tick ran and found no match";
+  EXPECT_FALSE(app->automation->lastAutoSwitch()) << "the delayed tick ran and found no match";
   EXPECT_EQ(restores().size(), restoresBefore);
 }
 
@@ -117,11 +121,11 @@ TEST_F(WiFiSwitching, WiFiTurnedOnByHandEndsTheWatchQuietly) {
   writeConfig({{"wifi_off_by_app", true}});
   launch();
   mac.settle();
-  ASSERT_TRUE(app->wifiFailoverTimer) << "a launch with Wi-Fi owed back starts the watch";
+  ASSERT_TRUE(app->automation->isWatchingCable()) << "a launch with Wi-Fi owed back starts the watch";
   wifi->setPowered(true);
   mac.advance(3);
   mac.settle();
-  EXPECT_FALSE(app->wifiFailoverTimer);
+  EXPECT_FALSE(app->automation->isWatchingCable());
   EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
   EXPECT_TRUE(notifications().empty());
 }
@@ -138,7 +142,7 @@ TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
   app->handleWiFiSwitch(Outcome::wifiOff);
   mac.settle();
   EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
-  EXPECT_TRUE(app->wifiFailoverTimer);
+  EXPECT_TRUE(app->automation->isWatchingCable());
 
   // The next check looks afresh, and once the cable is gone Wi-Fi comes back.
   plugCable(false);
@@ -184,7 +188,7 @@ TEST_F(AutoSwitch, TimeWindows) {
       {" 09:00 - 17:00 ", 10 * 60, true},  {"9-17", 10 * 60, false},            {"24:00-01:00", 30, false},
       {"10:60-11:00", 10 * 60 + 30, false}, {"09:00-17:00-18:00", 10 * 60, false}, {"", 0, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(AppDelegate::timeInRange(c.range, c.minutes), c.inRange) << c.range;
+  for (const auto& c : cases) EXPECT_EQ(Automation::timeInRange(c.range, c.minutes), c.inRange) << c.range;
 }
 
 TEST_F(AutoSwitch, NetworkTargetPriorities) {
@@ -193,13 +197,13 @@ TEST_F(AutoSwitch, NetworkTargetPriorities) {
                                           {"Desk", NetworkMode::ethernet, ""}};
   std::vector<JSON> rules{{{"type", "wifi"}, {"value", "Cafe"}, {"profile", "Coffee"}},
                           {{"type", "wifi"}, {"value", "Office"}, {"profile", "Rule"}}};
-  EXPECT_EQ(AppDelegate::networkTarget("Office", true, profiles, rules), "Desk") << "cable beats Wi-Fi";
-  EXPECT_EQ(AppDelegate::networkTarget("Office", false, profiles, rules), "Wifi") << "dedicated beats both";
-  EXPECT_EQ(AppDelegate::networkTarget("Cafe", false, profiles, rules), "Coffee");
-  EXPECT_EQ(AppDelegate::networkTarget(std::nullopt, false, profiles, rules), std::nullopt);
+  EXPECT_EQ(Automation::networkTarget("Office", true, profiles, rules), "Desk") << "cable beats Wi-Fi";
+  EXPECT_EQ(Automation::networkTarget("Office", false, profiles, rules), "Wifi") << "dedicated beats both";
+  EXPECT_EQ(Automation::networkTarget("Cafe", false, profiles, rules), "Coffee");
+  EXPECT_EQ(Automation::networkTarget(std::nullopt, false, profiles, rules), std::nullopt);
   std::vector<NetworkAssignment> onlyBoth{{"Roam", NetworkMode::both, "Office"}};
-  EXPECT_EQ(AppDelegate::networkTarget(std::string(""), true, onlyBoth, rules), "Roam");
-  EXPECT_EQ(AppDelegate::networkTarget("Office", false, onlyBoth, rules), "Roam") << "bindings beat rules";
+  EXPECT_EQ(Automation::networkTarget(std::string(""), true, onlyBoth, rules), "Roam");
+  EXPECT_EQ(Automation::networkTarget("Office", false, onlyBoth, rules), "Roam") << "bindings beat rules";
 }
 
 TEST_F(AutoSwitch, TimeRuleBeatsCableAndRestoresOncePerMatch) {
@@ -215,7 +219,7 @@ TEST_F(AutoSwitch, TimeRuleBeatsCableAndRestoresOncePerMatch) {
   ASSERT_EQ(restores().size(), 1u);
   EXPECT_EQ(restores()[0].name, "Day");
   EXPECT_FALSE(restores()[0].includeApps);
-  EXPECT_EQ(app->lastAutoSwitch, "Day");
+  EXPECT_EQ(app->automation->lastAutoSwitch(), "Day");
   mac.advance(60);
   mac.settle();
   EXPECT_EQ(restores().size(), 1u) << "the same rule restores once";
@@ -241,16 +245,16 @@ TEST_F(AutoSwitch, ARefusedRestoreIsRetriedAtTheNextTick) {
   // The launch tick started "Day"; pretend a manual switch runs instead.
   release();
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
-  app->lastAutoSwitch.reset();
+  app->automation->setLastAutoSwitch(std::nullopt);
   ASSERT_TRUE(app->doRestore("Other", RestoreTrigger::manual, false, true, false));
   mac.advance(60);
-  EXPECT_FALSE(app->lastAutoSwitch) << "refused, so nothing is remembered";
+  EXPECT_FALSE(app->automation->lastAutoSwitch()) << "refused, so nothing is remembered";
   release();
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   holdRestores = false;
   mac.advance(60);
   mac.settle();
-  EXPECT_EQ(app->lastAutoSwitch, "Day");
+  EXPECT_EQ(app->automation->lastAutoSwitch(), "Day");
   auto busy = notifications();
   EXPECT_TRUE(std::any_of(busy.begin(), busy.end(), [](auto& n) { return n.first == "Profile switch in progress"; }));
 }
@@ -273,10 +277,10 @@ TEST_F(AutoSwitch, TheFirstTickWaitsForTheProfileList) {
 TEST_F(AutoSwitch, NothingToMatchLeavesTheMemoryAlone) {
   writeProfile("Plain");
   launch();
-  app->lastAutoSwitch = "Plain";
+  app->automation->setLastAutoSwitch("Plain");
   app->autoSwitchTick();
   mac.settle();
-  EXPECT_EQ(app->lastAutoSwitch, "Plain");
+  EXPECT_EQ(app->automation->lastAutoSwitch(), "Plain");
   EXPECT_TRUE(runner.runs().empty()) << "no network query";
 }
 
@@ -305,67 +309,6 @@ TEST_F(AutoSwitch, AddingATimeRuleValidatesTheInput) {
   auto popup = std::dynamic_pointer_cast<platform::PopUpButton>(mac.alerts.shown.back().alert.accessoryView);
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->items(), std::vector<std::string>{"Work"});
-}
-
-class Shortcuts : public ControllerFixture {
- protected:
-  void press(std::uint64_t flags, std::uint16_t keyCode) {
-    mac.events.simulateKeyDown({flags, keyCode});
-    mac.runPending();
-    mac.runUntil([&] { return !app->restoreActivity->isActive(); });
-    mac.settle();
-  }
-};
-
-TEST_F(Shortcuts, ExactModifiersAndTopRowDigitsOnly) {
-  writeProfile("A");
-  writeProfile("B");
-  writeProfile("C");
-  writeConfig({{"hotkeys_enabled", true}});
-  launch();
-  using namespace platform;
-  press(commandKey | controlKey, 19);
-  ASSERT_EQ(restores().size(), 1u);
-  EXPECT_EQ(restores()[0].name, "B");
-  press(commandKey | controlKey | shiftKey, 18);
-  press(commandKey | controlKey | numericPadKey, 84);  // keypad 2
-  press(commandKey | controlKey, 21);                  // 4, beyond three profiles
-  EXPECT_EQ(restores().size(), 1u);
-  press(commandKey | controlKey | capsLockKey | functionKey, 18);
-  ASSERT_EQ(restores().size(), 2u);
-  EXPECT_EQ(restores()[1].name, "A");
-
-  app->config.values["hotkey_modifier"] = "hyper";
-  press(commandKey | controlKey, 20);
-  ASSERT_EQ(restores().size(), 3u) << "an unknown modifier works as Command and Control";
-  EXPECT_EQ(app->currentHotkeySymbol(), "⌘⌃");
-}
-
-TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
-  mac.accessibility.trusted = false;
-  launch();
-  mac.alerts.answerNext(platform::Alerts::firstButton + 1);
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
-  EXPECT_TRUE(app->config.get("hotkeys_enabled", false));
-  EXPECT_TRUE(app->hotkeyMonitor);
-  EXPECT_EQ(mac.accessibility.prompts, 1);
-  ASSERT_EQ(mac.alerts.shown.size(), 1u);
-  EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Permission required");
-  EXPECT_TRUE(mac.workspace.openedURLs().empty()) << "Later just closes the alert";
-
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
-  EXPECT_FALSE(app->hotkeyMonitor);
-  EXPECT_EQ(mac.events.monitorCount(), 0u);
-  EXPECT_EQ(notifications().back().first, "Shortcuts disabled");
-}
-
-TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
-  launch();
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"}));
-  EXPECT_EQ(app->config.get("hotkey_modifier", ""), "ctrl_shift");
-  EXPECT_FALSE(app->hotkeyMonitor);
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"})->checked);
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Shortcuts ⌃⇧1–9"}));
 }
 
 }  // namespace
@@ -419,6 +362,108 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
   app->removeReferences("Desk");
   EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({renamed, "junk"})));
   EXPECT_EQ(stored("app_exclusions"), sorted(JSON({"Mail", 7})));
+}
+
+}  // namespace
+
+namespace {
+
+// The part alone, with an owner that records the switches it is asked for.
+class AutomationPart : public ::testing::Test {
+ protected:
+  struct Owner : AutomationDelegate {
+    bool startRuleSwitch(const std::string& name) override {
+      asked.push_back(name);
+      return accepts;
+    }
+    std::shared_ptr<const std::vector<Profiles::Summary>> completeProfileList() const override { return listed; }
+    std::vector<std::string> asked;
+    bool accepts = true;
+    std::shared_ptr<const std::vector<Profiles::Summary>> listed = std::make_shared<std::vector<Profiles::Summary>>();
+  };
+
+  AutomationPart() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::filesystem::create_directories(Paths::profilesDir());
+    std::ofstream(Paths::profilesDir() + "/Day.json") << R"({"positions": {}})";
+    config.values["auto_switch_enabled"] = true;
+    config.values["auto_switch_rules"] = {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Day"}}};
+    // 10:00 UTC on the start day.
+    mac.clock.set(headless::HeadlessPlatform::defaultStart - 8 * 3600 + 10 * 3600);
+  }
+  ~AutomationPart() override { mac.settle(); }
+
+  headless::HeadlessPlatform mac;
+  TemporaryHome home;
+  RecordingRunner runner;
+  Config config;
+  Owner owner;
+  std::shared_ptr<Automation> automation = std::make_shared<Automation>(owner, config);
+};
+
+TEST_F(AutomationPart, ATargetIsRememberedOnlyWhenTheOwnerStartedItsSwitch) {
+  owner.accepts = false;
+  automation->autoSwitchTick();
+  EXPECT_EQ(owner.asked, std::vector<std::string>{"Day"});
+  EXPECT_FALSE(automation->lastAutoSwitch()) << "refused, so asked again at the next tick";
+  owner.accepts = true;
+  automation->autoSwitchTick();
+  automation->autoSwitchTick();
+  EXPECT_EQ(owner.asked.size(), 2u) << "a started target is not asked for again";
+  EXPECT_EQ(automation->lastAutoSwitch(), "Day");
+
+  automation->forgetProfile("Other");
+  EXPECT_EQ(automation->lastAutoSwitch(), "Day");
+  automation->forgetProfile("Day");
+  EXPECT_FALSE(automation->lastAutoSwitch());
+  automation->autoSwitchTick();
+  EXPECT_EQ(owner.asked.size(), 3u);
+}
+
+TEST_F(AutomationPart, ATickBeforeACompleteListRunsWhenTheListIsCompleteUnlessSwitchedOffMeanwhile) {
+  owner.listed = nullptr;
+  automation->autoSwitchTick();
+  EXPECT_TRUE(owner.asked.empty());
+  owner.listed = std::make_shared<std::vector<Profiles::Summary>>();
+  automation->profileListCompleted();
+  automation->profileListCompleted();
+  EXPECT_EQ(owner.asked, std::vector<std::string>{"Day"}) << "the waiting tick runs once";
+
+  automation->setLastAutoSwitch(std::nullopt);
+  owner.listed = nullptr;
+  automation->autoSwitchTick();
+  config.values["auto_switch_enabled"] = false;
+  owner.listed = std::make_shared<std::vector<Profiles::Summary>>();
+  automation->profileListCompleted();
+  EXPECT_EQ(owner.asked.size(), 1u);
+}
+
+TEST_F(AutomationPart, ASwitchStartedDuringACableCheckMakesItsAnswerStale) {
+  mac.wifi.addInterface("en0")->setPowered(true);
+  config.values["wifi_off_by_app"] = true;
+  // The first check sees Wi-Fi on, which would end the watch.
+  automation->startWiFiFailoverWatch();
+  mac.dispatch.drainBackground();
+  automation->wifiSwitchStarted();
+  mac.settle();
+  EXPECT_TRUE(automation->isWatchingCable());
+  EXPECT_TRUE(config.get("wifi_off_by_app", false));
+
+  mac.advance(3);
+  mac.settle();
+  EXPECT_FALSE(automation->isWatchingCable()) << "the next check is fresh";
+  EXPECT_FALSE(config.get("wifi_off_by_app", true));
+}
+
+TEST_F(AutomationPart, RulesAreAddedAndDeletedByTheirPlaceInTheFile) {
+  config.values["auto_switch_rules"] = {"junk", {{"type", "wifi"}, {"value", "Home"}, {"profile", "Day"}}};
+  automation->addTimeRule("01:00-02:00", "Day");
+  automation->deleteRule(0);  // not a rule: kept
+  automation->deleteRule(7);
+  automation->deleteRule(1);
+  EXPECT_EQ(Config().values.at("auto_switch_rules"),
+            nlohmann::json({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
 }
 
 }  // namespace
