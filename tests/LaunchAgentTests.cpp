@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
 const std::string launchctl = "/bin/launchctl";
-const std::string service = "gui/501/com.kivora.agent";
+const std::string agentService = "gui/501/com.kivora.agent";
 
 std::string agentFile(const Strings& arguments) {
   std::string text =
@@ -136,22 +136,22 @@ TEST_F(LaunchAgentTest, WithTheFileLaunchdDecides) {
     EXPECT_EQ(LaunchAgentManager::isEnabled(), answer == 0) << answer;
     ASSERT_EQ(runner.runs().size(), 1u);
     EXPECT_EQ(runner.runs()[0].executable, launchctl);
-    EXPECT_EQ(runner.runs()[0].arguments, (Strings{"print", service}));
+    EXPECT_EQ(runner.runs()[0].arguments, (Strings{"print", agentService}));
     EXPECT_EQ(runner.runs()[0].timeout, 5.0);
   }
 }
 
 TEST_F(LaunchAgentTest, EnableWritesTheFileAndRegistersTheService) {
   answer({"bootstrap", "gui/501", agentPath()}, 0);
-  answer({"enable", service}, 0);
-  answer({"print", service}, 0);
+  answer({"enable", agentService}, 0);
+  answer({"print", agentService}, 0);
 
   EXPECT_EQ(LaunchAgentManager::enable(), std::nullopt);
   EXPECT_EQ(installed(), agentFile({"/usr/bin/open", "-g", "/Applications/Kivora.app", "--args", "--launched-at-login"}));
-  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", service},
+  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService},
                                                     {"bootstrap", "gui/501", agentPath()},
-                                                    {"enable", service},
-                                                    {"print", service}}));
+                                                    {"enable", agentService},
+                                                    {"print", agentService}}));
   auto runs = runner.runs();
   for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i].timeout, 30.0);
 }
@@ -159,15 +159,15 @@ TEST_F(LaunchAgentTest, EnableWritesTheFileAndRegistersTheService) {
 TEST_F(LaunchAgentTest, EnableFallsBackToLoadWhenBootstrapFails) {
   answer({"bootstrap", "gui/501", agentPath()}, 5);
   answer({"load", "-w", agentPath()}, 0);
-  answer({"enable", service}, 0);
-  answer({"print", service}, 0);
+  answer({"enable", agentService}, 0);
+  answer({"print", agentService}, 0);
 
   EXPECT_EQ(LaunchAgentManager::enable(), std::nullopt);
-  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", service},
+  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService},
                                                     {"bootstrap", "gui/501", agentPath()},
                                                     {"load", "-w", agentPath()},
-                                                    {"enable", service},
-                                                    {"print", service}}));
+                                                    {"enable", agentService},
+                                                    {"print", agentService}}));
 }
 
 TEST_F(LaunchAgentTest, EnableReportsWhatLaunchdRefused) {
@@ -215,28 +215,28 @@ TEST_F(LaunchAgentTest, EnableReportsAFolderThatCannotBeCreated) {
 
 TEST_F(LaunchAgentTest, DisableUnregistersAndDeletesTheFile) {
   install("x");
-  answer({"bootout", service}, 0);
+  answer({"bootout", agentService}, 0);
   EXPECT_EQ(LaunchAgentManager::disable(), std::nullopt);
   EXPECT_FALSE(fs::exists(agentPath()));
-  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", service}}));
+  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService}}));
   EXPECT_EQ(runner.runs()[0].timeout, 30.0);
 }
 
 TEST_F(LaunchAgentTest, DisableFallsBackToUnloadWhileLaunchdStillKnowsTheService) {
   install("x");
-  answer({"bootout", service}, 3);
-  answer({"print", service}, 0);
+  answer({"bootout", agentService}, 3);
+  answer({"print", agentService}, 0);
   answer({"unload", "-w", agentPath()}, 0);
   EXPECT_EQ(LaunchAgentManager::disable(), std::nullopt);
   EXPECT_FALSE(fs::exists(agentPath()));
   EXPECT_EQ(launchctlRuns(),
-            (std::vector<Strings>{{"bootout", service}, {"print", service}, {"unload", "-w", agentPath()}}));
+            (std::vector<Strings>{{"bootout", agentService}, {"print", agentService}, {"unload", "-w", agentPath()}}));
 }
 
 TEST_F(LaunchAgentTest, DisableKeepsTheFileWhenUnloadFails) {
   install("x");
-  answer({"bootout", service}, 3);
-  answer({"print", service}, 0);
+  answer({"bootout", agentService}, 3);
+  answer({"print", agentService}, 0);
   answer({"unload", "-w", agentPath()}, 1);
   EXPECT_EQ(LaunchAgentManager::disable(), "launchctl could not remove the start-at-login service.");
   EXPECT_TRUE(fs::exists(agentPath()));
@@ -244,11 +244,11 @@ TEST_F(LaunchAgentTest, DisableKeepsTheFileWhenUnloadFails) {
 
 TEST_F(LaunchAgentTest, DisableWithAFailedBootoutOfAnUnloadedServiceStillDeletesTheFile) {
   install("x");
-  answer({"bootout", service}, 3);
-  answer({"print", service}, 113);
+  answer({"bootout", agentService}, 3);
+  answer({"print", agentService}, 113);
   EXPECT_EQ(LaunchAgentManager::disable(), std::nullopt);
   EXPECT_FALSE(fs::exists(agentPath()));
-  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", service}, {"print", service}}));
+  EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService}, {"print", agentService}}));
 }
 
 TEST_F(LaunchAgentTest, RefreshRewritesAStaleFileOfAnInstalledBundle) {
