@@ -476,8 +476,27 @@ void AppDelegate::onRestore(const MenuItem& sender) {
 
 void AppDelegate::openSetupWindow(const std::optional<std::string>& editName) {
   if (setupWindow && setupWindow->window) setupWindow->window->close();
-  setupWindow = std::make_shared<ProfileSetupWindow>(weak_from_this(), editName);
-  setupWindow->show();
+  setupWindow.reset();
+  const std::uint64_t opening = ++setupOpenings_;
+  if (!editName) {
+    setupWindow = std::make_shared<ProfileSetupWindow>(weak_from_this(), std::nullopt);
+    setupWindow->show();
+    return;
+  }
+  // Profile files are never read on the main thread: the dialog opens once its profile has arrived.
+  const std::string name = *editName;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  operations.run<JSON>(
+      {"edit", name, "Laden von '" + name + "'", "Loading '" + name + "'", {}},
+      platform::Dispatch::shared().global(platform::QoS::userInitiated),
+      [load = pipeline.loadProfile, name] { return load(name).value_or(JSON::object()); },
+      [weak, opening, name](JSON& stored) {
+        auto self = weak.lock();
+        // Opened again meanwhile: the later opening wins.
+        if (!self || opening != self->setupOpenings_) return;
+        self->setupWindow = std::make_shared<ProfileSetupWindow>(weak, name);
+        self->setupWindow->show(stored);
+      });
 }
 
 void AppDelegate::onSaveNew(const MenuItem&) { openSetupWindow(std::nullopt); }

@@ -25,6 +25,11 @@
 #include "Platform/Screens.h"
 #include "Platform/StatusBar.h"
 #include "Platform/Workspace.h"
+#include "AppSelectionDelegate.h"
+#include "ProfileSetupDelegate.h"
+#include "ProfileWidgetDelegate.h"
+#include "VisibilityDelegate.h"
+#include "WelcomeDelegate.h"
 
 class ProfileWidget;
 class ProfileSetupWindow;
@@ -51,8 +56,14 @@ enum class RestoreTrigger { manual, autoSwitch, timer, wake, login, displayChang
 // The one controller: owns the configuration, the status item and its menu,
 // the widget, the dialogs, the timers and the restore queue. Main thread only,
 // except `restoreActivity` and `restoreQueue`. Held by a shared_ptr so that
-// timers, dialogs and background work can refer to it weakly.
+// timers, dialogs and background work can refer to it weakly. The widget and
+// the dialogs know it only as their delegate (AppDelegate+Windows.cpp).
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
+                    public ProfileWidgetDelegate,
+                    public ProfileSetupDelegate,
+                    public VisibilityDelegate,
+                    public AppSelectionDelegate,
+                    public WelcomeDelegate,
                     private AutomationDelegate,
                     private HotKeysDelegate {
  public:
@@ -122,6 +133,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::function<DesktopIcons::Counts(const std::vector<DesktopIcons::VisibilityWish>& wishes)> applyVisibility =
         DesktopIcons::applyVisibility;
     std::function<std::string(const DiagnosticsInput& input)> diagnostics = diagnosticsText;
+    // The edited profile for the setup dialog, read before the dialog opens.
+    std::function<std::optional<JSON>(const std::string& name)> loadProfile = Profiles::load;
   };
   Pipeline pipeline;
 
@@ -133,7 +146,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void startAutoRestore();
   void onSystemDidWake();
   void showWidget();
-  void widgetClosed();
+  void widgetClosed() override;
   static std::optional<platform::Image> loadStatusIcon();
 
   // How a switch or a save ended, for whoever started it: the title and text
@@ -215,6 +228,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void onSetLaunchDelay(const platform::MenuItem& sender);
   void onToggleUndoSwitch(const platform::MenuItem& sender);
   void onToggleDisplayChangeRestore(const platform::MenuItem& sender);
+
+  // The windows' delegates (AppDelegate+Windows.cpp): each forwards to the operations above.
+  Config& configuration() override;
+  bool isProfileListRead() const override;
+  bool isSwitchActive() const override;
+  std::optional<std::string> activeProfileName() const override;
+  std::optional<std::string> profileBeingSwitchedTo() const override;
+  std::string switchingToolTip(const std::string& name) const override;
+  void restoreProfile(const std::string& name) override;
+  void saveNewProfile(const std::string& name, const Profiles::SaveOptions& options) override;
+  void applyProfileEdit(const std::string& oldName, const std::string& newName,
+                        const Profiles::SaveOptions& options) override;
+  void applyIconVisibility(const std::vector<DesktopIcons::VisibilityWish>& wishes) override;
+  void permissionsAnswered(const Permissions::Facts& facts) override;
 
   // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
   static std::string triggerName(RestoreTrigger trigger);
@@ -298,6 +325,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   bool listAgain_ = false;
   std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;
+  // Counts the setup dialog's openings: a profile read for an earlier one opens nothing.
+  std::uint64_t setupOpenings_ = 0;
 };
 
 #include "Platform/Application.h"

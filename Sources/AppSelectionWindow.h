@@ -1,15 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "AppSelectionDelegate.h"
 #include "CheckboxListWindow.h"
 
 // Chooses which running applications a save captures; the unchecked ones
 // become the configuration's exclusions.
 class AppSelectionWindow : public CheckboxListWindow {
  public:
-  using CheckboxListWindow::CheckboxListWindow;
+  explicit AppSelectionWindow(std::weak_ptr<AppSelectionDelegate> app_) : app(std::move(app_)) {}
+
+  std::weak_ptr<AppSelectionDelegate> app;
 
   // Opens nothing, and says so, when no application runs.
   void show();

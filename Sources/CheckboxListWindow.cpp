@@ -9,8 +9,6 @@ constexpr double width = 420;
 constexpr double rowHeight = 26;
 }  // namespace
 
-CheckboxListWindow::CheckboxListWindow(std::weak_ptr<AppDelegate> app_) : app(std::move(app_)) {}
-
 void CheckboxListWindow::build(const Layout& layout, const std::vector<std::pair<std::string, bool>>& rows) {
   using platform::Rect;
   platform::Window::Style style;

@@ -6,8 +6,6 @@
 
 #include "Platform/Views.h"
 
-class AppDelegate;
-
 // A dialog with one check box per row, a select-all and an apply button: the
 // common frame of the icon visibility and the app selection dialogs. The app
 // is a regular app while it is open. Main thread only.
@@ -18,12 +16,11 @@ class CheckboxListWindow : public std::enable_shared_from_this<CheckboxListWindo
     std::shared_ptr<platform::Button> button;
   };
 
-  explicit CheckboxListWindow(std::weak_ptr<AppDelegate> app);
+  CheckboxListWindow() = default;
   virtual ~CheckboxListWindow() = default;
   CheckboxListWindow(const CheckboxListWindow&) = delete;
   CheckboxListWindow& operator=(const CheckboxListWindow&) = delete;
 
-  std::weak_ptr<AppDelegate> app;
   std::shared_ptr<platform::Window> window;
   std::vector<Row> checkboxes;
 

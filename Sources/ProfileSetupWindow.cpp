@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <set>
 
-#include "AppDelegate.h"
 #include "Apps.h"
+#include "Config.h"
 #include "LicenseText.h"
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
@@ -91,28 +91,24 @@ std::vector<std::string> savedApps(const JSON& document, const JSON& settings) {
 
 }  // namespace
 
-ProfileSetupWindow::ProfileSetupWindow(std::weak_ptr<AppDelegate> app_, std::optional<std::string> editName_)
+ProfileSetupWindow::ProfileSetupWindow(std::weak_ptr<ProfileSetupDelegate> app_, std::optional<std::string> editName_)
     : app(std::move(app_)), editName(std::move(editName_)) {}
 
-void ProfileSetupWindow::show() {
+void ProfileSetupWindow::show(const JSON& stored) {
   const bool editing = editName.has_value();
 
-  // 1. The profile's data.
-  JSON document = JSON::object();
+  // 1. The profile's data, read before.
+  static const JSON nothingStored = JSON::object();
+  const JSON& document = editing ? stored : nothingStored;
   JSON settings = JSON::object();
-  if (editing)
-    if (auto loaded = Profiles::load(*editName)) {
-      document = std::move(*loaded);
-      if (const JSON* stored = JSONNumber::member(document, "settings"); stored && stored->is_object())
-        settings = *stored;
-    }
+  if (const JSON* found = JSONNumber::member(document, "settings"); found && found->is_object()) settings = *found;
 
   // 2. and 3. The application list and what starts selected.
   std::vector<std::string> running;
   for (const auto& info : Apps::getRunning()) running.push_back(info.name);
   std::set<std::string> exclusions;
   if (auto controller = app.lock()) {
-    auto excluded = controller->config.get("app_exclusions", std::vector<std::string>{});
+    auto excluded = controller->configuration().get("app_exclusions", std::vector<std::string>{});
     exclusions.insert(excluded.begin(), excluded.end());
   }
   std::vector<std::string> listed;
@@ -473,8 +469,8 @@ void ProfileSetupWindow::submit(const std::string& name) {
   if (window) window->close();
   auto controller = app.lock();
   if (!controller) return;
-  if (editName) controller->doApplyEdit(*editName, name, options);
-  else controller->doSaveWithOptions(name, options, false);
+  if (editName) controller->applyProfileEdit(*editName, name, options);
+  else controller->saveNewProfile(name, options);
 }
 
 Profiles::SaveOptions ProfileSetupWindow::saveOptions() const {

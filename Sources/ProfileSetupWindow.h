@@ -7,15 +7,16 @@
 
 #include "Network.h"
 #include "Platform/Views.h"
+#include "ProfileSetupDelegate.h"
 
-class AppDelegate;
 namespace Profiles {
 struct SaveOptions;
 }
 
 // The dialog that creates a profile or edits one: it collects and validates,
-// then hands the options to the controller's save or edit. Main thread only,
-// apart from the background Wi-Fi query it starts.
+// then hands the options to its delegate's save or edit. Main thread only,
+// apart from the background Wi-Fi query it starts; the edited profile is read
+// before the dialog is made, off the main thread.
 class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindow> {
  public:
   // A check box bound to a settings key.
@@ -29,11 +30,11 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
     std::shared_ptr<platform::Button> button;
   };
 
-  ProfileSetupWindow(std::weak_ptr<AppDelegate> app, std::optional<std::string> editName);
+  ProfileSetupWindow(std::weak_ptr<ProfileSetupDelegate> app, std::optional<std::string> editName);
   ProfileSetupWindow(const ProfileSetupWindow&) = delete;
   ProfileSetupWindow& operator=(const ProfileSetupWindow&) = delete;
 
-  std::weak_ptr<AppDelegate> app;
+  std::weak_ptr<ProfileSetupDelegate> app;
   const std::optional<std::string> editName;
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::TextField> nameField;
@@ -48,7 +49,9 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
   std::vector<AppCheckbox> appCheckboxes;
   std::vector<std::string> legacySystemKeys;
 
-  void show();
+  // `stored`: the edited profile's document as read, an empty object when it
+  // could not be read (every control then takes its fallback).
+  void show(const JSON& stored = JSON::object());
 
   // A profile's own mode is always offered, even without the hardware for it.
   static std::vector<NetworkMode> availableNetworkModes(bool hasWiFi, bool hasEthernet, NetworkMode saved);
@@ -93,6 +96,6 @@ class ProfileSetupWindow : public std::enable_shared_from_this<ProfileSetupWindo
   // Without the accessibility permission the windows cannot be read: offers
   // the settings pane (the dialog stays open) or saving without them.
   void askForWindowsPermission(const std::string& name);
-  // Closes the dialog and hands the options to the controller.
+  // Closes the dialog and hands the options to the delegate.
   void submit(const std::string& name);
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "AppDelegate.h"
+#include "Config.h"
 #include "LicenseText.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Screens.h"
@@ -79,13 +79,13 @@ std::shared_ptr<platform::View> switchingRing(const Rect& button) {
 
 }  // namespace
 
-ProfileWidget::ProfileWidget(std::weak_ptr<AppDelegate> app_) : app(std::move(app_)) {}
+ProfileWidget::ProfileWidget(std::weak_ptr<ProfileWidgetDelegate> app_) : app(std::move(app_)) {}
 
 void ProfileWidget::rebuild() {
   auto controller = app.lock();
   if (!controller) return;
   auto profiles = Profiles::cachedList();
-  bool compact = controller->config.get("widget_compact", false);
+  bool compact = controller->configuration().get("widget_compact", false);
   Metrics m = metrics(compact);
   double width = m.width, height = panelHeight(m, profiles.size());
 
@@ -116,7 +116,7 @@ void ProfileWidget::rebuild() {
 
   if (profiles.empty()) {
     auto placeholder = std::make_shared<platform::Label>(Rect{margin, (height - dragStripHeight) / 2 - 10, width - 24, 20},
-                                                         controller->isProfileListComplete
+                                                         controller->isProfileListRead()
                                                              ? Localization::text("(keine Profile)", "(no profiles)")
                                                              : Localization::text("(Profile werden gelesen …)",
                                                                                   "(reading profiles …)"));
@@ -126,7 +126,9 @@ void ProfileWidget::rebuild() {
     return;
   }
 
-  bool switching = controller->restoreActivity->isActive();
+  bool switching = controller->isSwitchActive();
+  const auto active = controller->activeProfileName();
+  const auto switchingTo = controller->profileBeingSwitchedTo();
   double top = height - dragStripHeight - margin;
   std::weak_ptr<ProfileWidget> weak = weak_from_this();
   for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -145,11 +147,11 @@ void ProfileWidget::rebuild() {
     button->setEnabled(!switching);
     button->setFont(platform::Font::system(m.fontSize));
     if (compact) button->setToolTip(profile.name);
-    if (controller->activeProfile == profile.name) button->setBezelColor(SystemColor::accent);
+    if (active == profile.name) button->setBezelColor(SystemColor::accent);
     // The profile being switched to wears an accent ring and says so.
-    if (controller->switchingProfile == profile.name) {
+    if (switchingTo == profile.name) {
       content.addSubview(switchingRing(frame));
-      button->setToolTip(AppDelegate::switchingText(profile.name));
+      button->setToolTip(controller->switchingToolTip(profile.name));
     }
     content.addSubview(button);
   }
@@ -182,7 +184,7 @@ void ProfileWidget::createPanel(platform::Size size) {
   for (const auto& screen : screens) visibleFrames.push_back(screen.visibleFrame);
 
   auto controller = app.lock();
-  const JSON* stored = controller ? JSONNumber::member(controller->config.values, "widget_pos") : nullptr;
+  const JSON* stored = controller ? JSONNumber::member(controller->configuration().values, "widget_pos") : nullptr;
   if (stored && stored->is_array() && stored->size() == 2 && (*stored)[0].is_number() && (*stored)[1].is_number()) {
     platform::Point origin{(*stored)[0].get<double>(), (*stored)[1].get<double>()};
     if (isVisible(origin, size, visibleFrames)) {
@@ -203,7 +205,7 @@ void ProfileWidget::onProfileButton(const platform::Control& sender) {
   if (!controller) return;
   // The restore rebuilds this widget and with it profileNames.
   std::string name = profileNames[static_cast<std::size_t>(tag)];
-  controller->doRestore(name, RestoreTrigger::manual, true, true, false);
+  controller->restoreProfile(name);
 }
 
 void ProfileWidget::windowDidMove() {
@@ -217,9 +219,9 @@ void ProfileWidget::windowDidMove() {
     if (!controller) return;
     if (self->panel) {
       Rect frame = self->panel->frame();
-      controller->config.values["widget_pos"] = JSON::array({frame.x, frame.y});
+      controller->configuration().values["widget_pos"] = JSON::array({frame.x, frame.y});
     }
-    controller->config.save();
+    controller->configuration().save();
   };
   savePositionWork = work;
   platform::Dispatch::shared().asyncAfterOnMain(positionSaveDelay, [work] { work->run(); });

@@ -7,8 +7,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Views.h"
-
-class AppDelegate;
+#include "ProfileWidgetDelegate.h"
 
 // The widget's drag strip: a mouse-down on it drags the panel.
 class WidgetDragHandle : public platform::View {
@@ -33,11 +32,11 @@ class ProfileWidget : public std::enable_shared_from_this<ProfileWidget> {
     void cancel() { finished = true; }
   };
 
-  explicit ProfileWidget(std::weak_ptr<AppDelegate> app);
+  explicit ProfileWidget(std::weak_ptr<ProfileWidgetDelegate> app);
   ProfileWidget(const ProfileWidget&) = delete;
   ProfileWidget& operator=(const ProfileWidget&) = delete;
 
-  std::weak_ptr<AppDelegate> app;
+  std::weak_ptr<ProfileWidgetDelegate> app;
   std::shared_ptr<platform::Window> panel;
   // Button order; a button's tag is its index here.
   std::vector<std::string> profileNames;

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "AppDelegate.h"
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Notifier.h"
@@ -51,17 +50,5 @@ void VisibilityWindow::onApply() {
   std::vector<DesktopIcons::VisibilityWish> wishes;
   for (const auto& row : checkboxes) wishes.push_back({row.name, !row.button->isOn()});
   if (window) window->close();
-  auto controller = app.lock();
-  if (!controller) return;
-  controller->operations.run<DesktopIcons::Counts>(
-      {"visibility", "", "Das Ändern der Sichtbarkeit", "Changing the visibility", {}},
-      platform::Dispatch::shared().global(platform::QoS::defaultQoS),
-      [applyVisibility = controller->pipeline.applyVisibility, wishes] { return applyVisibility(wishes); },
-      [](DesktopIcons::Counts& counts) {
-        std::string message;
-        if (counts.failed > 0)
-          message = text(std::to_string(counts.failed) + " Icon(s) konnten nicht geändert werden.",
-                         std::to_string(counts.failed) + " icon(s) could not be changed.");
-        Notifier::notify(text("Sichtbarkeit geändert", "Visibility changed"), message);
-      });
+  if (auto controller = app.lock()) controller->applyIconVisibility(wishes);
 }

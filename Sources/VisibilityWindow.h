@@ -1,15 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CheckboxListWindow.h"
 #include "DesktopIcons.h"
+#include "VisibilityDelegate.h"
 
 // Shows or hides each item of the desktop: a box is checked while its item is visible.
 class VisibilityWindow : public CheckboxListWindow {
  public:
-  using CheckboxListWindow::CheckboxListWindow;
+  explicit VisibilityWindow(std::weak_ptr<VisibilityDelegate> app_) : app(std::move(app_)) {}
+
+  std::weak_ptr<VisibilityDelegate> app;
 
   // Lists the desktop in the background, then opens; opens nothing, and says
   // so, when the desktop has no items or the folder may not be read.

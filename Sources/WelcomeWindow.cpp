@@ -1,6 +1,5 @@
 #include "WelcomeWindow.h"
 
-#include "AppDelegate.h"
 #include "DesktopIcons.h"
 #include "LicenseText.h"
 #include "Platform/Application.h"
@@ -23,7 +22,7 @@ std::shared_ptr<platform::Label> welcomeLabel(Rect frame, std::string title, pla
 
 }  // namespace
 
-WelcomeWindow::WelcomeWindow(std::weak_ptr<AppDelegate> app_) : app(std::move(app_)) {}
+WelcomeWindow::WelcomeWindow(std::weak_ptr<WelcomeDelegate> app_) : app(std::move(app_)) {}
 
 std::string WelcomeWindow::introText() {
   return text(
@@ -143,7 +142,7 @@ std::string WelcomeWindow::answersText(const Permissions::Facts& facts) {
 
 void WelcomeWindow::asked(const Permissions::Facts& facts) {
   isAsking = false;
-  if (auto delegate = app.lock()) delegate->permissionsChecked(facts);
+  if (auto delegate = app.lock()) delegate->permissionsAnswered(facts);
   if (!window) return;
   statusLabel->setText(answersText(facts));
   askButton->setEnabled(true);

@@ -5,8 +5,7 @@
 
 #include "Permissions.h"
 #include "Platform/Views.h"
-
-class AppDelegate;
+#include "WelcomeDelegate.h"
 
 // The first run's short welcome: what Kivora does, what macOS will ask for
 // and why, a button that asks for control of the Finder, System Events and
@@ -15,11 +14,11 @@ class AppDelegate;
 // switch, and "Later". Main thread; the asking runs on a background queue.
 class WelcomeWindow : public std::enable_shared_from_this<WelcomeWindow> {
  public:
-  explicit WelcomeWindow(std::weak_ptr<AppDelegate> app);
+  explicit WelcomeWindow(std::weak_ptr<WelcomeDelegate> app);
   WelcomeWindow(const WelcomeWindow&) = delete;
   WelcomeWindow& operator=(const WelcomeWindow&) = delete;
 
-  std::weak_ptr<AppDelegate> app;
+  std::weak_ptr<WelcomeDelegate> app;
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::Button> askButton;
   std::shared_ptr<platform::Button> laterButton;

@@ -1,4 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "ProfileSetupWindow.h"
 #include "support/UIFixture.h"
@@ -10,9 +15,15 @@ namespace {
 
 class SetupDialogTest : public UIFixture {
  protected:
+  // Opens the dialog as the menu does; an edited profile is read in the
+  // background first, so edit mode waits for the dialog.
   std::shared_ptr<ProfileSetupWindow> open(std::optional<std::string> editName = std::nullopt) {
-    dialog = std::make_shared<ProfileSetupWindow>(app, std::move(editName));
-    dialog->show();
+    const bool editing = editName.has_value();
+    app->openSetupWindow(editName);
+    if (editing) {
+      EXPECT_TRUE(mac.runUntil([&] { return app->setupWindow != nullptr; }));
+    }
+    dialog = app->setupWindow;
     return dialog;
   }
 
@@ -40,10 +51,24 @@ class SetupDialogTest : public UIFixture {
     return rows;
   }
 
+  // Reads of the edited profile wait for `readAllowed`.
+  void holdProfileReads() {
+    app->pipeline.loadProfile = [this](const std::string& name) {
+      readOnMain = platform::Dispatch::shared().isMainThread();
+      readStarted.signal();
+      readAllowed.wait();
+      return Profiles::load(name);
+    };
+  }
+
+  static std::string fileText(const std::string& path) { return platform::FileSystem::shared().read(path).value_or(""); }
+
   void confirm() { buttonTitled(*dialog->window->contentView(), dialog->editName ? "Save changes" : "Create profile")->performClick(); }
 
   std::shared_ptr<ProfileSetupWindow> dialog;
   std::shared_ptr<headless::HeadlessWiFiInterface> wifi;
+  platform::Semaphore readStarted, readAllowed;
+  std::atomic<bool> readOnMain{true};
 };
 
 TEST_F(SetupDialogTest, CreateModeWithWiFiAndCableOffersEveryModeWithNothingAssigned) {
@@ -408,6 +433,70 @@ TEST_F(SetupDialogTest, ProfileThatCannotBeLoadedOpensEmpty) {
   EXPECT_EQ(dialog->networkPopup->selectedIndex(), 0);
   EXPECT_TRUE(dialog->appCheckboxes.empty());
   EXPECT_FALSE(dialog->wifiSwitchBox->isOn());
+}
+
+TEST_F(SetupDialogTest, EditDialogOpensOnceItsProfileWasReadInTheBackground) {
+  writeProfile("Work", {{"settings", {{"emoji", "💼"}}}});
+  holdProfileReads();
+  app->openSetupWindow("Work");
+  readStarted.wait();
+  mac.loop.runPending();
+  EXPECT_EQ(app->setupWindow, nullptr) << "no dialog before its data";
+  EXPECT_EQ(mac.application.activations, 0);
+
+  readAllowed.signal();
+  ASSERT_TRUE(mac.runUntil([&] { return app->setupWindow != nullptr; }));
+  EXPECT_FALSE(readOnMain.load());
+  dialog = app->setupWindow;
+  EXPECT_EQ(dialog->editName, "Work");
+  EXPECT_EQ(dialog->emojiField->stringValue(), "💼");
+  EXPECT_TRUE(dialog->window->isKey());
+}
+
+TEST_F(SetupDialogTest, OpeningAgainWhileTheProfileIsReadWins) {
+  writeProfile("Work");
+  holdProfileReads();
+  app->openSetupWindow("Work");
+  readStarted.wait();
+  mac.loop.runPending();
+  open();
+  auto created = dialog;
+  readAllowed.signal();
+  mac.settle();
+  EXPECT_EQ(app->setupWindow, created);
+  EXPECT_FALSE(created->editName.has_value());
+  EXPECT_TRUE(created->window && created->window->isVisible());
+}
+
+// A read that fails opens nothing and says why; the profile stays as it was.
+TEST_F(SetupDialogTest, ReadThatFailsOpensNothingAndIsReported) {
+  writeProfile("Work", {{"settings", {{"emoji", "💼"}}}});
+  const std::string path = Paths::profilesDir() + "/Work.json";
+  const std::string before = fileText(path);
+  app->pipeline.loadProfile = [](const std::string&) -> std::optional<JSON> {
+    throw std::runtime_error("disk on fire");
+  };
+  app->openSetupWindow("Work");
+  EXPECT_EQ(notices(), (std::vector<std::string>{"Error|Loading 'Work' stopped unexpectedly: disk on fire"}));
+  EXPECT_EQ(app->setupWindow, nullptr);
+  EXPECT_TRUE(mac.alerts.shown.empty());
+  EXPECT_EQ(fileText(path), before);
+  EXPECT_FALSE(mac.statusBar.item()->isBusy());
+}
+
+// A damaged profile opens as one without data; confirming it is refused and the file kept.
+TEST_F(SetupDialogTest, DamagedProfileOpensEmptyAndItsEditLosesNothing) {
+  std::filesystem::create_directories(Paths::profilesDir());
+  const std::string path = Paths::profilesDir() + "/Work.json";
+  const std::string damaged = "{\"settings\": {\"emoji\": \"💼\", ";
+  std::ofstream(path) << damaged;
+  app->pipeline.applyEdit = Profiles::applyEdit;
+  open("Work");
+  ASSERT_TRUE(dialog && dialog->window);
+  EXPECT_EQ(dialog->emojiField->stringValue(), "");
+  confirm();
+  EXPECT_THAT(notices(), testing::Contains("Error|Profile 'Work' not found."));
+  EXPECT_EQ(fileText(path), damaged);
 }
 
 TEST_F(SetupDialogTest, CaseOnlyRenameIsHandedToTheEdit) {

@@ -95,7 +95,8 @@ TEST_F(AppScreenshots, SetupDialogForANewProfileAndForEditingOne) {
   grab(*delegate->setupWindow->window, "setup-new.png");
 
   delegate->openSetupWindow("Office");
-  ASSERT_TRUE(delegate->setupWindow && delegate->setupWindow->window);
+  // The profile is read in the background first.
+  ASSERT_TRUE(qt.runUntil([&] { return delegate->setupWindow && delegate->setupWindow->window; }));
   EXPECT_EQ(delegate->setupWindow->nameField->stringValue(), "Office");
   grab(*delegate->setupWindow->window, "setup-edit.png");
 }
