@@ -60,7 +60,16 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
                           bool fromURL) {
   using Commands::Kind;
   switch (request.kind) {
-    case Kind::list: done({Exit::ok, profileListing(request.json)}); return;
+    case Kind::list:
+      // The answer goes once the files have been listed in the background.
+      withProfileList(
+          "",
+          [done, json = request.json, weak = weak_from_this()](const std::vector<Profiles::Summary>& profiles) {
+            auto self = weak.lock();
+            done({Exit::ok, profileListing(profiles, self ? self->activeProfile : std::nullopt, json)});
+          },
+          [done](const Report& report) { done(replyFor(report)); });
+      return;
     case Kind::status: done({Exit::ok, statusReport(request.json)}); return;
     case Kind::quit:
       done({Exit::ok, text("Kivora wird beendet.", "Kivora is quitting.")});
@@ -88,39 +97,61 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
     done({Exit::failed, problem.message + ": " + problem.information});
     return;
   }
-  const auto profiles = Profiles::list();
+  // Whether the profile exists is learnt from a listing in the background.
+  withProfileList(
+      *name,
+      [weak = weak_from_this(), request, name = *name, done, fromURL](const std::vector<Profiles::Summary>& profiles) {
+        if (auto self = weak.lock()) self->performListed(request, name, profiles, done, fromURL);
+      },
+      [done](const Report& report) { done(replyFor(report)); });
+}
+
+void AppDelegate::withProfileList(const std::string& name,
+                                  std::function<void(const std::vector<Profiles::Summary>&)> then,
+                                  ReportHandler failed) {
+  operations.run<std::vector<Profiles::Summary>>(
+      {"list", name, "Das Auflisten der Profile", "Listing the profiles", {}},
+      platform::Dispatch::shared().global(platform::QoS::userInitiated),
+      [listProfiles = pipeline.listProfiles] { return listProfiles(); },
+      [then = std::move(then)](std::vector<Profiles::Summary>& profiles) { then(profiles); }, std::move(failed));
+}
+
+void AppDelegate::performListed(const Commands::Request& request, const std::string& name,
+                                const std::vector<Profiles::Summary>& profiles,
+                                const std::function<void(const Commands::Reply&)>& done, bool fromURL) {
+  using Commands::Kind;
 
   if (request.kind == Kind::restore) {
-    if (!isListed(profiles, *name)) {
+    if (!isListed(profiles, name)) {
       done({Exit::noProfile,
-            text("Profil '" + *name + "' existiert nicht.", "Profile '" + *name + "' does not exist.")});
+            text("Profil '" + name + "' existiert nicht.", "Profile '" + name + "' does not exist.")});
       return;
     }
     // As the menu item starts it.
-    bool started = doRestore(*name, RestoreTrigger::manual, true, true, request.iconsOnly,
+    bool started = doRestore(name, RestoreTrigger::manual, true, true, request.iconsOnly,
                              [done](const Report& report) { done(replyFor(report)); });
     if (!started) done({Exit::busy, titled(switchInProgress()), true});
     return;
   }
 
-  if (isListed(profiles, *name)) {
+  if (isListed(profiles, name)) {
     if (fromURL) {
       // Nothing is stored before the user has answered.
-      if (!confirmOverwrite(*name)) {
+      if (!confirmOverwrite(name)) {
         done({Exit::failed, text("Überschreiben abgebrochen.", "Overwrite cancelled."), true});
         return;
       }
     } else if (!request.overwrite) {
-      done({Exit::failed, Profiles::existsMessage(*name) + text(" Mit --overwrite wird es ersetzt.",
-                                                                   " Add --overwrite to replace it.")});
+      done({Exit::failed, Profiles::existsMessage(name) + text(" Mit --overwrite wird es ersetzt.",
+                                                                  " Add --overwrite to replace it.")});
       return;
     }
     // The menu's one-click overwrite.
-    doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true,
-                      [done](const Report& report) { done(replyFor(report)); });
+    doSaveExisting(name, [done](const Report& report) { done(replyFor(report)); });
     return;
   }
   // A new profile, as the setup dialog would save it untouched.
+  ProfileSetupWindow::NameProblem problem;
   auto newName = ProfileSetupWindow::checkName(request.name, std::nullopt, problem);
   if (!newName) {
     done({Exit::failed, problem.message + ": " + problem.information});
@@ -156,8 +187,8 @@ void AppDelegate::listenForURLs() {
   });
 }
 
-std::string AppDelegate::profileListing(bool json) const {
-  const auto profiles = Profiles::list();
+std::string AppDelegate::profileListing(const std::vector<Profiles::Summary>& profiles,
+                                        const std::optional<std::string>& activeProfile, bool json) {
   if (json) {
     JSON list = JSON::array();
     for (std::size_t i = 0; i < profiles.size(); ++i)

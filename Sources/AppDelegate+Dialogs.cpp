@@ -124,11 +124,10 @@ void AppDelegate::showMITLicense() {
   platform::Alerts::shared().runModal(license);
 }
 
-// An import or export in the switch log: the error title marks a failure.
+// An import or export in the switch log.
 void AppDelegate::logNotice(const std::string& kind, const std::string& profile, const std::string& file,
                             const Profiles::Notice& notice) {
-  const bool failed = notice.title == text("Fehler", "Error");
-  SwitchLog::Record record{kind, "", profile, {}, {}, failed ? "failed" : "success", notice.message, {}, {}, {}};
+  SwitchLog::Record record{kind, "", profile, {}, {}, notice.failed ? "failed" : "success", notice.message, {}, {}, {}};
   record.paths.emplace_back("file", file);
   SwitchLog::append(std::move(record));
 }

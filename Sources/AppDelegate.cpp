@@ -120,6 +120,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (config.get("auto_restore_enabled", false)) startAutoRestore();
   LaunchAgentManager::refreshInstalledPlistIfNeeded();
 
+  // Queued ahead of a restore at login, so that any switch finds it read.
+  readUndoInfo();
+
   if (config.get("restore_on_login", true)) {
     auto arguments = platform::ProcessInfo::shared().arguments();
     bool atLogin = std::find(arguments.begin(), arguments.end(), "--launched-at-login") != arguments.end();
@@ -133,10 +136,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto self = weak.lock()) self->onSystemDidWake();
   });
 
-  // A snapshot left by an earlier run can still be undone; with undo off it is of no use.
-  if (config.get("undo_switch_enabled", true)) undoableSwitch = Profiles::undoInfo();
-  else Profiles::discardUndo();
-  if (undoableSwitch) buildMenu();
   screensObserver_ = platform::Screens::shared().addDidChangeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->screensDidChange();
   });
@@ -146,6 +145,33 @@ void AppDelegate::applicationDidFinishLaunching() {
                      text("Kivora läuft, aber Befehle wie „kivora list“ erreichen es nicht: ",
                           "Kivora runs, but commands such as “kivora list” cannot reach it: ") +
                          *commandsUnavailable);
+}
+
+void AppDelegate::readUndoInfo() {
+  // A snapshot left by an earlier run can still be undone; with undo off it is of no use.
+  const bool enabled = config.get("undo_switch_enabled", true);
+  isReadingUndoInfo = true;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  // On the restore queue: a switch started meanwhile runs after the read and
+  // ends after its completion, so its own snapshot is never replaced by this one.
+  operations.run<std::optional<Profiles::UndoInfo>>(
+      {"undo", "", "Das Lesen der Rückgängig-Daten", "Reading the undo data",
+       [weak] {
+         if (auto self = weak.lock()) self->isReadingUndoInfo = false;
+       }},
+      *restoreQueue,
+      [undoInfo = pipeline.undoInfo, enabled]() -> std::optional<Profiles::UndoInfo> {
+        if (enabled) return undoInfo();
+        Profiles::discardUndo();
+        return std::nullopt;
+      },
+      [weak](std::optional<Profiles::UndoInfo>& info) {
+        auto self = weak.lock();
+        // Turned off while it was read: the toggle has dropped the snapshot.
+        if (!self || !info || !self->config.get("undo_switch_enabled", true)) return;
+        self->undoableSwitch = std::move(info);
+        self->buildMenu();
+      });
 }
 
 void AppDelegate::applicationWillTerminate() { isTerminating = true; }
@@ -527,11 +553,20 @@ Profiles::SaveOptions AppDelegate::saveOptionsFromStoredProfile(const std::strin
 }
 
 void AppDelegate::onSaveExisting(const MenuItem& sender) {
-  if (auto name = sender.representedString()) doSaveWithOptions(*name, saveOptionsFromStoredProfile(*name), true);
+  if (auto name = sender.representedString()) doSaveExisting(*name);
+}
+
+void AppDelegate::doSaveExisting(const std::string& name, ReportHandler finished) {
+  startSave(name, std::nullopt, true, std::move(finished));
 }
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
                                     ReportHandler finished) {
+  startSave(name, options, overwrite, std::move(finished));
+}
+
+void AppDelegate::startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
+                            ReportHandler finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   savingProfiles.push_back(name);
   showActivity();
@@ -546,10 +581,13 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
          if (auto self = weak.lock()) endSaving(*self, name);
        }},
       platform::Dispatch::shared().global(platform::QoS::defaultQoS),
-      [save = pipeline.save, name, exclusions, options, overwrite, displayLayout = Displays::getLayout()] {
+      [save = pipeline.save, storedSaveOptions = pipeline.storedSaveOptions, name, exclusions,
+       options = std::move(options), overwrite, displayLayout = Displays::getLayout()] {
+        // The stored profile's file is read here, never on the main thread.
+        const Profiles::SaveOptions used = options ? *options : storedSaveOptions(name);
         SwitchLog::Collector collector;
         collector.beginStep("capture");
-        Profiles::SaveResult result = save(name, exclusions, options, overwrite, displayLayout);
+        Profiles::SaveResult result = save(name, exclusions, used, overwrite, displayLayout);
         SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
                                  result.error ? "failed" : "success", result.error, {}, {}, {}};
         // Saved, but some part is not what is on screen now.

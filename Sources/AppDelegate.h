@@ -100,8 +100,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   // being saved or edited.
   std::optional<std::string> switchingProfile;
   std::vector<std::string> savingProfiles;
-  // Every save, edit, import, export, visibility change and diagnostics runs through it.
+  // Every save, edit, import, export, visibility change, diagnostics and every
+  // read of profiles the user waits for runs through it.
   OperationRunner operations;
+  // The launch's read of the undo snapshot has not come back yet.
+  bool isReadingUndoInfo = false;
 
   struct DiagnosticsInput;
   // The blocking work the controller hands to background queues. Tests
@@ -135,6 +138,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::function<std::string(const DiagnosticsInput& input)> diagnostics = diagnosticsText;
     // The edited profile for the setup dialog, read before the dialog opens.
     std::function<std::optional<JSON>(const std::string& name)> loadProfile = Profiles::load;
+    // The reads of profile files, all made off the main thread.
+    std::function<std::vector<Profiles::Summary>()> listProfiles = [] { return Profiles::list(); };
+    std::function<Profiles::SaveOptions(const std::string& name)> storedSaveOptions = saveOptionsFromStoredProfile;
+    std::function<std::optional<Profiles::UndoInfo>()> undoInfo = Profiles::undoInfo;
   };
   Pipeline pipeline;
 
@@ -159,7 +166,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
                  ReportHandler finished = {});
   // What a refused switch tells the user.
-  static Report switchInProgress();
+  [[nodiscard]] static Report switchInProgress();
   void onRestore(const platform::MenuItem& sender);
   // Puts back what the last switch changed, as a manual switch would.
   // Returns false without a snapshot or when another switch is in progress.
@@ -178,11 +185,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void onSaveExisting(const platform::MenuItem& sender);
   void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
                          ReportHandler finished = {});
+  // The one-click overwrite: saves `name` again with the options it was stored
+  // with, read in the background as part of the save.
+  void doSaveExisting(const std::string& name, ReportHandler finished = {});
   void doApplyEdit(const std::string& oldName, const std::string& newName, const Profiles::SaveOptions& options);
   void onDeleteProfile(const platform::MenuItem& sender);
   void removeReferences(const std::string& toDeletedProfile);
-  // The save options of a stored profile, for a one-click overwrite.
-  static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
+  // The save options of a stored profile, for a one-click overwrite. Reads
+  // the profile: call it off the main thread.
+  [[nodiscard]] static Profiles::SaveOptions saveOptionsFromStoredProfile(const std::string& name);
 
   // The busy state of the status item: its animation and the tool tip of what runs.
   void showActivity();
@@ -201,8 +212,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void onOpenURL(const std::string& url);
   // Takes the URLs the system hands to the app.
   void listenForURLs();
-  std::string profileListing(bool json) const;
-  std::string statusReport(bool json) const;
+  // The answer to "list" for profiles listed in the background.
+  [[nodiscard]] static std::string profileListing(const std::vector<Profiles::Summary>& profiles,
+                                                  const std::optional<std::string>& activeProfile, bool json);
+  [[nodiscard]] std::string statusReport(bool json) const;
 
   // Status menu. Built from the last profile listing; each build starts a
   // listing in the background, which rebuilds the menu when it finds a change.
@@ -310,6 +323,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void startShortcutSwitch(const std::string& name) override;
   std::shared_ptr<const std::vector<Profiles::Summary>> completeProfileList() const override;
 
+  // A save with `options`, or with the stored profile's own when absent.
+  void startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
+                 ReportHandler finished);
+  // A snapshot left by an earlier run, read on the restore queue ahead of any switch.
+  void readUndoInfo();
+  // Lists the profiles in the background, then hands them to `then` on the main thread.
+  void withProfileList(const std::string& name, std::function<void(const std::vector<Profiles::Summary>&)> then,
+                       ReportHandler failed);
+  // perform() for a restore or save once the profiles are listed; `name` is valid.
+  void performListed(const Commands::Request& request, const std::string& name,
+                     const std::vector<Profiles::Summary>& profiles,
+                     const std::function<void(const Commands::Reply&)>& done, bool fromURL);
   // The gate, the restore queue and the completion shared by a switch and its undo.
   bool beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
                    bool undoing, ReportHandler finished);

@@ -12,14 +12,15 @@
 // notification (sent or not). `failed` marks an error, never its title.
 // `failed`: nothing was done; `partial`: done, but some item failed or was
 // skipped for a missing permission.
-struct OperationReport {
+struct [[nodiscard]] OperationReport {
   bool failed = false;
   std::string title, message;
   bool partial = false;
 };
 
 // The one path for background work the user waits for (save, edit, import,
-// export, visibility changes, diagnostics): the work runs on the queue it is
+// export, visibility changes, diagnostics, the reads of profiles for the
+// commands, the overwrite and the launch): the work runs on the queue it is
 // given, whatever it throws becomes an error report, a log line and a
 // switch-log record, and on every path the busy state it was started with
 // ends on the main thread before the completion runs. Owned by the
@@ -51,7 +52,7 @@ class OperationRunner {
   }
 
   // The report an exception becomes.
-  static OperationReport stoppedReport(const Operation& operation, const std::string& what);
+  [[nodiscard]] static OperationReport stoppedReport(const Operation& operation, const std::string& what);
 
  private:
   void start(Operation operation, platform::Queue& queue, std::function<void()> work, std::function<void()> done,

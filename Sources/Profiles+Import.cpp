@@ -14,7 +14,7 @@ namespace Profiles {
 
 namespace {
 
-Notice failure(const std::string& message) { return {Localization::text("Fehler", "Error"), message}; }
+Notice failure(const std::string& message) { return {Localization::text("Fehler", "Error"), message, true}; }
 
 bool isImportableSystemStateKey(const std::string& key) {
   const auto& options = SystemState::optionOrder();

@@ -8,6 +8,7 @@
 
 #include "Config.h"
 #include "LicenseText.h"
+#include "Platform/Dispatch.h"
 #include "Platform/FileSystem.h"
 #include "Profiles.h"
 
@@ -132,6 +133,7 @@ std::string pathFor(const std::string& validName) { return Paths::profilesDir() 
 
 std::optional<JSON> readDocument(const std::string& path) {
   profileReads.fetch_add(1, std::memory_order_relaxed);
+  noteFolderRead();
   auto contents = platform::FileSystem::shared().read(path, maxDocumentBytes);
   if (!contents) return std::nullopt;
   return parseDocument(*contents);
@@ -140,6 +142,7 @@ std::optional<JSON> readDocument(const std::string& path) {
 // Read as it is parsed: the text is never held whole.
 std::optional<ParsedDocument> readParsedDocument(const std::string& path, bool withPositions) {
   profileReads.fetch_add(1, std::memory_order_relaxed);
+  noteFolderRead();
   platform::FileReader reader(path, maxDocumentBytes);
   return parseDocumentAndPositions(reader, withPositions);
 }
@@ -203,6 +206,17 @@ bool delete_(const std::string& name) {
 }
 
 std::uint64_t profileReadCount() { return profileReads.load(std::memory_order_relaxed); }
+
+namespace {
+std::atomic<std::uint64_t> mainThreadFolderReads{0};
+}  // namespace
+
+std::uint64_t mainThreadReadCount() { return mainThreadFolderReads.load(std::memory_order_relaxed); }
+
+void noteFolderRead() {
+  const platform::Dispatch* dispatch = platform::Dispatch::installed();
+  if (dispatch && dispatch->isMainThread()) mainThreadFolderReads.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::vector<Summary> list() {
   bool complete = true;

@@ -72,6 +72,7 @@ std::set<std::string> hiddenRunningAppNames() {
 }
 
 std::optional<JSON> readUndoSnapshot() {
+  noteFolderRead();
   auto contents = platform::FileSystem::shared().read(undoSnapshotPath(), maxDocumentBytes);
   return contents ? parseDocument(*contents) : std::nullopt;
 }

@@ -135,7 +135,7 @@ bool exists(const std::string& name);
 std::optional<JSON> load(const std::string& name);
 // load() for a restore: the positions read while parsing (ParsedDocument).
 std::optional<ParsedDocument> loadWithPositions(const std::string& name);
-bool delete_(const std::string& name);
+[[nodiscard]] bool delete_(const std::string& name);
 
 // Every readable profile in name order (NFC, by scalar value). Reads only
 // the files that changed their name, time or size since the last listing.
@@ -158,6 +158,11 @@ std::vector<std::string> unreadableFiles();
 
 // Profile files read by list() and load() so far; shows the cache at work.
 std::uint64_t profileReadCount();
+// Files of the profiles folder (profiles and the undo snapshot) read on the
+// main thread so far: none belongs there, a big one freezes the menu.
+std::uint64_t mainThreadReadCount();
+// Counts a read of a file of the profiles folder for mainThreadReadCount().
+void noteFolderRead();
 
 // Creates the profiles folder, then replaces `target` in one rename.
 // Throws WriteError; on failure the earlier file is left as it was.
@@ -193,7 +198,7 @@ struct SaveResult {
 // `overwrite` an existing profile is never replaced, not even one that
 // appears while the capture runs. `displayLayout` is the screens' arrangement,
 // read on the main thread before the work started (the screens belong to it).
-SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
+[[nodiscard]] SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
                 bool overwrite, const std::vector<Displays::Frame>& displayLayout);
 
 // "positions", "display_layout" and "apps" as the document stores them.
@@ -207,7 +212,7 @@ JSON windowsObject(const BrowserTabs::WindowFramesMap& windows);
 // ---- Edit ----
 
 // Blocking; absent on success, else the message to show.
-std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
+[[nodiscard]] std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
                                      const SaveOptions& options);
 // A rename of the letter case alone passes the profile through a hidden
 // ".rename-<uuid>.json"; one that a kill cut short is put back under the name
@@ -369,10 +374,12 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
 
 // ---- Import and export ----
 
-// Something to tell the user: a notification's title and message.
-struct Notice {
+// Something to tell the user: a notification's title and message, and
+// whether it tells of a failure (never read from the translated title).
+struct [[nodiscard]] Notice {
   std::string title;
   std::string message;
+  bool failed = false;
   bool operator==(const Notice&) const = default;
 };
 

@@ -147,6 +147,8 @@ TEST_F(CommandsController, ARestoreDuringASwitchIsRefusedWithExitTwo) {
   launch();
   std::optional<Reply> first;
   app->perform({Kind::restore, "Work"}, [&](const Reply& reply) { first = reply; });
+  // The switch starts once the profile is found in the background listing.
+  ASSERT_TRUE(mac.runUntil([&] { return app->restoreActivity->isActive(); }));
   EXPECT_TRUE(JSON::parse(run({Kind::status, "", false, true}).output)["switching"].get<bool>());
 
   Reply second = run({Kind::restore, "Home"});

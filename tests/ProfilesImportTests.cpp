@@ -129,7 +129,7 @@ TEST_F(ProfilesImport, ImportsUnderTheFileNameWhenTheDocumentNamesNoProfile) {
 
 TEST_F(ProfilesImport, TheAppsOwnFilesAreNoProfiles) {
   Localization::current = Localization::Lang::en;
-  const Profiles::Notice refused{"Error", "The file is one of Kivora's own files, not a profile."};
+  const Profiles::Notice refused{"Error", "The file is one of Kivora's own files, not a profile.", true};
   for (const char* file : {"_undo.json", "_config.json", "_UNDO.json"}) {
     SCOPED_TRACE(file);
     std::string path = pickedFile(file, R"({"positions": {}})");
@@ -156,8 +156,8 @@ TEST_F(ProfilesImport, ImportsUnderAFreeName) {
 }
 
 TEST_F(ProfilesImport, DerivedNamesAndRefusals) {
-  const Profiles::Notice notAProfile{"Fehler", "Datei ist kein gültiges Profil."};
-  const Profiles::Notice noName{"Fehler", "Die Datei enthält keinen gültigen Profilnamen."};
+  const Profiles::Notice notAProfile{"Fehler", "Datei ist kein gültiges Profil.", true};
+  const Profiles::Notice noName{"Fehler", "Die Datei enthält keinen gültigen Profilnamen.", true};
   struct Case {
     const char* fileName;
     std::string text;
@@ -192,6 +192,7 @@ TEST_F(ProfilesImport, WriteFailureIsReportedWithItsDescription) {
   std::string path = pickedFile("Work.json", R"({"positions": {}})");
   auto notice = Profiles::importProfile(path);
   EXPECT_EQ(notice.title, "Fehler");
+  EXPECT_TRUE(notice.failed);
   EXPECT_NE(notice.message.find(dir), std::string::npos) << notice.message;
 }
 

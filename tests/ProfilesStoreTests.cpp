@@ -221,7 +221,7 @@ TEST_F(ProfilesStore, ListingSkipsWhatIsNoRegularFileOrTooLargeAndNamesIt) {
   EXPECT_EQ(Profiles::unreadableFiles(),
             (std::vector<std::string>{"Big.json", "Broken.json", "Pipe.json", "Zero.json"}));
 
-  const Profiles::Notice notAProfile{"Fehler", "Datei ist kein gültiges Profil."};
+  const Profiles::Notice notAProfile{"Fehler", "Datei ist kein gültiges Profil.", true};
   for (const char* name : {"Pipe.json", "Zero.json", "Big.json"})
     EXPECT_EQ(Profiles::importProfile(dir + "/" + name), notAProfile) << name;
 

@@ -38,7 +38,7 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
     app = std::make_shared<AppDelegate>();
     app->applicationDidFinishLaunching();
     // The menu lists the profiles once the background listing is back.
-    ASSERT_TRUE(platform.runUntil([&] { return !app->isListingProfiles; }));
+    ASSERT_TRUE(platform.runUntil([&] { return !app->isListingProfiles && !app->isReadingUndoInfo; }));
   }
   void save(const std::string& name) {
     auto result = Profiles::save(name, {}, simtest::captureEverything(), false, Displays::getLayout());

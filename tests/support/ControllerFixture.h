@@ -146,13 +146,14 @@ class ControllerFixture : public ::testing::Test {
     return lastExclusions_;
   }
 
-  // The menu once the background profile listing has caught up with the folder.
+  // The menu once the background profile listing (and the launch's undo read) has caught up with the folder.
   const platform::Menu& menu() {
     listed();
     return *mac.statusBar.item()->menu();
   }
   void listed() {
-    if (app) mac.runUntil([&] { return !app->isListingProfiles; });
+    // The launch's read of an undo snapshot changes the menu too.
+    if (app) mac.runUntil([&] { return !app->isListingProfiles && !app->isReadingUndoInfo; });
   }
   bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
   const platform::MenuItem* item(const std::vector<std::string>& path) {
