@@ -75,7 +75,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   app->pipeline.switchWiFi = WiFiSwitch::apply;
   launch();
   mac.settle();
-  ASSERT_TRUE(click({"▶︎ Desk"}));
+  ASSERT_TRUE(click({"restore=Desk"}));
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
@@ -293,7 +293,7 @@ TEST_F(AutoSwitch, AddingATimeRuleValidatesTheInput) {
       if (auto field = std::dynamic_pointer_cast<platform::TextField>(alert.accessoryView))
         field->setStringValue(c.typed);
     };
-    ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
+    ASSERT_TRUE(click({"settings", "autoSwitch", "timeRule.add"}));
   }
   auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
   ASSERT_EQ(rules.size(), 1u);
@@ -345,7 +345,8 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   mac.accessibility.trusted = false;
   launch();
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
+  ASSERT_TRUE(click({"settings", "hotkeys.toggle"}));
   EXPECT_TRUE(app->config.get("hotkeys_enabled", false));
   EXPECT_TRUE(app->hotkeyMonitor);
   EXPECT_EQ(mac.accessibility.prompts, 1);
@@ -353,7 +354,8 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Permission required");
   EXPECT_TRUE(mac.workspace.openedURLs().empty()) << "Later just closes the alert";
 
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
+  ASSERT_TRUE(click({"settings", "hotkeys.toggle"}));
   EXPECT_FALSE(app->hotkeyMonitor);
   EXPECT_EQ(mac.events.monitorCount(), 0u);
   EXPECT_EQ(notifications().back().first, "Shortcuts disabled");
@@ -361,11 +363,12 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
 
 TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
   launch();
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}), "⌃⇧ + 1–9");
+  ASSERT_TRUE(click({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}));
   EXPECT_EQ(app->config.get("hotkey_modifier", ""), "ctrl_shift");
   EXPECT_FALSE(app->hotkeyMonitor);
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"})->checked);
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Shortcuts ⌃⇧1–9"}));
+  EXPECT_TRUE(item({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"})->checked);
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌃⇧1–9");
 }
 
 }  // namespace
@@ -391,7 +394,7 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
   mac.settle();
   EXPECT_EQ(app->config.get("app_exclusions", std::vector<std::string>{}), std::vector<std::string>{"Mail"});
   // Both rules are listed and the time rule fires.
-  auto autoSwitch = item({"⚙️ Settings", "🕓 Auto switch (time/network)"})->submenu;
+  auto autoSwitch = item({"settings", "autoSwitch"})->submenu;
   ASSERT_TRUE(autoSwitch);
   EXPECT_EQ(headless::menuTitles(*autoSwitch).back(), "📶 Home → Desk  (delete)");
   app->autoSwitchTick();
@@ -403,11 +406,12 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
     if (auto field = std::dynamic_pointer_cast<platform::TextField>(alert.accessoryView))
       field->setStringValue("01:00-02:00");
   };
-  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
+  ASSERT_TRUE(click({"settings", "autoSwitch", "timeRule.add"}));
   const JSON added = {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Desk"}};
   EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, wifi, "junk", added})));
 
-  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "📶 Home → Desk  (delete)"}));
+  EXPECT_EQ(title({"settings", "autoSwitch", "rule.delete=1"}), "📶 Home → Desk  (delete)");
+  ASSERT_TRUE(click({"settings", "autoSwitch", "rule.delete=1"}));
   EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, "junk", added})));
 
   app->doApplyEdit("Work", "Job", AppDelegate::saveOptionsFromStoredProfile("Work"));
