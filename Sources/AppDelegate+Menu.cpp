@@ -98,12 +98,6 @@ const MenuBinding menuBindings[] = {
     {MenuModel::action::copyDiagnostics, &AppDelegate::onCopyDiagnostics},
 };
 
-// The action bound last: the items of one submenu mostly share their id.
-struct LastMenuBinding {
-  std::string_view identifier;
-  std::function<void(const MenuItem&)> action;
-};
-
 }  // namespace
 
 std::function<void(const MenuItem&)> AppDelegate::menuAction(void (AppDelegate::*handler)(const MenuItem&)) {
@@ -141,26 +135,16 @@ void AppDelegate::releaseMenuTargets() {
   menuTargets_.clear();
 }
 
-void AppDelegate::bindMenuActions(Menu& menu) {
-  LastMenuBinding last;
-  auto bindLevel = [&](auto& self, Menu& level) -> void {
-    for (MenuItem& item : level.items) {
-      if (item.submenu) {
-        self(self, *item.submenu);
-        continue;
-      }
-      if (item.identifier.empty()) continue;
-      if (item.identifier != last.identifier) {
-        const auto* binding =
-            std::find_if(std::begin(menuBindings), std::end(menuBindings),
-                         [&](const MenuBinding& entry) { return entry.identifier == item.identifier; });
-        if (binding == std::end(menuBindings)) continue;
-        last = {binding->identifier, menuAction(binding->handler)};
-      }
-      item.action = last.action;
-    }
-  };
-  bindLevel(bindLevel, menu);
+void AppDelegate::bindMenuAction(MenuItem& item, std::string_view& lastIdentifier,
+                                 std::function<void(const MenuItem&)>& lastAction) {
+  if (item.identifier != lastIdentifier) {
+    const auto* binding = std::find_if(std::begin(menuBindings), std::end(menuBindings),
+                                       [&](const MenuBinding& entry) { return entry.identifier == item.identifier; });
+    if (binding == std::end(menuBindings)) return;
+    lastIdentifier = binding->identifier;
+    lastAction = menuAction(binding->handler);
+  }
+  item.action = lastAction;
 }
 
 MenuModel::Input AppDelegate::menuInput() const {
@@ -206,8 +190,10 @@ void AppDelegate::buildMenu() {
   // From the last listing: a profile file is never read on the main thread.
   // Shared, not copied: each profile costs only its own items.
   shownProfiles_ = Profiles::sharedCachedList();
-  auto menu = MenuModel::build(menuInput());
-  bindMenuActions(*menu);
+  // The items of one submenu mostly share their id: the last one bound comes first.
+  std::string_view lastIdentifier;
+  std::function<void(const MenuItem&)> lastAction;
+  auto menu = MenuModel::build(menuInput(), [&](MenuItem& item) { bindMenuAction(item, lastIdentifier, lastAction); });
   if (statusItem) statusItem->setMenu(menu);
   if (widget) widget->rebuild();
   refreshProfileList();

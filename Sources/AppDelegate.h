@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commands.h"
@@ -309,8 +310,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static auto inForeground(Body body);
   // The action that calls `handler` on this controller while it lives.
   std::function<void(const platform::MenuItem&)> menuAction(void (AppDelegate::*handler)(const platform::MenuItem&));
-  // Gives every item whose action id has a handler its action.
-  void bindMenuActions(platform::Menu& menu);
+  // Gives the item its handler's action when its action id has one; the last
+  // id bound and its action are kept for the next item.
+  void bindMenuAction(platform::MenuItem& item, std::string_view& lastIdentifier,
+                      std::function<void(const platform::MenuItem&)>& lastAction);
   // The targets menuAction made for this controller, by handler; released when it ends.
   std::vector<std::pair<void (AppDelegate::*)(const platform::MenuItem&), const void*>> menuTargets_;
   void releaseMenuTargets();

@@ -72,7 +72,7 @@ std::string closedPrivateWindowsNote(const std::vector<std::string>& browsers) {
 
 }  // namespace
 
-std::shared_ptr<Menu> build(const Input& input) {
+std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   static const std::vector<Profiles::Summary> noProfiles;
   const auto& profiles = input.profiles ? *input.profiles : noProfiles;
   // "emoji name", used by three items of each profile.
@@ -82,14 +82,19 @@ std::shared_ptr<Menu> build(const Input& input) {
   const bool busy = input.busy;
   const std::string& symbol = input.hotkeySymbol;
 
+  // Bound as they are added: one pass over the items.
+  auto add = [&bind](std::shared_ptr<Menu>& to, MenuItem item) {
+    if (bind && !item.identifier.empty() && !item.submenu) bind(item);
+    to->items.push_back(std::move(item));
+  };
   auto menu = std::make_shared<Menu>();
   menu->autoenablesItems = false;
   menu->items.reserve(profiles.size() + 10);
   if (input.missingPermission) {
     MenuItem missing = plain(id::permission, input.missingPermission->line);
     missing.represented = input.missingPermission->pane;
-    menu->items.push_back(std::move(missing));
-    menu->items.push_back(MenuItem::separator());
+    add(menu, std::move(missing));
+    add(menu, MenuItem::separator());
   }
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const auto& profile = profiles[i];
@@ -102,7 +107,7 @@ std::shared_ptr<Menu> build(const Input& input) {
     item.represented = profile.name;
     item.enabled = !busy;
     if (input.activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
-    menu->items.push_back(std::move(item));
+    add(menu, std::move(item));
   }
   if (input.undoableSwitch && input.undoSwitchEnabled) {
     const std::string& name = input.undoableSwitch->switchedTo;
@@ -110,18 +115,17 @@ std::shared_ptr<Menu> build(const Input& input) {
         id::undo, "↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"));
     undo.enabled = !busy;
     undo.toolTip = closedPrivateWindowsNote(input.undoableSwitch->closedPrivateWindows);
-    menu->items.push_back(std::move(undo));
+    add(menu, std::move(undo));
   }
   // The last result, for when its notification was silenced by a Focus or missed.
   if (input.lastNotice) {
     std::string line = input.lastNotice->title;
     for (const auto& part : Text::nonEmptyLines(input.lastNotice->message)) line += " · " + part;
-    menu->items.push_back(info(id::lastResult, text("Zuletzt: ", "Last: ") + line));
+    add(menu, info(id::lastResult, text("Zuletzt: ", "Last: ") + line));
   }
-  if (!profiles.empty() || input.undoableSwitch || input.lastNotice) menu->items.push_back(MenuItem::separator());
+  if (!profiles.empty() || input.undoableSwitch || input.lastNotice) add(menu, MenuItem::separator());
 
   auto settings = std::make_shared<Menu>();
-  auto add = [](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };
   auto configToggle = [](std::string title, const char* key, bool checked) {
     MenuItem item = toggle(id::configToggle, std::move(title), checked);
     item.represented = std::string(key);
@@ -342,14 +346,14 @@ std::shared_ptr<Menu> build(const Input& input) {
   add(settings, MenuItem::separator());
   add(settings, info(id::status, "ℹ️ " + status));
 
-  menu->items.push_back(submenuOf(id::settings, "⚙️ " + text("Einstellungen", "Settings"), settings));
-  menu->items.push_back(MenuItem::separator());
-  menu->items.push_back(plain(id::help, text("Bedienungsanleitung", "User guide")));
-  menu->items.push_back(plain(id::about, text("Über Kivora", "About Kivora")));
+  add(menu, submenuOf(id::settings, "⚙️ " + text("Einstellungen", "Settings"), settings));
+  add(menu, MenuItem::separator());
+  add(menu, plain(id::help, text("Bedienungsanleitung", "User guide")));
+  add(menu, plain(id::about, text("Über Kivora", "About Kivora")));
   MenuItem quit = plain(id::quit, text("Beenden", "Quit"));
   quit.keyEquivalent = "q";
   quit.commandModifier = true;
-  menu->items.push_back(std::move(quit));
+  add(menu, std::move(quit));
   return menu;
 }
 

@@ -3,13 +3,14 @@
 // The status menu as a value: a pure function from what the menu shows (the
 // settings, the profile list, the busy state, what is missing, what can be
 // undone) to the whole tree, rebuilt on every change. It owns no state and
-// binds no actions: every item carries a stable action id
-// (`MenuItem::identifier`), which the controller binds to its handlers and
-// tests and tools find items by. Items for one profile share their id and
+// knows no handlers: every item carries a stable action id
+// (`MenuItem::identifier`), which the controller's binder turns into an
+// action and tests and tools find items by. Items for one profile share their id and
 // carry the profile's name as their represented value. Texts follow the
 // current language. Runs on the main thread, like any menu.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,7 +124,11 @@ struct Input {
   bool loginItemDisabled = false;
 };
 
-// The whole menu for `input`, without actions.
-std::shared_ptr<platform::Menu> build(const Input& input);
+// Gives an item with an action id its action; called once for each such item
+// (not for submenus) as it is added.
+using Binder = std::function<void(platform::MenuItem& item)>;
+
+// The whole menu for `input`; without a binder, without actions.
+std::shared_ptr<platform::Menu> build(const Input& input, const Binder& bind = {});
 
 }  // namespace MenuModel
