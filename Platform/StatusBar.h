@@ -21,6 +21,9 @@ struct Menu;
 // One menu item as a value. A menu is rebuilt whole on every change, so items
 // are plain data; the backend renders the tree and calls `action` on a click.
 struct MenuItem {
+  // The item's stable action id ("restore", "language.set"): what code and
+  // tests find it by, whatever its title says. Empty for separators.
+  std::string identifier;
   std::string title;
   bool isSeparator = false;
   bool enabled = true;

@@ -1,18 +1,22 @@
-// The status menu: built whole from the profile list, the settings and the
-// controller's state on every change, and the handlers that change settings.
+// The status menu: its model's inputs read from the controller, its action ids
+// bound to the handlers, and the handlers that change settings.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "AppDelegate.h"
 #include "AppSelectionWindow.h"
 #include "LaunchAgent.h"
 #include "LicenseText.h"
+#include "MenuModel.h"
 #include "Network.h"
 #include "Notifier.h"
 #include "Text.h"
@@ -28,50 +32,6 @@
 using Localization::text;
 using platform::Menu;
 using platform::MenuItem;
-
-namespace {
-
-MenuItem info(const std::string& title) {
-  MenuItem item;
-  item.title = title;
-  item.enabled = false;
-  return item;
-}
-
-MenuItem submenuItem(const std::string& title, std::shared_ptr<Menu> submenu) {
-  MenuItem item;
-  item.title = title;
-  item.submenu = std::move(submenu);
-  return item;
-}
-
-std::string withEmoji(const Profiles::Summary& profile) {
-  return profile.emoji.empty() ? profile.name : profile.emoji + " " + profile.name;
-}
-
-// 0.5 and 1.5 as written, whole numbers without a fraction.
-std::string shortestDecimal(double value) {
-  if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
-  char buffer[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
-}
-
-// The undo item's tool tip: what no undo can give back.
-std::string closedPrivateWindowsNote(const std::vector<std::string>& browsers) {
-  if (browsers.empty()) return "";
-  std::string names;
-  for (const auto& name : browsers) names += (names.empty() ? "" : ", ") + name;
-  return text("Der Wechsel hat private Fenster geschlossen (" + names +
-                  "). Sie lassen sich nicht wieder öffnen; das Rückgängigmachen schließt keine privaten Fenster.",
-              "The switch closed private windows (" + names +
-                  "). They cannot be reopened; undoing closes no private windows.");
-}
-
-}  // namespace
 
 namespace {
 
@@ -94,10 +54,54 @@ std::deque<MenuTarget>& menuTargets() {
   return targets;
 }
 
+// The handler of each action id; ids not named here (lines of information,
+// submenus) have no action.
+struct MenuBinding {
+  std::string_view identifier;
+  void (AppDelegate::*handler)(const MenuItem&);
+};
+
+const MenuBinding menuBindings[] = {
+    {MenuModel::action::restore, &AppDelegate::onRestore},
+    {MenuModel::action::overwrite, &AppDelegate::onSaveExisting},
+    {MenuModel::action::edit, &AppDelegate::onEditProfile},
+    {MenuModel::action::remove, &AppDelegate::onDeleteProfile},
+    {MenuModel::action::exportOne, &AppDelegate::onExportProfile},
+    {MenuModel::action::setAutoProfile, &AppDelegate::onSetAutoProfile},
+    {MenuModel::action::permission, &AppDelegate::onOpenPermissionSettings},
+    {MenuModel::action::undo, &AppDelegate::onUndoSwitch},
+    {MenuModel::action::help, &AppDelegate::onHelp},
+    {MenuModel::action::about, &AppDelegate::onAbout},
+    {MenuModel::action::quit, &AppDelegate::onQuit},
+    {MenuModel::action::saveNew, &AppDelegate::onSaveNew},
+    {MenuModel::action::visibility, &AppDelegate::onOpenVisibility},
+    {MenuModel::action::appSelection, &AppDelegate::onOpenAppSelection},
+    {MenuModel::action::widget, &AppDelegate::onToggleWidget},
+    {MenuModel::action::widgetCompact, &AppDelegate::onToggleWidgetCompact},
+    {MenuModel::action::autoRestore, &AppDelegate::onToggleAutoRestore},
+    {MenuModel::action::autoRestoreIconsOnly, &AppDelegate::onToggleAutoRestoreIconsOnly},
+    {MenuModel::action::setInterval, &AppDelegate::onSetInterval},
+    {MenuModel::action::importProfile, &AppDelegate::onImportProfile},
+    {MenuModel::action::configToggle, &AppDelegate::onToggleConfig},
+    {MenuModel::action::undoSwitch, &AppDelegate::onToggleUndoSwitch},
+    {MenuModel::action::displayChangeRestore, &AppDelegate::onToggleDisplayChangeRestore},
+    {MenuModel::action::setLaunchDelay, &AppDelegate::onSetLaunchDelay},
+    {MenuModel::action::startAtLogin, &AppDelegate::onToggleAutostart},
+    {MenuModel::action::allowStartAtLogin, &AppDelegate::onOpenPermissionSettings},
+    {MenuModel::action::hotkeys, &AppDelegate::onToggleHotkeys},
+    {MenuModel::action::setHotkeyModifier, &AppDelegate::onSetHotkeyModifier},
+    {MenuModel::action::autoSwitchEnabled, &AppDelegate::onToggleAutoSwitch},
+    {MenuModel::action::addTimeRule, &AppDelegate::onAddTimeRule},
+    {MenuModel::action::deleteRule, &AppDelegate::onDeleteAutoSwitchRule},
+    {MenuModel::action::setLanguage, &AppDelegate::onSetLanguage},
+    {MenuModel::action::checkUpdate, &AppDelegate::onCheckUpdate},
+    {MenuModel::action::copyDiagnostics, &AppDelegate::onCopyDiagnostics},
+};
+
 }  // namespace
 
-MenuItem AppDelegate::actionItem(std::string title, void (AppDelegate::*handler)(const MenuItem&)) {
-  // The items of one submenu share their handler: the last one found comes first.
+std::function<void(const MenuItem&)> AppDelegate::menuAction(void (AppDelegate::*handler)(const MenuItem&)) {
+  // The last handler found comes first.
   const MenuTarget* target = nullptr;
   if (!menuTargets_.empty() && menuTargets_.back().first == handler) {
     target = static_cast<const MenuTarget*>(menuTargets_.back().second);
@@ -114,9 +118,7 @@ MenuItem AppDelegate::actionItem(std::string title, void (AppDelegate::*handler)
     target = &menuTargets().emplace_back(MenuTarget{weak_from_this(), handler});
     menuTargets_.emplace_back(handler, target);
   }
-  MenuItem item;
-  item.title = std::move(title);
-  item.action = [target](const MenuItem& sender) {
+  return [target](const MenuItem& sender) {
     std::shared_ptr<AppDelegate> self;
     {
       std::lock_guard lock(menuTargetsLock());
@@ -124,7 +126,6 @@ MenuItem AppDelegate::actionItem(std::string title, void (AppDelegate::*handler)
     }
     if (self) ((*self).*(target->handler))(sender);
   };
-  return item;
 }
 
 void AppDelegate::releaseMenuTargets() {
@@ -134,292 +135,65 @@ void AppDelegate::releaseMenuTargets() {
   menuTargets_.clear();
 }
 
+void AppDelegate::bindMenuAction(MenuItem& item, std::string_view& lastIdentifier,
+                                 std::function<void(const MenuItem&)>& lastAction) {
+  if (item.identifier != lastIdentifier) {
+    const auto* binding = std::find_if(std::begin(menuBindings), std::end(menuBindings),
+                                       [&](const MenuBinding& entry) { return entry.identifier == item.identifier; });
+    if (binding == std::end(menuBindings)) return;
+    lastIdentifier = binding->identifier;
+    lastAction = menuAction(binding->handler);
+  }
+  item.action = lastAction;
+}
+
+MenuModel::Input AppDelegate::menuInput() const {
+  MenuModel::Input input;
+  input.profiles = shownProfiles_;
+  input.profileListComplete = isProfileListComplete;
+  input.activeProfile = activeProfile;
+  input.busy = restoreActivity->isActive();
+  input.missingPermission = missingPermission;
+  input.undoableSwitch = undoableSwitch;
+  input.lastNotice = Notifier::lastNotice();
+  input.hotkeysEnabled = config.get("hotkeys_enabled", false);
+  input.hotkeySymbol = currentHotkeySymbol();
+  input.hotkeyModifier = config.get("hotkey_modifier", "cmd_ctrl");
+  input.undoSwitchEnabled = config.get("undo_switch_enabled", true);
+  input.autoRestoreEnabled = config.get("auto_restore_enabled", false);
+  input.autoRestoreIconsOnly = config.get("auto_restore_icons_only", false);
+  input.intervalMinutes = config.get("auto_restore_interval_minutes", 30);
+  input.autoRestoreProfile = config.get("auto_restore_profile", "");
+  input.launchDelay = config.get("app_launch_delay", 1.5);
+  input.launchDelayOptions = launchDelayOptions;
+  input.autoSwitchEnabled = config.get("auto_switch_enabled", false);
+  input.autoSwitchRules = config.elements("auto_switch_rules");
+  input.language = config.get("language", "system");
+  input.widgetShown = widget != nullptr;
+  input.widgetCompact = config.get("widget_compact", false);
+  input.restoreOnLogin = config.get("restore_on_login", true);
+  input.restoreOnWake = config.get("restore_on_wake", true);
+  input.restoreWallpaper = config.get("restore_wallpaper", true);
+  input.restoreApps = config.get("restore_apps", true);
+  input.hideOtherApps = config.get("hide_other_apps", false);
+  input.quitOtherApps = config.get("quit_other_apps", false);
+  input.detailedLogging = config.get("detailed_logging", false);
+  input.displayChangeRestore = config.get("restore_icons_on_display_change", false);
+  input.loginItemDisabled = loginItemDisabled;
+  input.startAtLogin = platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath());
+  return input;
+}
+
 void AppDelegate::buildMenu() {
   // Every language change rebuilds the menu; the platform names shortcut keys in it.
   platform::Application::shared().setInterfaceLanguage(text("de", "en"));
   // From the last listing: a profile file is never read on the main thread.
   // Shared, not copied: each profile costs only its own items.
   shownProfiles_ = Profiles::sharedCachedList();
-  const auto& profiles = *shownProfiles_;
-  // "emoji name", used by three items of each profile.
-  std::vector<std::string> labels;
-  labels.reserve(profiles.size());
-  for (const auto& profile : profiles) labels.push_back(withEmoji(profile));
-  const bool busy = restoreActivity->isActive();
-  const bool hotkeys = config.get("hotkeys_enabled", false);
-  const std::string symbol = currentHotkeySymbol();
-
-  auto menu = std::make_shared<Menu>();
-  menu->autoenablesItems = false;
-  menu->items.reserve(profiles.size() + 10);
-  if (missingPermission) {
-    MenuItem missing = actionItem(missingPermission->line, &AppDelegate::onOpenPermissionSettings);
-    missing.represented = missingPermission->pane;
-    menu->items.push_back(std::move(missing));
-    menu->items.push_back(MenuItem::separator());
-  }
-  for (std::size_t i = 0; i < profiles.size(); ++i) {
-    const auto& profile = profiles[i];
-    std::string title;
-    title.reserve(labels[i].size() + symbol.size() + 12);
-    title.append("▶︎ ").append(labels[i]);
-    if (hotkeys && i < 9 && isProfileListComplete) title.append("   ").append(symbol).append(1, static_cast<char>('1' + i));
-    MenuItem item = actionItem(title, &AppDelegate::onRestore);
-    item.represented = profile.name;
-    item.enabled = !busy;
-    if (activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
-    menu->items.push_back(std::move(item));
-  }
-  if (undoableSwitch && config.get("undo_switch_enabled", true)) {
-    const std::string& name = undoableSwitch->switchedTo;
-    MenuItem undo = actionItem("↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"),
-                               &AppDelegate::onUndoSwitch);
-    undo.enabled = !busy;
-    undo.toolTip = closedPrivateWindowsNote(undoableSwitch->closedPrivateWindows);
-    menu->items.push_back(std::move(undo));
-  }
-  // The last result, for when its notification was silenced by a Focus or missed.
-  if (auto notice = Notifier::lastNotice()) {
-    std::string line = notice->title;
-    for (const auto& part : Text::nonEmptyLines(notice->message)) line += " · " + part;
-    menu->items.push_back(info(text("Zuletzt: ", "Last: ") + line));
-  }
-  if (!profiles.empty() || undoableSwitch || Notifier::lastNotice()) menu->items.push_back(MenuItem::separator());
-
-  auto settings = std::make_shared<Menu>();
-  auto add = [&](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };
-  auto toggle = [&](const std::string& title, void (AppDelegate::*handler)(const MenuItem&), bool checked) {
-    MenuItem item = actionItem(title, handler);
-    item.checked = checked;
-    return item;
-  };
-  auto configToggle = [&](const std::string& title, const std::string& key, bool fallback) {
-    MenuItem item = toggle(title, &AppDelegate::onToggleConfig, config.get(key, fallback));
-    item.represented = key;
-    return item;
-  };
-
-  // S1: save.
-  auto save = std::make_shared<Menu>();
-  save->items.reserve(profiles.size() + 2);
-  add(save, actionItem(text("Neues Profil …", "New profile …"), &AppDelegate::onSaveNew));
-  add(save, MenuItem::separator());
-  const std::string overwrite = text("Überschreiben: ", "Overwrite: ");
-  for (std::size_t i = 0; i < profiles.size(); ++i) {
-    MenuItem item = actionItem(overwrite + labels[i], &AppDelegate::onSaveExisting);
-    item.represented = profiles[i].name;
-    add(save, std::move(item));
-  }
-
-  // S2: restore.
-  auto restore = std::make_shared<Menu>();
-  restore->items.reserve(std::max<std::size_t>(profiles.size(), 1));
-  for (std::size_t i = 0; i < profiles.size(); ++i) {
-    MenuItem item = actionItem(std::move(labels[i]), &AppDelegate::onRestore);
-    item.represented = profiles[i].name;
-    item.enabled = !busy;
-    add(restore, std::move(item));
-  }
-  // Before the first listing an empty list says nothing yet.
-  auto noProfiles = [&](const std::string& de, const std::string& en) {
-    return isProfileListComplete ? info(text(de, en)) : info(text("(Profile werden gelesen …)", "(reading profiles …)"));
-  };
-  if (profiles.empty()) add(restore, noProfiles("(keine Profile vorhanden)", "(no profiles available)"));
-
-  // S3: interval.
-  auto interval = std::make_shared<Menu>();
-  const std::int64_t minutes = config.get("auto_restore_interval_minutes", 30);
-  for (std::int64_t value : {5, 10, 15, 30, 60, 120, 240}) {
-    std::string title;
-    if (value <= 59) {
-      title = text(std::to_string(value) + " Minuten", std::to_string(value) + " minutes");
-    } else {
-      std::string hours = std::to_string(value / 60);
-      title = text(hours + " Stunde" + (value == 60 ? "" : "n"), hours + " hour" + (value == 60 ? "" : "s"));
-    }
-    MenuItem item = toggle(title, &AppDelegate::onSetInterval, value == minutes);
-    item.represented = value;
-    add(interval, std::move(item));
-  }
-
-  // S4: auto-restore profile.
-  auto autoProfile = std::make_shared<Menu>();
-  const std::string autoName = config.get("auto_restore_profile", "");
-  if (profiles.empty()) {
-    add(autoProfile, noProfiles("(erst ein Profil speichern)", "(save a profile first)"));
-  } else {
-    MenuItem none = toggle(text("(Kein)", "(None)"), &AppDelegate::onSetAutoProfile, autoName.empty());
-    none.represented = std::string();
-    autoProfile->items.reserve(profiles.size() + 2);
-    add(autoProfile, std::move(none));
-    add(autoProfile, MenuItem::separator());
-    for (const auto& profile : profiles) {
-      MenuItem item = toggle(profile.name, &AppDelegate::onSetAutoProfile, profile.name == autoName);
-      item.represented = profile.name;
-      add(autoProfile, std::move(item));
-    }
-  }
-
-  // S5 to S7: edit, delete, export.
-  auto perProfile = [&](void (AppDelegate::*handler)(const MenuItem&)) {
-    auto submenu = std::make_shared<Menu>();
-    submenu->items.reserve(std::max<std::size_t>(profiles.size(), 1));
-    for (const auto& profile : profiles) {
-      MenuItem item = actionItem(profile.name, handler);
-      item.represented = profile.name;
-      add(submenu, std::move(item));
-    }
-    if (profiles.empty()) add(submenu, noProfiles("(keine Profile)", "(no profiles)"));
-    return submenu;
-  };
-
-  // S8: app launch delay.
-  auto delay = std::make_shared<Menu>();
-  const double launchDelay = config.get("app_launch_delay", 1.5);
-  for (double value : launchDelayOptions) {
-    std::string title = value == 0 ? text("Keine", "None")
-                                   : text(shortestDecimal(value) + " Sek.", shortestDecimal(value) + " sec");
-    MenuItem item = toggle(title, &AppDelegate::onSetLaunchDelay, std::fabs(value - launchDelay) < 0.01);
-    item.represented = value;
-    add(delay, std::move(item));
-  }
-
-  // S9: key combination.
-  auto modifiers = std::make_shared<Menu>();
-  const std::string modifier = config.get("hotkey_modifier", "cmd_ctrl");
-  for (auto [label, key] : {std::pair{"⌘⌃", "cmd_ctrl"}, {"⌃", "ctrl"}, {"⌥⌘", "opt_cmd"}, {"⌃⇧", "ctrl_shift"}}) {
-    MenuItem item = toggle(std::string(label) + " + 1–9", &AppDelegate::onSetHotkeyModifier, modifier == key);
-    item.represented = std::string(key);
-    add(modifiers, std::move(item));
-  }
-
-  // S10: auto switch.
-  auto autoSwitch = std::make_shared<Menu>();
-  add(autoSwitch, toggle(text("Aktiviert", "Enabled"), &AppDelegate::onToggleAutoSwitch,
-                         config.get("auto_switch_enabled", false)));
-  add(autoSwitch, MenuItem::separator());
-  add(autoSwitch, actionItem("➕ " + text("Zeitregel hinzufügen … (Profil nach Uhrzeit)", "Add time rule … (profile by time)"),
-                             &AppDelegate::onAddTimeRule));
-  add(autoSwitch, info("🌐 " + text("Netzwerk (WLAN/Kabel): im Profil bearbeiten festlegen",
-                                    "Network (Wi-Fi/cable): set in 'Edit profile'")));
-  for (const auto& profile : profiles)
-    if (profile.networkMode != NetworkMode::none)
-      add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
-  // Every stored element, so that a rule's index is its place in the file.
-  const auto rules = config.elements("auto_switch_rules");
-  using JSONNumber::stringMember;
-  bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
-    std::string type = stringMember(rule, "type");
-    return type == "time" || type == "wifi";
-  });
-  if (anyRule) {
-    add(autoSwitch, MenuItem::separator());
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-      std::string type = stringMember(rules[i], "type");
-      if (type != "time" && type != "wifi") continue;
-      std::string title = std::string(type == "time" ? "⏰" : "📶") + " " + stringMember(rules[i], "value") + " → " +
-                          stringMember(rules[i], "profile") + text("  (löschen)", "  (delete)");
-      MenuItem item = actionItem(title, &AppDelegate::onDeleteAutoSwitchRule);
-      item.represented = static_cast<std::int64_t>(i);
-      add(autoSwitch, std::move(item));
-    }
-  }
-
-  // S11: language.
-  auto language = std::make_shared<Menu>();
-  const std::string languageSetting = config.get("language", "system");
-  for (auto [title, value] : {std::pair{std::string("System"), "system"},
-                              {text("Deutsch", "German"), "de"},
-                              {text("Englisch", "English"), "en"}}) {
-    MenuItem item = toggle(title, &AppDelegate::onSetLanguage, languageSetting == value);
-    item.represented = std::string(value);
-    add(language, std::move(item));
-  }
-
-  // Status line.
-  std::string status;
-  if (config.get("auto_restore_enabled", false) && !autoName.empty()) {
-    std::string every = minutes > 59 ? text("alle " + std::to_string(minutes / 60) + " Std.",
-                                            "every " + std::to_string(minutes / 60) + " h")
-                                     : text("alle " + std::to_string(minutes) + " Min.",
-                                            "every " + std::to_string(minutes) + " min");
-    status = "Auto: '" + autoName + "' " + every +
-             (config.get("auto_restore_icons_only", false) ? text(" (nur Symbole)", " (icons only)") : "");
-  } else {
-    status = text("Auto-Restore: Aus", "Auto restore: off");
-  }
-
-  add(settings, submenuItem("💾 " + text("Profil speichern …", "Save profile …"), save));
-  add(settings, submenuItem("🔄 " + text("Profil wiederherstellen", "Restore profile"), restore));
-  add(settings, MenuItem::separator());
-  add(settings, actionItem("👁 " + text("Desktop-Icons ein-/ausblenden …", "Show/hide desktop icons …"),
-                           &AppDelegate::onOpenVisibility));
-  add(settings, actionItem("🚀 " + text("Apps für Profile auswählen …", "Select apps for profiles …"),
-                           &AppDelegate::onOpenAppSelection));
-  add(settings, toggle("🧩 " + text("Profil-Widget anzeigen", "Show profile widget"), &AppDelegate::onToggleWidget,
-                       widget != nullptr));
-  add(settings, toggle("🔳 " + text("Widget kompakt (nur Emojis)", "Compact widget (emojis only)"),
-                       &AppDelegate::onToggleWidgetCompact, config.get("widget_compact", false)));
-  add(settings, MenuItem::separator());
-  add(settings, toggle("⏱ " + text("Auto-Wiederherstellen", "Auto restore"), &AppDelegate::onToggleAutoRestore,
-                       config.get("auto_restore_enabled", false)));
-  add(settings, toggle("🧩 " + text("Auto-Restore nur Desktop-Symbole", "Auto restore desktop icons only"),
-                       &AppDelegate::onToggleAutoRestoreIconsOnly, config.get("auto_restore_icons_only", false)));
-  add(settings, submenuItem("⏰ " + text("Intervall", "Interval"), interval));
-  add(settings, submenuItem("📋 " + text("Auto-Restore-Profil", "Auto-restore profile"), autoProfile));
-  add(settings, MenuItem::separator());
-  add(settings, submenuItem("✏️ " + text("Profil bearbeiten", "Edit profile"), perProfile(&AppDelegate::onEditProfile)));
-  add(settings, submenuItem("🗑 " + text("Profil löschen", "Delete profile"), perProfile(&AppDelegate::onDeleteProfile)));
-  add(settings, submenuItem("📤 " + text("Profil exportieren", "Export profile"), perProfile(&AppDelegate::onExportProfile)));
-  add(settings, actionItem("📥 " + text("Profil importieren …", "Import profile …"), &AppDelegate::onImportProfile));
-  add(settings, MenuItem::separator());
-  add(settings, configToggle("🔁 " + text("Beim Login Icons wiederherstellen", "Restore icons at login"),
-                             "restore_on_login", true));
-  add(settings, configToggle("😴 " + text("Nach Ruhemodus wiederherstellen", "Restore after sleep"), "restore_on_wake",
-                             true));
-  add(settings, configToggle("🖼 " + text("Hintergrund mit wiederherstellen", "Restore wallpaper too"),
-                             "restore_wallpaper", true));
-  add(settings, configToggle("🚀 " + text("Apps beim Wiederherstellen starten", "Launch apps on restore"),
-                             "restore_apps", true));
-  add(settings, configToggle("🙈 " + text("Andere Apps beim Wechsel ausblenden", "Hide other apps when switching"),
-                             "hide_other_apps", false));
-  add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
-                             "quit_other_apps", false));
-  add(settings, toggle("↩️ " + text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
-                       config.get("undo_switch_enabled", true)));
-  add(settings, toggle("🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
-                       &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
-  add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
-  // Off while macOS has it switched off in Login Items, with where to allow it.
-  add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
-                       !loginItemDisabled && platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath())));
-  if (loginItemDisabled) {
-    MenuItem blocked = actionItem("   " + Permissions::loginItemDisabledMessage(), &AppDelegate::onOpenPermissionSettings);
-    blocked.represented = std::string(Permissions::pane::loginItems);
-    add(settings, std::move(blocked));
-  }
-  add(settings, MenuItem::separator());
-  add(settings, toggle("⌨️ " + text("Kurzbefehle " + symbol + "1–9", "Shortcuts " + symbol + "1–9"),
-                       &AppDelegate::onToggleHotkeys, hotkeys));
-  add(settings, submenuItem("⌨️ " + text("Tastenkombination", "Key combination"), modifiers));
-  add(settings, submenuItem("🕓 " + text("Auto-Umschalten (Zeit/Netzwerk)", "Auto switch (time/network)"), autoSwitch));
-  add(settings, MenuItem::separator());
-  add(settings, submenuItem("🌐 " + text("Sprache", "Language"), language));
-  add(settings, actionItem("⬆️ " + text("Nach Updates suchen …", "Check for updates …"), &AppDelegate::onCheckUpdate));
-  add(settings, actionItem("🩺 " + text("Diagnose kopieren …", "Copy diagnostics …"), &AppDelegate::onCopyDiagnostics));
-  add(settings, configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), "detailed_logging", false));
-  add(settings, MenuItem::separator());
-  add(settings, info("ℹ️ " + status));
-
-  menu->items.push_back(submenuItem("⚙️ " + text("Einstellungen", "Settings"), settings));
-  menu->items.push_back(MenuItem::separator());
-  menu->items.push_back(actionItem(text("Bedienungsanleitung", "User guide"), &AppDelegate::onHelp));
-  menu->items.push_back(actionItem(text("Über Kivora", "About Kivora"), &AppDelegate::onAbout));
-  MenuItem quit = actionItem(text("Beenden", "Quit"), &AppDelegate::onQuit);
-  quit.keyEquivalent = "q";
-  quit.commandModifier = true;
-  menu->items.push_back(std::move(quit));
-
+  // The items of one submenu mostly share their id: the last one bound comes first.
+  std::string_view lastIdentifier;
+  std::function<void(const MenuItem&)> lastAction;
+  auto menu = MenuModel::build(menuInput(), [&](MenuItem& item) { bindMenuAction(item, lastIdentifier, lastAction); });
   if (statusItem) statusItem->setMenu(menu);
   if (widget) widget->rebuild();
   refreshProfileList();

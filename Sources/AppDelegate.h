@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Automation.h"
@@ -30,6 +31,10 @@
 #include "ProfileWidgetDelegate.h"
 #include "VisibilityDelegate.h"
 #include "WelcomeDelegate.h"
+
+namespace MenuModel {
+struct Input;
+}
 
 class ProfileWidget;
 class ProfileSetupWindow;
@@ -220,6 +225,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   // Status menu. Built from the last profile listing; each build starts a
   // listing in the background, which rebuilds the menu when it finds a change.
   void buildMenu();
+  // What the menu shows now, for MenuModel::build.
+  MenuModel::Input menuInput() const;
   void refreshProfileList();
   // Logs and tells the user once about each file the listing could not read.
   void reportUnreadableProfiles(const std::vector<std::string>& fileNames);
@@ -341,8 +348,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
   static auto inForeground(Body body);
-  platform::MenuItem actionItem(std::string title, void (AppDelegate::*handler)(const platform::MenuItem&));
-  // The targets actionItem made for this controller, by handler; released when it ends.
+  // The action that calls `handler` on this controller while it lives.
+  std::function<void(const platform::MenuItem&)> menuAction(void (AppDelegate::*handler)(const platform::MenuItem&));
+  // Gives the item its handler's action when its action id has one; the last
+  // id bound and its action are kept for the next item.
+  void bindMenuAction(platform::MenuItem& item, std::string_view& lastIdentifier,
+                      std::function<void(const platform::MenuItem&)>& lastAction);
+  // The targets menuAction made for this controller, by handler; released when it ends.
   std::vector<std::pair<void (AppDelegate::*)(const platform::MenuItem&), const void*>> menuTargets_;
   void releaseMenuTargets();
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;

@@ -1,6 +1,7 @@
 // The status menu is rebuilt whole after every change and twice per profile
 // switch: one build with 100 and with 1,000 profiles, their list served from
-// the cache, against the goals and against the build without profiles.
+// the cache, against the goals and against the build without profiles; and
+// the menu model's share of it.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -14,11 +15,15 @@
 #include "BenchRatios.h"
 #include "Config.h"
 #include "LicenseText.h"
+#include "MenuModel.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 
 namespace {
 
-void BM_BuildMenu(benchmark::State& state) {
+// A controller with `count` profiles in a temporary home, their list cached,
+// handed to `measure`.
+template <class Measure>
+void withListedProfiles(benchmark::State& state, Measure measure) {
   char pattern[] = "/tmp/kivora-menu-bench-XXXXXX";
   std::string home = mkdtemp(pattern);
   setenv("HOME", home.c_str(), 1);
@@ -37,17 +42,33 @@ void BM_BuildMenu(benchmark::State& state) {
     app->statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
     app->buildMenu();  // fills the list cache
     mac.runUntil([&] { return !app->isListingProfiles; });
-    for (auto _ : state) {
-      app->buildMenu();
-      benchmark::DoNotOptimize(app->statusItem->menu());
-    }
+    measure(*app);
     state.counters["profiles"] = static_cast<double>(state.range(0));
   }
   std::filesystem::remove_all(home);
 }
 
+void BM_BuildMenu(benchmark::State& state) {
+  withListedProfiles(state, [&](AppDelegate& app) {
+    for (auto _ : state) {
+      app.buildMenu();
+      benchmark::DoNotOptimize(app.statusItem->menu());
+    }
+  });
+}
+
+// The model alone, from the inputs as a build reads them: the rest of a build
+// is reading them and binding the actions.
+void BM_MenuModel(benchmark::State& state) {
+  withListedProfiles(state, [&](AppDelegate& app) {
+    const MenuModel::Input input = app.menuInput();
+    for (auto _ : state) benchmark::DoNotOptimize(MenuModel::build(input));
+  });
+}
+
 // No profiles: the settings alone, the part that does not grow with the list.
 BENCHMARK(BM_BuildMenu)->Arg(0)->Arg(100)->Arg(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuModel)->Arg(100)->Arg(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // Launch to a built menu with 1,000 profiles and one of 50 MB (1.1 million
 // icons) in the folder, as a fresh process finds it: no listing cached. The

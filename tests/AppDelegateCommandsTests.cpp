@@ -83,7 +83,7 @@ TEST_F(CommandsController, RestoreIsTheMenuItemsSwitchAndAnswersWithItsMessage) 
   writeProfile("Work");
   writeConfig({{"hide_other_apps", true}, {"quit_other_apps", true}, {"app_launch_delay", 0.5}});
   launch();
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   mac.settle();
   app->activeProfile.reset();
@@ -438,7 +438,7 @@ TEST_F(CommandsController, UndoIsTheMenuItemsUndoFromTheCommandAndTheURL) {
   EXPECT_EQ(undone.exit, 0);
   EXPECT_EQ(undone.output, "Switch to 'Work' undone: 3 icons restored");
   EXPECT_EQ(undos().size(), 1u);
-  EXPECT_EQ(headless::findMenuItem(*mac.statusBar.item()->menu(), {"↩︎ Undo switch to 'Work'"}), nullptr);
+  EXPECT_EQ(headless::findMenuItem(*mac.statusBar.item()->menu(), {"undo"}), nullptr);
 
   ASSERT_EQ(run({Kind::restore, "Work"}).exit, 0);
   ASSERT_TRUE(mac.urlEvents.open("kivora://undo"));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "Notifier.h"
 #include "support/ControllerFixture.h"
@@ -31,11 +33,13 @@ TEST_F(Menu, ProfileItemsCarryEmojiShortcutsAndTheActiveColour) {
   EXPECT_TRUE(items[11].isSeparator);
   EXPECT_FALSE(menu().autoenablesItems);
   // The accent colour belongs to the top level only.
-  EXPECT_EQ(item({"⚙️ Settings", "🔄 Restore profile", "P0"})->titleColor, platform::SystemColor::none);
-  EXPECT_EQ(item({"⚙️ Settings", "💾 Save profile …", "Overwrite: 🏠 Alpha"})->representedString()[0], "Alpha");
-  EXPECT_EQ(item({"⚙️ Settings", "✏️ Edit profile", "Alpha"})->representedString()[0], "Alpha");
-  EXPECT_EQ(item({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"})->checked, true);
-  auto quit = item({"Quit"});
+  EXPECT_EQ(item({"settings", "restoreProfile", "restore=P0"})->titleColor, platform::SystemColor::none);
+  EXPECT_EQ(title({"settings", "save", "overwrite=Alpha"}), "Overwrite: 🏠 Alpha");
+  EXPECT_EQ(title({"settings", "editProfile", "edit=Alpha"}), "Alpha");
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
+  EXPECT_EQ(item({"settings", "hotkeys.toggle"})->checked, true);
+  auto quit = item({"quit"});
+  EXPECT_EQ(quit->title, "Quit");
   EXPECT_EQ(quit->keyEquivalent, "q");
   EXPECT_TRUE(quit->commandModifier);
 }
@@ -55,82 +59,92 @@ TEST_F(Menu, TheLastResultStaysInTheMenuForWhenItsNotificationWasSilenced) {
 
 TEST_F(Menu, PlaceholdersWithoutProfiles) {
   launch();
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "🔄 Restore profile"})->submenu), Titles{"(no profiles available)"});
-  EXPECT_FALSE(item({"⚙️ Settings", "🔄 Restore profile", "(no profiles available)"})->enabled);
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "📋 Auto-restore profile"})->submenu), Titles{"(save a profile first)"});
-  for (auto submenu : {"✏️ Edit profile", "🗑 Delete profile", "📤 Export profile"})
-    EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", submenu})->submenu), Titles{"(no profiles)"});
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "💾 Save profile …"})->submenu), (Titles{"New profile …", "---"}));
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "restoreProfile"})->submenu), Titles{"(no profiles available)"});
+  EXPECT_FALSE(item({"settings", "restoreProfile", "placeholder"})->enabled);
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "autoProfile"})->submenu), Titles{"(save a profile first)"});
+  for (auto submenu : {"editProfile", "deleteProfile", "exportProfile"})
+    EXPECT_EQ(headless::menuTitles(*item({"settings", submenu})->submenu), Titles{"(no profiles)"});
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "save"})->submenu), (Titles{"New profile …", "---"}));
 }
 
 TEST_F(Menu, IntervalTitlesAndStatusLine) {
   writeProfile("Work");
   writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}, {"auto_restore_interval_minutes", 90}});
   launch();
-  auto interval = item({"⚙️ Settings", "⏰ Interval"})->submenu;
+  EXPECT_EQ(title({"settings", "interval"}), "⏰ Interval");
+  auto interval = item({"settings", "interval"})->submenu;
   EXPECT_EQ(headless::menuTitles(*interval), (Titles{"5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour",
                                                      "2 hours", "4 hours"}));
   for (const auto& entry : interval->items) EXPECT_FALSE(entry.checked) << "90 is not a choice";
-  auto settings = item({"⚙️ Settings"})->submenu;
+  auto settings = item({"settings"})->submenu;
   EXPECT_EQ(settings->items.back().title, "ℹ️ Auto: 'Work' every 1 h");
   EXPECT_FALSE(settings->items.back().enabled);
 
-  ASSERT_TRUE(click({"⚙️ Settings", "⏰ Interval", "15 minutes"}));
-  EXPECT_TRUE(item({"⚙️ Settings", "⏰ Interval", "15 minutes"})->checked);
-  ASSERT_TRUE(click({"⚙️ Settings", "🧩 Auto restore desktop icons only"}));
-  EXPECT_EQ(item({"⚙️ Settings"})->submenu->items.back().title, "ℹ️ Auto: 'Work' every 15 min (icons only)");
+  ASSERT_TRUE(click({"settings", "interval", "interval.set=15"}));
+  EXPECT_TRUE(item({"settings", "interval", "interval.set=15"})->checked);
+  EXPECT_EQ(title({"settings", "autoRestoreIconsOnly.toggle"}), "🧩 Auto restore desktop icons only");
+  ASSERT_TRUE(click({"settings", "autoRestoreIconsOnly.toggle"}));
+  EXPECT_EQ(title({"settings", "status"}), "ℹ️ Auto: 'Work' every 15 min (icons only)");
+  EXPECT_EQ(item({"settings"})->submenu->items.back().title, "ℹ️ Auto: 'Work' every 15 min (icons only)");
 
   Localization::current = Localization::Lang::de;
   app->buildMenu();
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Einstellungen", "⏰ Intervall"})->submenu)[4], "1 Stunde");
-  EXPECT_EQ(item({"⚙️ Einstellungen"})->submenu->items.back().title, "ℹ️ Auto: 'Work' alle 15 Min. (nur Symbole)");
+  EXPECT_EQ(title({"settings"}), "⚙️ Einstellungen");
+  EXPECT_EQ(title({"settings", "interval"}), "⏰ Intervall");
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "interval"})->submenu)[4], "1 Stunde");
+  EXPECT_EQ(item({"settings"})->submenu->items.back().title, "ℹ️ Auto: 'Work' alle 15 Min. (nur Symbole)");
 
   // "(None)" stops the timer and the status line says so.
   Localization::current = Localization::Lang::en;
   app->buildMenu();
   ASSERT_TRUE(app->autoRestoreTimer);
-  ASSERT_TRUE(click({"⚙️ Settings", "📋 Auto-restore profile", "(None)"}));
+  EXPECT_EQ(title({"settings", "autoProfile", "autoProfile.set="}), "(None)");
+  ASSERT_TRUE(click({"settings", "autoProfile", "autoProfile.set="}));
   EXPECT_FALSE(app->autoRestoreTimer);
   EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
-  EXPECT_EQ(item({"⚙️ Settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
+  EXPECT_EQ(item({"settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
 }
 
 TEST_F(Menu, LaunchDelayTitlesAndNearlyEqualChecks) {
   writeConfig({{"app_launch_delay", 1.505}});
   launch();
-  auto delay = item({"⚙️ Settings", "⏳ App launch delay"})->submenu;
+  EXPECT_EQ(title({"settings", "launchDelay"}), "⏳ App launch delay");
+  auto delay = item({"settings", "launchDelay"})->submenu;
   EXPECT_EQ(headless::menuTitles(*delay), (Titles{"None", "0.5 sec", "1 sec", "1.5 sec", "2 sec", "3 sec", "5 sec"}));
   EXPECT_TRUE(delay->items[3].checked);
   EXPECT_EQ(*delay->items[3].representedDouble(), 1.5);
-  ASSERT_TRUE(click({"⚙️ Settings", "⏳ App launch delay", "0.5 sec"}));
+  ASSERT_TRUE(click({"settings", "launchDelay", "launchDelay.set=0.5"}));
   EXPECT_EQ(app->config.get("app_launch_delay", 0.0), 0.5);
 
   app->config.values["app_launch_delay"] = 4;
   app->buildMenu();
-  for (const auto& entry : item({"⚙️ Settings", "⏳ App launch delay"})->submenu->items) EXPECT_FALSE(entry.checked);
+  for (const auto& entry : item({"settings", "launchDelay"})->submenu->items) EXPECT_FALSE(entry.checked);
 }
 
 TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
   writeConfig({{"hide_other_apps", true}});
   launch();
+  const std::string quitOthers = "config.toggle=quit_other_apps", hideOthers = "config.toggle=hide_other_apps";
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
-  ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
+  EXPECT_EQ(title({"settings", quitOthers}), "⛔ Quit other apps when switching");
+  EXPECT_EQ(title({"settings", hideOthers}), "🙈 Hide other apps when switching");
+  ASSERT_TRUE(click({"settings", quitOthers}));
   EXPECT_FALSE(app->config.get("quit_other_apps", false));
   EXPECT_TRUE(app->config.get("hide_other_apps", false));
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Warning: possible data loss");
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (Titles{"Enable", "Cancel"}));
 
-  ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
+  ASSERT_TRUE(click({"settings", quitOthers}));
   EXPECT_TRUE(app->config.get("quit_other_apps", false));
   EXPECT_FALSE(app->config.get("hide_other_apps", true));
-  EXPECT_TRUE(item({"⚙️ Settings", "⛔ Quit other apps when switching"})->checked);
+  EXPECT_TRUE(item({"settings", quitOthers})->checked);
 
   // Switching it off asks nothing and leaves hide alone; switching hide on turns quit off.
-  ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
+  ASSERT_TRUE(click({"settings", quitOthers}));
   EXPECT_EQ(mac.alerts.shown.size(), 2u);
-  ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
-  ASSERT_TRUE(click({"⚙️ Settings", "🙈 Hide other apps when switching"}));
+  ASSERT_TRUE(click({"settings", quitOthers}));
+  ASSERT_TRUE(click({"settings", hideOthers}));
   EXPECT_TRUE(app->config.get("hide_other_apps", false));
   EXPECT_FALSE(app->config.get("quit_other_apps", true));
   JSON stored = JSON::parse(std::ifstream(Paths::configPath()));
@@ -139,12 +153,14 @@ TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
 
 TEST_F(Menu, ConfigTogglesUseTheirFallbacks) {
   launch();
-  for (auto [title, key, initially] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
+  for (auto [shown, key, initially] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
                                        {"😴 Restore after sleep", "restore_on_wake", true},
                                        {"🖼 Restore wallpaper too", "restore_wallpaper", true},
                                        {"🚀 Launch apps on restore", "restore_apps", true}}) {
-    EXPECT_EQ(item({"⚙️ Settings", title})->checked, initially) << key;
-    ASSERT_TRUE(click({"⚙️ Settings", title}));
+    const std::string toggle = "config.toggle=" + std::string(key);
+    EXPECT_EQ(title({"settings", toggle}), shown) << key;
+    EXPECT_EQ(item({"settings", toggle})->checked, initially) << key;
+    ASSERT_TRUE(click({"settings", toggle}));
     EXPECT_EQ(app->config.get(key, initially), !initially) << key;
   }
 }
@@ -155,7 +171,7 @@ TEST_F(Menu, AnUnreadableProfileIsNamedOnceWhileTheOthersStayListed) {
   std::filesystem::create_directories(Paths::profilesDir());
   std::ofstream(Paths::profilesDir() + "/Home.json") << R"({"positions": {"a": )";  // truncated
   launch();
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "🔄 Restore profile"})->submenu), (Titles{"Away", "Work"}));
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "restoreProfile"})->submenu), (Titles{"Away", "Work"}));
   app->buildMenu();
   listed();
 
@@ -171,7 +187,7 @@ TEST_F(Menu, AnUnreadableProfileIsNamedOnceWhileTheOthersStayListed) {
   // Mended, it is listed; broken again, it is named again.
   writeProfile("Home");
   app->buildMenu();
-  EXPECT_EQ(headless::menuTitles(*item({"⚙️ Settings", "🔄 Restore profile"})->submenu),
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "restoreProfile"})->submenu),
             (Titles{"Away", "Home", "Work"}));
   std::ofstream(Paths::profilesDir() + "/Home.json") << "[]";
   app->buildMenu();
@@ -187,14 +203,16 @@ TEST_F(Menu, RuleBlockKeepsArrayPositionsAndSkipsOtherTypes) {
                                       {{"type", "calendar"}, {"value", "x"}, {"profile", "Office"}},
                                       {{"type", "wifi"}, {"value", "Home"}, {"profile", "Desk"}}}}});
   launch();
-  auto autoSwitch = item({"⚙️ Settings", "🕓 Auto switch (time/network)"})->submenu;
+  EXPECT_EQ(title({"settings", "autoSwitch"}), "🕓 Auto switch (time/network)");
+  auto autoSwitch = item({"settings", "autoSwitch"})->submenu;
   EXPECT_EQ(headless::menuTitles(*autoSwitch),
             (Titles{"Enabled", "---", "➕ Add time rule … (profile by time)",
                     "🌐 Network (Wi-Fi/cable): set in 'Edit profile'", "   🔌 Cable → Desk",
                     "   📶 Corp / 🔌 Cable → Office", "---", "⏰ 09:00-17:00 → Office  (delete)",
                     "📶 Home → Desk  (delete)"}));
   EXPECT_EQ(*autoSwitch->items.back().representedInteger(), 2);
-  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "📶 Home → Desk  (delete)"}));
+  EXPECT_EQ(title({"settings", "autoSwitch", "rule.delete=2"}), "📶 Home → Desk  (delete)");
+  ASSERT_TRUE(click({"settings", "autoSwitch", "rule.delete=2"}));
   auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[1]["type"], "calendar");
@@ -205,19 +223,59 @@ TEST_F(Menu, LanguageSwitchRebuildsEverythingInTheNewLanguage) {
   launch();
   EXPECT_EQ(Localization::current, Localization::Lang::de);
   EXPECT_EQ(menu().items.back().title, "Beenden");
-  ASSERT_TRUE(click({"⚙️ Einstellungen", "🌐 Sprache", "Englisch"}));
+  EXPECT_EQ(title({"settings", "language"}), "🌐 Sprache");
+  EXPECT_EQ(title({"settings", "language", "language.set=en"}), "Englisch");
+  ASSERT_TRUE(click({"settings", "language", "language.set=en"}));
   EXPECT_EQ(Localization::current, Localization::Lang::en);
   EXPECT_EQ(menu().items.back().title, "Quit");
-  EXPECT_TRUE(item({"⚙️ Settings", "🌐 Language", "English"})->checked);
+  EXPECT_EQ(title({"settings", "language", "language.set=en"}), "English");
+  EXPECT_TRUE(item({"settings", "language", "language.set=en"})->checked);
   EXPECT_EQ(app->config.get("language", ""), "en");
+}
+
+// Every item the model gives an action id with a handler gets its action;
+// lines that only inform get none.
+TEST_F(Menu, EveryActionIdIsBoundToItsHandler) {
+  writeProfile("Work", {{"settings", {{"network_mode", "wifi"}, {"wifi_ssid", "Corp"}}}});
+  writeConfig({{"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}}}}});
+  launch();
+  app->loginItemDisabled = true;
+  app->missingPermission = Permissions::Missing{"⚠️ Finder not allowed", "pane"};
+  app->undoableSwitch = Profiles::UndoInfo{"Work", std::nullopt};
+  Notifier::notify("Profile 'Work'", "3 icons restored");
+  app->buildMenu();
+  const std::set<std::string> informing = {"lastResult", "placeholder", "network.note", "network.profile", "status"};
+  std::set<std::string> bound;
+  std::function<void(const platform::Menu&)> check = [&](const platform::Menu& level) {
+    for (const auto& entry : level.items) {
+      if (entry.isSeparator) continue;
+      if (entry.submenu) {
+        EXPECT_FALSE(entry.action) << entry.identifier;
+        check(*entry.submenu);
+        continue;
+      }
+      EXPECT_EQ(static_cast<bool>(entry.action), !informing.count(entry.identifier)) << entry.identifier;
+      if (entry.action) bound.insert(entry.identifier);
+    }
+  };
+  check(menu());
+  EXPECT_EQ(bound, (std::set<std::string>{
+                       "permission.open", "restore", "undo", "help", "about", "quit", "saveNew", "overwrite",
+                       "visibility", "appSelection", "widget.toggle", "widgetCompact.toggle", "autoRestore.toggle",
+                       "autoRestoreIconsOnly.toggle", "interval.set", "autoProfile.set", "edit", "delete", "export",
+                       "import", "config.toggle", "undoSwitch.toggle", "displayChangeRestore.toggle",
+                       "launchDelay.set", "startAtLogin.toggle", "startAtLogin.allow", "hotkeys.toggle",
+                       "hotkeyModifier.set", "autoSwitch.toggle", "timeRule.add", "rule.delete", "language.set",
+                       "updates.check", "diagnostics.copy"}));
 }
 
 TEST_F(Menu, StartAtLoginFollowsTheAgentFile) {
   launch();
-  EXPECT_FALSE(item({"⚙️ Settings", "🔓 Start at login"})->checked);
+  EXPECT_EQ(title({"settings", "startAtLogin.toggle"}), "🔓 Start at login");
+  EXPECT_FALSE(item({"settings", "startAtLogin.toggle"})->checked);
   runner.on(RecordingRunner::program("launchctl"), Shell::Result{"", 0});
-  ASSERT_TRUE(click({"⚙️ Settings", "🔓 Start at login"}));
-  EXPECT_TRUE(item({"⚙️ Settings", "🔓 Start at login"})->checked);
+  ASSERT_TRUE(click({"settings", "startAtLogin.toggle"}));
+  EXPECT_TRUE(item({"settings", "startAtLogin.toggle"})->checked);
 }
 
 }  // namespace
@@ -234,15 +292,15 @@ TEST_F(FirstListing, TheMenuWaitsForItBeforeSayingThereAreNoProfiles) {
   makeController();
   app->applicationDidFinishLaunching();
   const platform::Menu& early = *mac.statusBar.item()->menu();
-  EXPECT_TRUE(headless::findMenuItem(early, {"⚙️ Settings", "🔄 Restore profile", "(reading profiles …)"}));
-  EXPECT_FALSE(headless::findMenuItem(early, {"⚙️ Settings", "🔄 Restore profile", "(no profiles available)"}));
+  EXPECT_EQ(headless::menuTitles(*headless::findMenuItem(early, {"settings", "restoreProfile"})->submenu),
+            Titles{"(reading profiles …)"});
   mac.events.simulateKeyDown({platform::commandKey | platform::controlKey, 18});
   mac.runPending();
   EXPECT_FALSE(app->restoreActivity->isActive());
 
   listed();
-  EXPECT_TRUE(item({"▶︎ Home   ⌘⌃1"}));
-  EXPECT_TRUE(item({"⚙️ Settings", "🔄 Restore profile", "Home"}));
+  EXPECT_EQ(title({"restore=Home"}), "▶︎ Home   ⌘⌃1");
+  EXPECT_EQ(title({"settings", "restoreProfile", "restore=Home"}), "Home");
 }
 
 }  // namespace
@@ -254,7 +312,7 @@ class SettingsSymbols : public ControllerFixture {};
 // Every settings item leads with its symbol, so the names line up in the menu's column.
 TEST_F(SettingsSymbols, EveryItemHasOne) {
   launch();
-  const platform::MenuItem* settings = item({"⚙️ Settings"});
+  const platform::MenuItem* settings = item({"settings"});
   ASSERT_TRUE(settings && settings->submenu);
   for (const auto& entry : settings->submenu->items) {
     if (entry.isSeparator || entry.title.empty()) continue;

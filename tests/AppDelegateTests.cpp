@@ -37,7 +37,7 @@ TEST_F(Launch, ASettingsFileOverTheLimitIsKeptAsideAtTheFirstChangeAndSaidToBeTo
   launch();
   mac.settle();
   EXPECT_TRUE(notifications().empty()) << "nothing is said before anything would be written";
-  ASSERT_TRUE(click({"⚙️ Settings", "⏰ Interval", "4 hours"}));
+  ASSERT_TRUE(click({"settings", "interval", "interval.set=240"}));
   mac.settle();
   const auto said = notifications();
   ASSERT_EQ(said.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Launch, IntervalChangeReplacesTheTimer) {
   writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}});
   launch();
   mac.advance(20 * 60);
-  ASSERT_TRUE(click({"⚙️ Settings", "⏰ Interval", "4 hours"}));
+  ASSERT_TRUE(click({"settings", "interval", "interval.set=240"}));
   mac.advance(4 * 60 * 60 - 1);
   mac.settle();
   EXPECT_TRUE(restores().empty()) << "the next tick comes a full new interval after the change";
@@ -169,10 +169,10 @@ TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
   writeConfig({{"auto_restore_profile", "Home"}});
   holdRestores = true;
   launch();
-  ASSERT_TRUE(click({"▶︎ Work"}));
-  EXPECT_FALSE(item({"▶︎ Home"})->enabled);
-  EXPECT_FALSE(item({"⚙️ Settings", "🔄 Restore profile", "Home"})->enabled);
-  EXPECT_TRUE(item({"⚙️ Settings", "💾 Save profile …"})->enabled);
+  ASSERT_TRUE(click({"restore=Work"}));
+  EXPECT_FALSE(item({"restore=Home"})->enabled);
+  EXPECT_FALSE(item({"settings", "restoreProfile", "restore=Home"})->enabled);
+  EXPECT_TRUE(item({"settings", "save"})->enabled);
 
   EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
   EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::timer, false, false, false));
@@ -183,7 +183,7 @@ TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   mac.settle();
   ASSERT_EQ(restores().size(), 1u) << "refused requests are not queued";
-  EXPECT_TRUE(item({"▶︎ Home"})->enabled);
+  EXPECT_TRUE(item({"restore=Home"})->enabled);
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profile switch in progress",
@@ -215,7 +215,7 @@ TEST_F(Gate, TheStatusItemIsBusyWhileTheGateIsHeldAndWhileSaving) {
   EXPECT_FALSE(status.isBusy());
   EXPECT_EQ(ringed(), "");
 
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   EXPECT_TRUE(app->restoreActivity->isActive());
   EXPECT_TRUE(status.isBusy());
   EXPECT_EQ(status.toolTip(), "Switching to 'Work' …");
@@ -244,7 +244,7 @@ TEST_F(Gate, FailuresEndTheBusyStateToo) {
   nextSave.error = "Disk full.";
   launch();
   const auto& status = *mac.statusBar.item();
-  ASSERT_TRUE(click({"▶︎ Home"}));
+  ASSERT_TRUE(click({"restore=Home"}));
   app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), true);
   EXPECT_TRUE(status.isBusy());
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && app->savingProfiles.empty(); }));
@@ -304,7 +304,7 @@ TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
   launch();
   nextRestore = {5, 2, std::nullopt, "Browser trouble"};
   nextOutcome = Outcome::keptNoCable;
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
@@ -313,7 +313,7 @@ TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
             "5 icons restored, 2 failed ⚠️ Browser trouble ⚠️ No network cable connected – Wi-Fi stays on.")
       << "line feeds become spaces on the way to the scripting host";
   EXPECT_EQ(app->activeProfile, "Work");
-  EXPECT_EQ(item({"▶︎ Work"})->titleColor, platform::SystemColor::accent);
+  EXPECT_EQ(item({"restore=Work"})->titleColor, platform::SystemColor::accent);
 }
 
 TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) {
@@ -417,7 +417,8 @@ TEST_F(SaveEditDelete, OverwriteRebuildsTheStoredOptions) {
   EXPECT_EQ(missing.networkMode, NetworkMode::none);
 
   launch();
-  ASSERT_TRUE(click({"⚙️ Settings", "💾 Save profile …", "Overwrite: 🏠 Old"}));
+  EXPECT_EQ(title({"settings", "save", "overwrite=Old"}), "Overwrite: 🏠 Old");
+  ASSERT_TRUE(click({"settings", "save", "overwrite=Old"}));
   mac.settle();
   EXPECT_EQ(saves(), (std::vector<std::pair<std::string, bool>>{{"Old", true}}));
 }
@@ -471,7 +472,7 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
   app->automation->setLastAutoSwitch("Work");
   ASSERT_TRUE(app->autoRestoreTimer);
   mac.alerts.answerNext(platform::Alerts::firstButton);
-  ASSERT_TRUE(click({"⚙️ Settings", "🗑 Delete profile", "Work"}));
+  ASSERT_TRUE(click({"settings", "deleteProfile", "delete=Work"}));
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Delete profile 'Work'?");
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
@@ -482,7 +483,7 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
   EXPECT_EQ(app->config.get("auto_switch_rules", std::vector<JSON>{}).size(), 1u);
   EXPECT_FALSE(app->activeProfile);
   EXPECT_FALSE(app->automation->lastAutoSwitch());
-  EXPECT_TRUE(item({"⚙️ Settings", "📋 Auto-restore profile", "(None)"})->checked);
+  EXPECT_TRUE(item({"settings", "autoProfile", "autoProfile.set="})->checked);
   EXPECT_EQ(mac.application.policyChanges.back(), platform::ActivationPolicy::accessory);
 }
 
@@ -491,7 +492,7 @@ TEST_F(SaveEditDelete, CancelledDeleteChangesNothing) {
   launch();
   auto before = mac.statusBar.item()->menu();
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
-  ASSERT_TRUE(click({"⚙️ Settings", "🗑 Delete profile", "Work"}));
+  ASSERT_TRUE(click({"settings", "deleteProfile", "delete=Work"}));
   EXPECT_TRUE(std::filesystem::exists(Paths::profilesDir() + "/Work.json"));
   EXPECT_EQ(mac.statusBar.item()->menu(), before);
   EXPECT_TRUE(notifications().empty());

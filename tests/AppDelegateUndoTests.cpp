@@ -15,7 +15,13 @@ using Notice = std::pair<std::string, std::string>;
 class Undo : public ControllerFixture {
  protected:
   static constexpr const char* undoWork = "↩︎ Undo switch to 'Work'";
-  static constexpr const char* undoSetting = "↩️ Undo for profile switches";
+  static constexpr const char* undoSetting = "undoSwitch.toggle";
+
+  // The undo item while it offers the switch `wanted` names; null otherwise.
+  const platform::MenuItem* undoItem(const std::string& wanted) {
+    const platform::MenuItem* found = item({"undo"});
+    return found && found->title == wanted ? found : nullptr;
+  }
 
   void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); })); }
   void writeSnapshot(const JSON& document) {
@@ -29,10 +35,10 @@ TEST_F(Undo, ASwitchIsUndoneFromTheMenuAsAManualSwitchOfTheSnapshot) {
   writeProfile("Work");
   writeConfig({{"hide_other_apps", true}, {"app_launch_delay", 0.5}});
   launch();
-  EXPECT_EQ(item({undoWork}), nullptr) << "nothing to undo before a switch";
-  ASSERT_TRUE(click({"▶︎ Home"}));
+  EXPECT_EQ(undoItem(undoWork), nullptr) << "nothing to undo before a switch";
+  ASSERT_TRUE(click({"restore=Home"}));
   finish();
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
 
   auto captures = this->captures();
@@ -40,10 +46,11 @@ TEST_F(Undo, ASwitchIsUndoneFromTheMenuAsAManualSwitchOfTheSnapshot) {
   EXPECT_EQ(captures[1].switchingTo, "Work");
   EXPECT_EQ(captures[1].activeProfile, "Home");
   EXPECT_EQ(captures[1].displayLayout, (std::vector<Displays::Frame>{{0, 0, 1440, 900}}));
-  ASSERT_NE(item({undoWork}), nullptr);
-  EXPECT_EQ(item({"↩︎ Undo switch to 'Home'"}), nullptr) << "only the last switch";
+  ASSERT_NE(undoItem(undoWork), nullptr);
+  EXPECT_EQ(undoItem("↩︎ Undo switch to 'Home'"), nullptr) << "only the last switch";
 
-  ASSERT_TRUE(click({undoWork}));
+  ASSERT_NE(undoItem(undoWork), nullptr);
+  ASSERT_TRUE(click({"undo"}));
   finish();
   ASSERT_EQ(undos().size(), 1u);
   auto call = undos()[0];
@@ -57,7 +64,7 @@ TEST_F(Undo, ASwitchIsUndoneFromTheMenuAsAManualSwitchOfTheSnapshot) {
   EXPECT_EQ(wifiCalls()[2].first, JSON::object());
   EXPECT_EQ(restores().size(), 2u);
   EXPECT_EQ(this->captures().size(), 2u) << "an undo takes no snapshot";
-  EXPECT_EQ(item({undoWork}), nullptr);
+  EXPECT_EQ(undoItem(undoWork), nullptr);
   EXPECT_EQ(app->activeProfile, "Home");
   EXPECT_EQ(notifications().back(), (Notice{"Switch to 'Work' undone", "3 icons restored"}));
   // The log tells the switch with its snapshot from the undo.
@@ -87,11 +94,12 @@ TEST_F(Undo, TheRequestCarriesTheSwitchsScopeAndAnIconsOnlyUndoLeavesWiFiAlone) 
   EXPECT_EQ(undos().size(), 1u);
   EXPECT_TRUE(wifiCalls().empty());
 
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
   EXPECT_EQ(captures().back().restore, (Profiles::RestoreRequest{false, true, true, false, false}));
   EXPECT_TRUE(captures().back().switchesWiFi);
-  ASSERT_TRUE(click({undoWork}));
+  ASSERT_NE(undoItem(undoWork), nullptr);
+  ASSERT_TRUE(click({"undo"}));
   finish();
   EXPECT_EQ(wifiCalls().size(), 2u) << "the switch's and the undo's";
 }
@@ -123,19 +131,20 @@ TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
     finish();
     EXPECT_EQ(captures().size() - before, c.taken ? 1u : 0u);
   }
-  EXPECT_EQ(item({undoWork}), nullptr) << "with the setting off there is nothing to undo";
+  EXPECT_EQ(undoItem(undoWork), nullptr) << "with the setting off there is nothing to undo";
 }
 
 TEST_F(Undo, TurningTheSettingOffDropsTheSnapshotOneLeftByAnEarlierRunIsOffered) {
   writeProfile("Work");
   writeSnapshot({{"switched_to", "Work"}, {"active_before", "Home"}});
   launch();
-  ASSERT_NE(item({undoWork}), nullptr);
-  EXPECT_TRUE(item({"⚙️ Settings", undoSetting})->checked);
+  ASSERT_NE(undoItem(undoWork), nullptr);
+  EXPECT_EQ(title({"settings", undoSetting}), "↩️ Undo for profile switches");
+  EXPECT_TRUE(item({"settings", undoSetting})->checked);
 
-  ASSERT_TRUE(click({"⚙️ Settings", undoSetting}));
-  EXPECT_EQ(item({undoWork}), nullptr);
-  EXPECT_FALSE(item({"⚙️ Settings", undoSetting})->checked);
+  ASSERT_TRUE(click({"settings", undoSetting}));
+  EXPECT_EQ(undoItem(undoWork), nullptr);
+  EXPECT_FALSE(item({"settings", undoSetting})->checked);
   EXPECT_FALSE(std::filesystem::exists(Profiles::undoSnapshotPath()));
   EXPECT_EQ(Config().get("undo_switch_enabled", true), false);
 
@@ -143,7 +152,7 @@ TEST_F(Undo, TurningTheSettingOffDropsTheSnapshotOneLeftByAnEarlierRunIsOffered)
   writeSnapshot({{"switched_to", "Work"}});
   app.reset();
   launch();
-  EXPECT_EQ(item({undoWork}), nullptr);
+  EXPECT_EQ(undoItem(undoWork), nullptr);
   EXPECT_FALSE(std::filesystem::exists(Profiles::undoSnapshotPath()));
 }
 
@@ -170,23 +179,23 @@ TEST_F(Undo, WhatTheCaptureMissedIsToldWithTheSwitch) {
     nextCapture = c.capture;
     nextRestore = c.restore;
     std::size_t before = notifications().size();
-    ASSERT_TRUE(click({"▶︎ Work"}));
+    ASSERT_TRUE(click({"restore=Work"}));
     finish();
     auto shown = notifications();
     ASSERT_EQ(shown.size(), before + 1);
     EXPECT_EQ(shown.back().second, c.message);
-    EXPECT_EQ(item({undoWork}) != nullptr, c.undoable);
+    EXPECT_EQ(undoItem(undoWork) != nullptr, c.undoable);
   }
 }
 
 TEST_F(Undo, AnUndoWaitsForNoSwitchAndShowsInGerman) {
   writeProfile("Work");
   launch();
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
   holdRestores = true;
   ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::autoSwitch, false, false, false));
-  EXPECT_FALSE(item({undoWork})->enabled);
+  EXPECT_FALSE(undoItem(undoWork)->enabled);
   EXPECT_FALSE(app->doUndoSwitch());
   release();
   finish();
@@ -195,9 +204,10 @@ TEST_F(Undo, AnUndoWaitsForNoSwitchAndShowsInGerman) {
 
   Localization::current = Localization::Lang::de;
   app->buildMenu();
-  EXPECT_NE(item({"↩︎ Profilwechsel zu 'Work' rückgängig"}), nullptr);
-  EXPECT_NE(item({"⚙️ Einstellungen", "↩️ Rückgängig für Profilwechsel"}), nullptr);
-  EXPECT_NE(item({"⚙️ Einstellungen", "🖥 Symbole bei Bildschirmwechsel wiederherstellen"}), nullptr);
+  EXPECT_NE(undoItem("↩︎ Profilwechsel zu 'Work' rückgängig"), nullptr);
+  EXPECT_EQ(title({"settings"}), "⚙️ Einstellungen");
+  EXPECT_EQ(title({"settings", undoSetting}), "↩️ Rückgängig für Profilwechsel");
+  EXPECT_EQ(title({"settings", "displayChangeRestore.toggle"}), "🖥 Symbole bei Bildschirmwechsel wiederherstellen");
   ASSERT_TRUE(app->doUndoSwitch());
   finish();
   EXPECT_EQ(notifications().back().first, "Profilwechsel zu 'Work' rückgängig gemacht");
@@ -303,8 +313,9 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
   mac.advance(3);
   finish();
 
-  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
-  EXPECT_TRUE(item({"⚙️ Settings", "🖥 Restore icons when displays change"})->checked);
+  EXPECT_EQ(title({"settings", "displayChangeRestore.toggle"}), "🖥 Restore icons when displays change");
+  ASSERT_TRUE(click({"settings", "displayChangeRestore.toggle"}));
+  EXPECT_TRUE(item({"settings", "displayChangeRestore.toggle"})->checked);
   mac.screens.setScreens(one);
   mac.screens.setScreens(two);  // no profile was made for two screens
   mac.advance(3);
@@ -313,13 +324,13 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
 
   // Turned off while waiting.
   mac.screens.setScreens(one);
-  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
+  ASSERT_TRUE(click({"settings", "displayChangeRestore.toggle"}));
   mac.advance(3);
   finish();
   EXPECT_TRUE(restores().empty());
 
   // A busy gate drops it, with no word to the user.
-  ASSERT_TRUE(click({"⚙️ Settings", "🖥 Restore icons when displays change"}));
+  ASSERT_TRUE(click({"settings", "displayChangeRestore.toggle"}));
   ASSERT_TRUE(app->restoreActivity->tryBegin());  // a switch in progress
   mac.screens.setScreens(two);
   mac.screens.setScreens(one);

@@ -79,7 +79,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   app->pipeline.switchWiFi = WiFiSwitch::apply;
   launch();
   mac.settle();
-  ASSERT_TRUE(click({"▶︎ Desk"}));
+  ASSERT_TRUE(click({"restore=Desk"}));
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
@@ -297,7 +297,7 @@ TEST_F(AutoSwitch, AddingATimeRuleValidatesTheInput) {
       if (auto field = std::dynamic_pointer_cast<platform::TextField>(alert.accessoryView))
         field->setStringValue(c.typed);
     };
-    ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
+    ASSERT_TRUE(click({"settings", "autoSwitch", "timeRule.add"}));
   }
   auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
   ASSERT_EQ(rules.size(), 1u);
@@ -334,7 +334,7 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
   mac.settle();
   EXPECT_EQ(app->config.get("app_exclusions", std::vector<std::string>{}), std::vector<std::string>{"Mail"});
   // Both rules are listed and the time rule fires.
-  auto autoSwitch = item({"⚙️ Settings", "🕓 Auto switch (time/network)"})->submenu;
+  auto autoSwitch = item({"settings", "autoSwitch"})->submenu;
   ASSERT_TRUE(autoSwitch);
   EXPECT_EQ(headless::menuTitles(*autoSwitch).back(), "📶 Home → Desk  (delete)");
   app->autoSwitchTick();
@@ -346,11 +346,12 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
     if (auto field = std::dynamic_pointer_cast<platform::TextField>(alert.accessoryView))
       field->setStringValue("01:00-02:00");
   };
-  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
+  ASSERT_TRUE(click({"settings", "autoSwitch", "timeRule.add"}));
   const JSON added = {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Desk"}};
   EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, wifi, "junk", added})));
 
-  ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "📶 Home → Desk  (delete)"}));
+  EXPECT_EQ(title({"settings", "autoSwitch", "rule.delete=1"}), "📶 Home → Desk  (delete)");
+  ASSERT_TRUE(click({"settings", "autoSwitch", "rule.delete=1"}));
   EXPECT_EQ(stored("auto_switch_rules"), sorted(JSON({time, "junk", added})));
 
   app->doApplyEdit("Work", "Job", AppDelegate::saveOptionsFromStoredProfile("Work"));

@@ -324,7 +324,9 @@ TEST_F(ImportExportTest, ImportTakesTheNextFreeNameAndListsItAtOnce) {
   EXPECT_EQ(profileFiles(), (std::vector<std::string>{"Work 2.json", "Work 3.json", "Work.json"}));
   // The menu was rebuilt with the new profile in it.
   ASSERT_NE(app->statusItem->menu(), nullptr);
-  EXPECT_NE(headless::findMenuItem(*app->statusItem->menu(), {"\u25B6\uFE0E Work 3"}), nullptr);
+  const platform::MenuItem* added = headless::findMenuItem(*app->statusItem->menu(), {"restore=Work 3"});
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->title, "\u25B6\uFE0E Work 3");
 }
 
 TEST_F(ImportExportTest, FilesThatAreNoProfilesOrHaveNoUsableNameAreRefused) {

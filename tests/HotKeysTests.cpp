@@ -43,7 +43,8 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   mac.accessibility.trusted = false;
   launch();
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
+  ASSERT_TRUE(click({"settings", "hotkeys.toggle"}));
   EXPECT_TRUE(app->config.get("hotkeys_enabled", false));
   EXPECT_TRUE(app->hotKeys->isMonitoring());
   EXPECT_EQ(mac.accessibility.prompts, 1);
@@ -51,7 +52,8 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Permission required");
   EXPECT_TRUE(mac.workspace.openedURLs().empty()) << "Later just closes the alert";
 
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
+  ASSERT_TRUE(click({"settings", "hotkeys.toggle"}));
   EXPECT_FALSE(app->hotKeys->isMonitoring());
   EXPECT_EQ(mac.events.monitorCount(), 0u);
   EXPECT_EQ(notifications().back().first, "Shortcuts disabled");
@@ -59,11 +61,12 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
 
 TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
   launch();
-  ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"}));
+  EXPECT_EQ(title({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}), "⌃⇧ + 1–9");
+  ASSERT_TRUE(click({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}));
   EXPECT_EQ(app->config.get("hotkey_modifier", ""), "ctrl_shift");
   EXPECT_FALSE(app->hotKeys->isMonitoring());
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"})->checked);
-  EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Shortcuts ⌃⇧1–9"}));
+  EXPECT_TRUE(item({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"})->checked);
+  EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌃⇧1–9");
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(ProfileReadThread, TheOneClickOverwriteReadsTheStoredOptionsInTheBackgrou
   recordSaveOptions();
   const auto onMain = Profiles::mainThreadReadCount();
 
-  ASSERT_TRUE(click({"⚙️ Settings", "💾 Save profile …", "Overwrite: 🏠 Old"}));
+  ASSERT_TRUE(click({"settings", "save", "overwrite=Old"}));
   EXPECT_TRUE(mac.statusBar.item()->isBusy()) << "busy from the click on, while the options are read";
   ASSERT_TRUE(mac.runUntil([&] { return saved().size() == 1 && app->savingProfiles.empty(); }));
   EXPECT_EQ(run({Kind::save, "Old", false, false, true}).exit, 0);

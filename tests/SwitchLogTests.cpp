@@ -195,7 +195,7 @@ TEST_F(SwitchLogController, ARestoreBlockedByEachCauseNamesItOnceInTheNotificati
   for (const auto& c : cases) {
     runner.clear();
     failScriptsWith(c.failure, 4);
-    ASSERT_TRUE(click({"▶︎ Home"}));
+    ASSERT_TRUE(click({"restore=Home"}));
     const auto shown = notifications();
     ASSERT_EQ(shown.size(), 1u) << c.cause;
     const std::string& message = shown.back().second;
@@ -239,7 +239,7 @@ TEST_F(SwitchLogController, ARefusedSwitchAndASuccessfulOneAreRecordedToo) {
   writeProfile("Home");
   launch();
   holdRestores = true;
-  ASSERT_TRUE(click({"▶︎ Home"}));
+  ASSERT_TRUE(click({"restore=Home"}));
   app->doRestore("Home", RestoreTrigger::autoSwitch, false, true, false);
   release();
   ASSERT_TRUE(mac.runUntil([&] { return records().size() == 2; }));
@@ -280,10 +280,10 @@ TEST_F(SwitchLogController, DiagnosticsNameVersionScreensPermissionsSettingsProf
   std::ofstream(Paths::profilesDir() + "/Broken.json") << "{\"positions\":";
   launch();
   failScriptsWith({"", 1, "execution error: Not authorized to send Apple events to Finder. (-1743)"}, 1);
-  ASSERT_TRUE(click({"▶︎ Home"}));
+  ASSERT_TRUE(click({"restore=Home"}));
   mac.settle();
   mac.alerts.answerNext(platform::Alerts::firstButton);
-  ASSERT_TRUE(click({"⚙️ Settings", "🩺 Copy diagnostics …"}));
+  ASSERT_TRUE(click({"settings", "diagnostics.copy"}));
   ASSERT_TRUE(mac.runUntil([&] { return mac.pasteboard.string().has_value(); }));
   const std::string report = *mac.pasteboard.string();
   EXPECT_THAT(report, HasSubstr("Kivora " + std::string(UpdateManager::installedVersion)));

@@ -18,13 +18,14 @@ TEST_F(UndoneSwitch, MarksTheEarlierProfileActiveOnlyWhileItExists) {
     writeProfile("Home");
     writeProfile("Work");
     if (!app) launch();
-    ASSERT_TRUE(click({"▶︎ Home"}));
+    ASSERT_TRUE(click({"restore=Home"}));
     finish();
-    ASSERT_TRUE(click({"▶︎ Work"}));
+    ASSERT_TRUE(click({"restore=Work"}));
     finish();
     ASSERT_EQ(app->activeProfile, "Work");
     if (deleted) std::filesystem::remove(Paths::profilesDir() + "/Home.json");
-    ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+    ASSERT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
+    ASSERT_TRUE(click({"undo"}));
     finish();
     if (deleted) EXPECT_EQ(app->activeProfile, std::nullopt) << "a deleted profile is never marked active";
     else EXPECT_EQ(app->activeProfile, "Home");

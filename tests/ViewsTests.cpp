@@ -57,31 +57,49 @@ TEST(Views, ControlsActAsTheUserWould) {
   EXPECT_EQ(chosen, 1);
 }
 
-TEST(HeadlessUI, MenuItemsAreFoundAndClickedByTitlePath) {
+TEST(HeadlessUI, MenuItemsAreFoundAndClickedByTheirIdPath) {
   Menu menu;
   auto settings = std::make_shared<Menu>();
   std::string got;
-  MenuItem hour;
-  hour.title = "1 hour";
-  hour.represented = std::int64_t{60};
-  hour.action = [&](const MenuItem& item) { got = std::to_string(std::get<std::int64_t>(item.represented)); };
-  settings->items.push_back(hour);
+  auto record = [&](const MenuItem& item) { got = std::to_string(std::get<std::int64_t>(item.represented)); };
+  for (auto [title, minutes] : {std::pair{"30 minutes", 30}, {"1 hour", 60}}) {
+    MenuItem choice;
+    choice.identifier = "interval.set";
+    choice.title = title;
+    choice.represented = std::int64_t{minutes};
+    choice.action = record;
+    settings->items.push_back(choice);
+  }
   MenuItem off;
+  off.identifier = "interval.off";
   off.title = "Off";
   off.enabled = false;
   off.action = [&](const MenuItem&) { got = "off"; };
   settings->items.push_back(off);
+  MenuItem delay;
+  delay.identifier = "delay.set";
+  delay.title = "0.5 sec";
+  delay.represented = 0.5;
+  settings->items.push_back(delay);
   MenuItem root;
+  root.identifier = "settings";
   root.title = "Settings";
   root.submenu = settings;
   menu.items.push_back(root);
   menu.items.push_back(MenuItem::separator());
 
-  EXPECT_TRUE(headless::clickMenuItem(menu, {"Settings", "1 hour"}));
+  // By id and value, never by title; an id alone takes the first.
+  EXPECT_TRUE(headless::clickMenuItem(menu, {"settings", "interval.set=60"}));
   EXPECT_EQ(got, "60");
-  EXPECT_FALSE(headless::clickMenuItem(menu, {"Settings", "Off"}));
-  EXPECT_FALSE(headless::clickMenuItem(menu, {"Settings", "2 hours"}));
+  EXPECT_TRUE(headless::clickMenuItem(menu, {"settings", "interval.set"}));
+  EXPECT_EQ(got, "30");
+  EXPECT_FALSE(headless::clickMenuItem(menu, {"Settings", "1 hour"}));
+  EXPECT_FALSE(headless::clickMenuItem(menu, {"settings", "interval.off"}));
+  EXPECT_FALSE(headless::clickMenuItem(menu, {"settings", "interval.set=120"}));
+  EXPECT_EQ(headless::findMenuItem(menu, {"settings", "delay.set=0.5"}), &settings->items[3]);
   EXPECT_EQ(headless::menuTitles(menu), (std::vector<std::string>{"Settings", "---"}));
+  EXPECT_EQ(headless::menuKeys(*settings),
+            (std::vector<std::string>{"interval.set=30", "interval.set=60", "interval.off", "delay.set=0.5"}));
 }
 
 TEST(HeadlessUI, AlertsAnswerFromTheQueueThenWithTheFirstButton) {

@@ -40,6 +40,8 @@ NSMenu* nativeMenu(const platform::Menu& menu, NSMutableArray* targets) {
       continue;
     }
     NSMenuItem* native = [[NSMenuItem alloc] initWithTitle:toNS(item.title) action:nil keyEquivalent:@""];
+    // The action id, for UI scripting and tests; the title changes with the language.
+    if (!item.identifier.empty()) native.identifier = toNS(item.identifier);
     if (item.titleColor != platform::SystemColor::none) {
       if (NSColor* color = nativeColor(item.titleColor, 1))
         native.attributedTitle = [[NSAttributedString alloc] initWithString:toNS(item.title)

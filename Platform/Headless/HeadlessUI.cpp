@@ -1,6 +1,8 @@
 #include "Platform/Headless/HeadlessUI.h"
 
 #include <algorithm>
+#include <charconv>
+#include <variant>
 
 #include "Platform/ThreadRule.h"
 
@@ -46,14 +48,31 @@ std::shared_ptr<platform::StatusItem> HeadlessStatusBar::statusItem(double) {
   return items_.back();
 }
 
+std::string menuKey(const platform::MenuItem& item) {
+  struct Render {
+    std::string operator()(std::monostate) const { return ""; }
+    std::string operator()(const std::string& value) const { return "=" + value; }
+    std::string operator()(std::int64_t value) const { return "=" + std::to_string(value); }
+    std::string operator()(double value) const {
+      char buffer[32];
+      auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+      return "=" + std::string(buffer, end);
+    }
+  };
+  if (item.isSeparator) return "---";
+  return item.identifier + std::visit(Render{}, item.represented);
+}
+
 const platform::MenuItem* findMenuItem(const platform::Menu& menu, const std::vector<std::string>& path) {
   const platform::Menu* level = &menu;
   const platform::MenuItem* found = nullptr;
-  for (std::size_t i = 0; i < path.size(); ++i) {
+  for (const std::string& step : path) {
     if (!level) return nullptr;
     found = nullptr;
+    const bool withValue = step.find('=') != std::string::npos;
     for (const auto& item : level->items) {
-      if (!item.isSeparator && item.title == path[i]) {
+      if (item.isSeparator || item.identifier.empty()) continue;
+      if (withValue ? menuKey(item) == step : item.identifier == step) {
         found = &item;
         break;
       }
@@ -71,6 +90,12 @@ bool clickMenuItem(const platform::Menu& menu, const std::vector<std::string>& p
   platform::MenuItem copy = *item;
   copy.action(copy);
   return true;
+}
+
+std::vector<std::string> menuKeys(const platform::Menu& menu) {
+  std::vector<std::string> keys;
+  for (const auto& item : menu.items) keys.push_back(menuKey(item));
+  return keys;
 }
 
 std::vector<std::string> menuTitles(const platform::Menu& menu) {

@@ -66,12 +66,19 @@ class HeadlessStatusBar final : public platform::StatusBar {
   std::vector<std::shared_ptr<platform::StatusItem>> items_;
 };
 
-// Finds an item by its titles from the top level down ({"⚙️ Settings", "⏰ Interval", "1 hour"}).
+// An item's action id with its represented value, as paths name it: "quit",
+// "restore=Home", "interval.set=60", "launchDelay.set=0.5"; "---" for a separator.
+std::string menuKey(const platform::MenuItem& item);
+// Finds an item by its action ids from the top level down, never by its title
+// ({"settings", "interval", "interval.set=60"}). A step without "=" takes the
+// first item with that id; with one, the item whose key it is.
 const platform::MenuItem* findMenuItem(const platform::Menu& menu, const std::vector<std::string>& path);
 // Clicks it as a user would: false when it is missing, disabled or has no action.
 bool clickMenuItem(const platform::Menu& menu, const std::vector<std::string>& path);
 // The titles of a menu level, separators as "---".
 std::vector<std::string> menuTitles(const platform::Menu& menu);
+// The keys of a menu level (see menuKey).
+std::vector<std::string> menuKeys(const platform::Menu& menu);
 
 // Shown alerts are recorded; answers come from a queue (the first button when it is empty).
 class HeadlessAlerts final : public platform::Alerts {

@@ -150,6 +150,8 @@ void renderMenu(QMenu& target, const platform::Menu& menu) {
         copy.action(copy);
       });
     }
+    // The action id, as tests and accessibility tools find the item by.
+    action->setObjectName(qt(item.identifier));
     const QString title = qt(item.title);
     const DecoratedTitle split = splitDecoration(title);
     const QString name = elidedMiddle(split.name, target.font(), maximumTitleWidth);

@@ -21,7 +21,8 @@ class MenuView : public QMenu {
 };
 
 // Replaces the items of `target` with those of `menu`: titles, check marks,
-// enabled states, separators, submenus, title colours and key equivalents.
+// enabled states, separators, submenus, title colours, key equivalents and
+// action ids (each action's objectName).
 // A title's leading symbols go into the symbol column; a name longer than
 // `maximumTitleWidth` is shortened in the middle, with the whole title as the
 // item's tool tip. A click runs the item's action with a copy of the item, as

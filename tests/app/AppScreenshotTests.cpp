@@ -64,13 +64,13 @@ TEST_F(AppScreenshots, StatusMenuAndItsSettings) {
   qtbackend::MenuView top, settings;
   qtbackend::renderMenu(top, menu);
   auto item = std::find_if(menu.items.begin(), menu.items.end(),
-                           [](const platform::MenuItem& i) { return i.title.ends_with("Settings"); });
+                           [](const platform::MenuItem& i) { return i.identifier == "settings"; });
   ASSERT_NE(item, menu.items.end());
   ASSERT_TRUE(item->submenu);
   qtbackend::renderMenu(settings, *item->submenu);
   QAction* opened = nullptr;
   for (QAction* action : top.actions())
-    if (action->menu() && action->text().endsWith("Settings")) opened = action;
+    if (action->menu() && action->objectName() == "settings") opened = action;
   ASSERT_NE(opened, nullptr);
   for (QMenu* view : {static_cast<QMenu*>(&top), static_cast<QMenu*>(&settings)}) {
     view->ensurePolished();

@@ -24,6 +24,7 @@ namespace {
 
 MenuItem item(std::string title, std::function<void(const MenuItem&)> action = [](const MenuItem&) {}) {
   MenuItem result;
+  result.identifier = "id " + title;
   result.title = std::move(title);
   result.action = std::move(action);
   return result;
@@ -76,6 +77,7 @@ void expectRendered(const QMenu& rendered, const Menu& tree) {
     EXPECT_EQ(action->isSeparator(), expected.isSeparator);
     if (expected.isSeparator) continue;
     EXPECT_EQ(qtbackend::modelTitle(*action), qtbackend::qt(expected.title));
+    EXPECT_EQ(action->objectName(), qtbackend::qt(expected.identifier));
     EXPECT_EQ(action->isChecked(), expected.checked);
     EXPECT_EQ(action->isEnabled(), expected.enabled && (expected.action || expected.submenu));
     EXPECT_EQ(action->menu() != nullptr, expected.submenu != nullptr);

@@ -129,22 +129,18 @@ class NewUserMac : public testing::Test {
   std::vector<std::string> topTitles() const {
     return headless::menuTitles(*platform.statusBar.item()->menu());
   }
-  static const platform::MenuItem* itemContaining(const platform::Menu& menu, const std::string& part) {
-    for (const auto& item : menu.items) {
-      if (item.title.find(part) != std::string::npos) return &item;
-      if (item.submenu)
-        if (auto* found = itemContaining(*item.submenu, part)) return found;
-    }
-    return nullptr;
+  // An item of the menu by its action ids.
+  const platform::MenuItem* menuItem(const std::vector<std::string>& path) const {
+    return headless::findMenuItem(*platform.statusBar.item()->menu(), path);
   }
 
   static Profiles::SaveOptions everything() {
     return {true, true, true, true, true, std::nullopt, {}, "", "", NetworkMode::none, false};
   }
   // Clicks an item of the menu as the person does (a copy: the click rebuilds the menu).
-  void click(const std::string& part) {
-    auto* item = itemContaining(*platform.statusBar.item()->menu(), part);
-    ASSERT_NE(item, nullptr) << part;
+  void click(const std::vector<std::string>& path) {
+    auto* item = menuItem(path);
+    ASSERT_NE(item, nullptr) << path.back();
     platform::MenuItem copy = *item;
     copy.action(copy);
   }
@@ -412,7 +408,7 @@ TEST_F(NewUserMac, TheFirstLaunchWelcomesOnceAndAsksForThePermissionsOffTheMainT
   // The refusal is the menu's first line, and takes the person to its pane.
   ASSERT_FALSE(topTitles().empty());
   EXPECT_EQ(topTitles()[0], "⚠️ Safari not allowed — open Settings");
-  ASSERT_TRUE(headless::clickMenuItem(*platform.statusBar.item()->menu(), {"⚠️ Safari not allowed — open Settings"}));
+  ASSERT_TRUE(headless::clickMenuItem(*platform.statusBar.item()->menu(), {"permission.open"}));
   EXPECT_THAT(mac().opened, testing::Contains(std::string(Permissions::pane::automation)));
   welcome.laterButton->performClick();
   EXPECT_EQ(welcome.window, nullptr);
@@ -465,11 +461,12 @@ TEST_F(NewUserMac, TheFirstSaveWorksOnceThePersonAnswersThePrompts) {
 TEST_F(NewUserMac, ALoginItemSwitchedOffInLoginItemsShowsOffWithWhereToAllowIt) {
   change([](Mac& m) { sim::grantEverything(m); });
   launch();
-  click("Start at login");
+  EXPECT_EQ(menuItem({"settings", "startAtLogin.toggle"})->title, "🔓 Start at login");
+  click({"settings", "startAtLogin.toggle"});
   platform.settle();
   ASSERT_TRUE(platform.runUntil([&] { return !app->isCheckingPermissions; }));
   EXPECT_TRUE(notified("Background Items Added"));
-  auto* toggle = itemContaining(*platform.statusBar.item()->menu(), "Start at login");
+  auto* toggle = menuItem({"settings", "startAtLogin.toggle"});
   EXPECT_TRUE(toggle->checked);
 
   // The person switches it off in Login Items: launchctl says disabled, it never runs.
@@ -485,13 +482,14 @@ TEST_F(NewUserMac, ALoginItemSwitchedOffInLoginItemsShowsOffWithWhereToAllowIt) 
 
   app->refreshPermissions();
   ASSERT_TRUE(platform.runUntil([&] { return !app->isCheckingPermissions; }));
-  toggle = itemContaining(*platform.statusBar.item()->menu(), "Start at login");
+  toggle = menuItem({"settings", "startAtLogin.toggle"});
   EXPECT_FALSE(toggle->checked);
-  auto* where = itemContaining(*platform.statusBar.item()->menu(), "System Settings › General › Login Items");
+  auto* where = menuItem({"settings", "startAtLogin.allow"});
   ASSERT_NE(where, nullptr);
+  EXPECT_THAT(where->title, HasSubstr("System Settings › General › Login Items"));
   EXPECT_EQ(topTitles()[0], "⚠️ Login item switched off — open Settings");
   // A click on the setting opens Login Items rather than removing the agent.
-  click("Start at login");
+  click({"settings", "startAtLogin.toggle"});
   EXPECT_THAT(mac().opened, testing::Contains(std::string(Permissions::pane::loginItems)));
   EXPECT_TRUE(std::filesystem::exists(LaunchAgentManager::plistPath()));
 }

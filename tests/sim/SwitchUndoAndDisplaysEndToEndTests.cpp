@@ -50,6 +50,10 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
   const platform::MenuItem* item(const std::vector<std::string>& path) {
     return headless::findMenuItem(*platform.statusBar.item()->menu(), path);
   }
+  std::string title(const std::vector<std::string>& path) {
+    const platform::MenuItem* found = item(path);
+    return found ? found->title : "(no item)";
+  }
   void finish() {
     ASSERT_TRUE(platform.runUntil([&] { return !app->restoreActivity->isActive(); }, 120));
     platform.settle();
@@ -87,7 +91,7 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
   box.state.write(before);
   launch({{"language", "en"}, {"quit_other_apps", true}, {"app_launch_delay", 0}});
 
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
   sim::Mac switched = drawn();
   ASSERT_EQ(icon("Notes.txt"), (sim::IconPosition{500, 300}));
@@ -95,7 +99,8 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
   ASSERT_EQ(tabURLs(simtest::running(switched, "Safari")), std::vector<std::string>{"https://work.example/"});
   ASSERT_TRUE(std::filesystem::exists(Profiles::undoSnapshotPath()));
 
-  ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+  ASSERT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
+  ASSERT_TRUE(click({"undo"}));
   finish();
   sim::Mac undone = drawn();
   EXPECT_EQ(desktopSummary(undone, box.desktop), desktopSummary(before, box.desktop));
@@ -103,7 +108,7 @@ TEST_F(SwitchEndToEndTest, AMistakenSwitchIsUndoneFromTheMenu) {
   EXPECT_EQ(regularAppNames(undone), regularAppNames(before));
   EXPECT_EQ(tabURLs(simtest::running(undone, "Safari")), tabURLs(simtest::running(before, "Safari")));
   EXPECT_FALSE(std::filesystem::exists(Profiles::undoSnapshotPath()));
-  EXPECT_EQ(item({"↩︎ Undo switch to 'Work'"}), nullptr);
+  EXPECT_EQ(item({"undo"}), nullptr);
   EXPECT_EQ(app->activeProfile, std::nullopt);
   EXPECT_EQ(undone.notifications.back().subtitle, "Switch to 'Work' undone");
 }
@@ -159,10 +164,10 @@ TEST_F(SwitchEndToEndTest, AnIconsOnlySwitchIsUndoneByMovingTheIconsBackOnly) {
   ASSERT_EQ(icon("Notes.txt"), saved);
   const std::string told = mac().notifications.back().body;
   EXPECT_EQ(told.find("Undo"), std::string::npos) << told;
-  ASSERT_NE(item({"↩︎ Undo switch to 'Home'"}), nullptr);
+  ASSERT_EQ(title({"undo"}), "↩︎ Undo switch to 'Home'");
 
   const double start = platform.clock.now();
-  ASSERT_TRUE(click({"↩︎ Undo switch to 'Home'"}));
+  ASSERT_TRUE(click({"undo"}));
   finish();
   const sim::Mac undone = drawn();
   EXPECT_EQ(icon("Notes.txt"), (sim::IconPosition{500, 300}));
@@ -199,7 +204,7 @@ TEST_F(SwitchEndToEndTest, AnUndoQuitsWhatTheSwitchStartedAndSparesTheBrowsersIt
   const sim::Mac before = mac();
   ASSERT_EQ(pidOf(before, "Notes"), 0);
 
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
   const sim::Mac switched = drawn();
   const std::int32_t notes = pidOf(switched, "Notes");
@@ -207,7 +212,8 @@ TEST_F(SwitchEndToEndTest, AnUndoQuitsWhatTheSwitchStartedAndSparesTheBrowsersIt
   ASSERT_EQ(tabURLs(simtest::running(switched, "Safari")), std::vector<std::string>{"https://work.example/"});
   ASSERT_EQ(pidOf(switched, "Google Chrome"), pidOf(before, "Google Chrome")) << "Chrome is not in the profile";
 
-  ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+  ASSERT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
+  ASSERT_TRUE(click({"undo"}));
   finish();
   const sim::Mac undone = drawn();
   EXPECT_EQ(pidOf(undone, "Notes"), 0) << "quit again";
@@ -242,12 +248,13 @@ TEST_F(SwitchEndToEndTest, PrivateWindowsTheSwitchClosedAreNamedAndAnUndoClosesN
   });
   launch({{"language", "en"}, {"app_launch_delay", 0}});
 
-  ASSERT_TRUE(click({"▶︎ Work"}));
+  ASSERT_TRUE(click({"restore=Work"}));
   finish();
   const sim::Mac switched = drawn();
   ASSERT_EQ(tabURLs(simtest::running(switched, "Google Chrome")), std::vector<std::string>{"https://work.example/"});
-  const platform::MenuItem* undoItem = item({"↩︎ Undo switch to 'Work'"});
+  const platform::MenuItem* undoItem = item({"undo"});
   ASSERT_NE(undoItem, nullptr);
+  EXPECT_EQ(undoItem->title, "↩︎ Undo switch to 'Work'");
   EXPECT_NE(undoItem->toolTip.find("Google Chrome"), std::string::npos) << undoItem->toolTip;
   EXPECT_NE(undoItem->toolTip.find("cannot be reopened"), std::string::npos) << undoItem->toolTip;
 
@@ -262,7 +269,8 @@ TEST_F(SwitchEndToEndTest, PrivateWindowsTheSwitchClosedAreNamedAndAnUndoClosesN
     m.runningByName("Google Chrome")->windows.push_back(secret);
   });
   const std::int32_t chrome = pidOf(mac(), "Google Chrome");
-  ASSERT_TRUE(click({"↩︎ Undo switch to 'Work'"}));
+  ASSERT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
+  ASSERT_TRUE(click({"undo"}));
   finish();
   const sim::Mac undone = drawn();
   EXPECT_EQ(pidOf(undone, "Google Chrome"), chrome);

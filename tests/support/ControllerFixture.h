@@ -155,9 +155,15 @@ class ControllerFixture : public ::testing::Test {
     // The launch's read of an undo snapshot changes the menu too.
     if (app) mac.runUntil([&] { return !app->isListingProfiles && !app->isReadingUndoInfo; });
   }
+  // Items by their action ids ({"settings", "interval", "interval.set=60"}), never by title.
   bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
   const platform::MenuItem* item(const std::vector<std::string>& path) {
     return headless::findMenuItem(menu(), path);
+  }
+  // The title of the item at `path`, or "(no item)".
+  std::string title(const std::vector<std::string>& path) {
+    const platform::MenuItem* found = item(path);
+    return found ? found->title : "(no item)";
   }
 
   // The notifications raised so far as (title, message), once background work is done.

@@ -387,6 +387,10 @@ typedef NSInteger NSModalResponse;
 @optional
 - (void)comboBoxSelectionDidChange:(NSNotification*)notification;
 @end
+// NSUserInterfaceItemIdentification, which NSMenuItem adopts from macOS 10.7.
+@interface NSMenuItem (KivoraMacAPI)
+@property(copy) NSString* identifier;
+@end
 @interface NSComboBox (KivoraMacAPI)
 - (void)setDelegate:(id<NSComboBoxDelegate>)delegate;
 @end
