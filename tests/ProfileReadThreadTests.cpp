@@ -133,7 +133,7 @@ TEST_F(ProfileReadThread, TheLaunchReadsAnEarlierRunsUndoSnapshotInTheBackground
   ASSERT_TRUE(app->undoableSwitch);
   EXPECT_EQ(app->undoableSwitch->switchedTo, "Work");
   EXPECT_EQ(app->undoableSwitch->activeBefore, "Home");
-  EXPECT_NE(item({"↩︎ Undo switch to 'Work'"}), nullptr);
+  EXPECT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
 }
 
 // A switch asked for at once after the launch still finds the snapshot read first,
