@@ -262,7 +262,7 @@ void AppDelegate::autoSwitchTick() {
 
   auto switchTo = [this](const std::string& target) {
     if (lastAutoSwitch == target) return;
-    if (doRestore(target, RestoreTrigger::autoSwitch, true, true, false)) lastAutoSwitch = target;
+    if (doRestore({.profile = target, .trigger = RestoreTrigger::autoSwitch})) lastAutoSwitch = target;
   };
 
   if (auto target = timeRuleTarget(rules, nowMinutes)) {
@@ -291,7 +291,7 @@ void AppDelegate::autoSwitchTick() {
           auto target = networkTarget(ssid, cable, bindings, rules);
           if (target && Profiles::exists(*target)) {
             if (self->lastAutoSwitch == *target) return;
-            if (self->doRestore(*target, RestoreTrigger::autoSwitch, true, true, false)) self->lastAutoSwitch = *target;
+            if (self->doRestore({.profile = *target, .trigger = RestoreTrigger::autoSwitch})) self->lastAutoSwitch = *target;
           } else {
             self->lastAutoSwitch.reset();
           }
@@ -412,7 +412,7 @@ void AppDelegate::startHotkeys() {
     auto profiles = Profiles::cachedList();
     if (static_cast<std::size_t>(code->second) >= profiles.size()) return;
     platform::Dispatch::shared().main().async([weak, name = profiles[static_cast<std::size_t>(code->second)].name] {
-      if (auto controller = weak.lock()) controller->doRestore(name, RestoreTrigger::manual, true, true, false);
+      if (auto controller = weak.lock()) (void)controller->doRestore({.profile = name, .trigger = RestoreTrigger::manual});
     });
   });
 }

@@ -145,7 +145,7 @@ void AppDelegate::buildMenu() {
   std::vector<std::string> labels;
   labels.reserve(profiles.size());
   for (const auto& profile : profiles) labels.push_back(withEmoji(profile));
-  const bool busy = restoreActivity->isActive();
+  const bool busy = switches->isSwitchActive();
   const bool hotkeys = config.get("hotkeys_enabled", false);
   const std::string symbol = currentHotkeySymbol();
 
@@ -170,12 +170,12 @@ void AppDelegate::buildMenu() {
     if (activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
     menu->items.push_back(std::move(item));
   }
-  if (undoableSwitch && config.get("undo_switch_enabled", true)) {
-    const std::string& name = undoableSwitch->switchedTo;
+  if (switches->undoableSwitch() && config.get("undo_switch_enabled", true)) {
+    const std::string& name = switches->undoableSwitch()->switchedTo;
     MenuItem undo = actionItem("↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"),
                                &AppDelegate::onUndoSwitch);
     undo.enabled = !busy;
-    undo.toolTip = closedPrivateWindowsNote(undoableSwitch->closedPrivateWindows);
+    undo.toolTip = closedPrivateWindowsNote(switches->undoableSwitch()->closedPrivateWindows);
     menu->items.push_back(std::move(undo));
   }
   // The last result, for when its notification was silenced by a Focus or missed.
@@ -184,7 +184,7 @@ void AppDelegate::buildMenu() {
     for (const auto& part : Text::nonEmptyLines(notice->message)) line += " · " + part;
     menu->items.push_back(info(text("Zuletzt: ", "Last: ") + line));
   }
-  if (!profiles.empty() || undoableSwitch || Notifier::lastNotice()) menu->items.push_back(MenuItem::separator());
+  if (!profiles.empty() || switches->undoableSwitch() || Notifier::lastNotice()) menu->items.push_back(MenuItem::separator());
 
   auto settings = std::make_shared<Menu>();
   auto add = [&](std::shared_ptr<Menu>& to, MenuItem item) { to->items.push_back(std::move(item)); };
@@ -486,8 +486,7 @@ void AppDelegate::onToggleAutoRestore(const MenuItem&) {
   config.values["auto_restore_enabled"] = !wasOn;
   config.save();
   if (wasOn) {
-    if (autoRestoreTimer) autoRestoreTimer->invalidate();
-    autoRestoreTimer.reset();
+    switches->stopAutoRestore();
   } else {
     startAutoRestore();
   }
@@ -517,8 +516,7 @@ void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
   if (!name->empty() && config.get("auto_restore_enabled", false)) {
     startAutoRestore();
   } else if (name->empty()) {
-    if (autoRestoreTimer) autoRestoreTimer->invalidate();
-    autoRestoreTimer.reset();
+    switches->stopAutoRestore();
   }
   buildMenu();
 }
@@ -618,7 +616,7 @@ void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
   config.values["undo_switch_enabled"] = on;
   config.save();
   // Undo turned off keeps no snapshot to come back to later.
-  if (!on && Profiles::discardUndo()) undoableSwitch.reset();
+  if (!on) switches->discardUndo();
   buildMenu();
 }
 
@@ -626,10 +624,7 @@ void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
   bool on = !config.get("restore_icons_on_display_change", false);
   config.values["restore_icons_on_display_change"] = on;
   config.save();
-  if (!on && displayChangeTimer) {
-    displayChangeTimer->invalidate();
-    displayChangeTimer.reset();
-  }
+  if (!on) switches->cancelDisplayChangeRestore();
   buildMenu();
 }
 

@@ -126,7 +126,7 @@ void ProfileWidget::rebuild() {
     return;
   }
 
-  bool switching = controller->restoreActivity->isActive();
+  bool switching = controller->switches->isSwitchActive();
   double top = height - dragStripHeight - margin;
   std::weak_ptr<ProfileWidget> weak = weak_from_this();
   for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -147,7 +147,7 @@ void ProfileWidget::rebuild() {
     if (compact) button->setToolTip(profile.name);
     if (controller->activeProfile == profile.name) button->setBezelColor(SystemColor::accent);
     // The profile being switched to wears an accent ring and says so.
-    if (controller->switchingProfile == profile.name) {
+    if (controller->switches->switchingProfile() == profile.name) {
       content.addSubview(switchingRing(frame));
       button->setToolTip(AppDelegate::switchingText(profile.name));
     }
@@ -203,7 +203,7 @@ void ProfileWidget::onProfileButton(const platform::Control& sender) {
   if (!controller) return;
   // The restore rebuilds this widget and with it profileNames.
   std::string name = profileNames[static_cast<std::size_t>(tag)];
-  controller->doRestore(name, RestoreTrigger::manual, true, true, false);
+  (void)controller->doRestore({.profile = name, .trigger = RestoreTrigger::manual});
 }
 
 void ProfileWidget::windowDidMove() {

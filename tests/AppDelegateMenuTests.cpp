@@ -88,9 +88,9 @@ TEST_F(Menu, IntervalTitlesAndStatusLine) {
   // "(None)" stops the timer and the status line says so.
   Localization::current = Localization::Lang::en;
   app->buildMenu();
-  ASSERT_TRUE(app->autoRestoreTimer);
+  ASSERT_TRUE(app->switches->isAutoRestoreScheduled());
   ASSERT_TRUE(click({"⚙️ Settings", "📋 Auto-restore profile", "(None)"}));
-  EXPECT_FALSE(app->autoRestoreTimer);
+  EXPECT_FALSE(app->switches->isAutoRestoreScheduled());
   EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
   EXPECT_EQ(item({"⚙️ Settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
 }
@@ -238,7 +238,7 @@ TEST_F(FirstListing, TheMenuWaitsForItBeforeSayingThereAreNoProfiles) {
   EXPECT_FALSE(headless::findMenuItem(early, {"⚙️ Settings", "🔄 Restore profile", "(no profiles available)"}));
   mac.events.simulateKeyDown({platform::commandKey | platform::controlKey, 18});
   mac.runPending();
-  EXPECT_FALSE(app->restoreActivity->isActive());
+  EXPECT_FALSE(app->switches->isSwitchActive());
 
   listed();
   EXPECT_TRUE(item({"▶︎ Home   ⌘⌃1"}));

@@ -80,8 +80,8 @@ TEST_F(OperationExceptions, EveryKindOfWorkEndsItsBusyStateAndReportsTheError) {
        }},
       {"switch",  // the undo snapshot taken before a switch
        [this] {
-         app->pipeline.captureUndo = [](auto&&...) -> Profiles::UndoCapture { boom(); };
-         ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
+         app->switches->pipeline.captureUndo = [](auto&&...) -> Profiles::UndoCapture { boom(); };
+         ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual}));
        }},
   };
   writeProfile("Home");
@@ -92,7 +92,7 @@ TEST_F(OperationExceptions, EveryKindOfWorkEndsItsBusyStateAndReportsTheError) {
     runner.clear();
     test.start();
     ASSERT_TRUE(mac.runUntil([&] {
-      return !app->restoreActivity->isActive() && app->savingProfiles.empty() && !notifications().empty();
+      return !app->switches->isSwitchActive() && app->switches->savingProfiles().empty() && !notifications().empty();
     }));
     mac.settle();
     EXPECT_FALSE(status.isBusy());
