@@ -33,11 +33,11 @@ void AppDelegate::stopHotkeys() { hotKeys->stopHotkeys(); }
 std::string AppDelegate::currentHotkeySymbol() const { return hotKeys->currentHotkeySymbol(); }
 
 bool AppDelegate::startRuleSwitch(const std::string& name) {
-  return doRestore(name, RestoreTrigger::autoSwitch, true, true, false);
+  return doRestore({.profile = name, .trigger = RestoreTrigger::autoSwitch});
 }
 
 void AppDelegate::startShortcutSwitch(const std::string& name) {
-  doRestore(name, RestoreTrigger::manual, true, true, false);
+  (void)doRestore({.profile = name, .trigger = RestoreTrigger::manual});
 }
 
 std::shared_ptr<const std::vector<Profiles::Summary>> AppDelegate::completeProfileList() const {

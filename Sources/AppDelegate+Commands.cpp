@@ -77,7 +77,7 @@ void AppDelegate::perform(const Commands::Request& request, std::function<void(c
       platform::Dispatch::shared().main().async([] { platform::Application::shared().terminate(); });
       return;
     case Kind::undo: {
-      if (!undoableSwitch) {
+      if (!switches->undoableSwitch()) {
         done({Exit::failed, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.",
                                  "There is no profile switch to undo.")});
         return;
@@ -128,7 +128,7 @@ void AppDelegate::performListed(const Commands::Request& request, const std::str
       return;
     }
     // As the menu item starts it.
-    bool started = doRestore(name, RestoreTrigger::manual, true, true, request.iconsOnly,
+    bool started = doRestore({.profile = name, .trigger = RestoreTrigger::manual, .iconsOnly = request.iconsOnly},
                              [done](const Report& report) { done(replyFor(report)); });
     if (!started) done({Exit::busy, titled(switchInProgress()), true});
     return;
@@ -211,7 +211,7 @@ std::string AppDelegate::profileListing(const std::vector<Profiles::Summary>& pr
 }
 
 std::string AppDelegate::statusReport(bool json) const {
-  const bool switching = restoreActivity->isActive();
+  const bool switching = switches->isSwitchActive();
   const std::string autoProfile = config.get("auto_restore_profile", "");
   const bool autoRestore = config.get("auto_restore_enabled", false);
   // As the timer takes it: one minute at least.

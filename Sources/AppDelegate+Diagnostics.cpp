@@ -18,18 +18,6 @@
 
 using Localization::text;
 
-std::string AppDelegate::triggerName(RestoreTrigger trigger) {
-  switch (trigger) {
-    case RestoreTrigger::manual: return "manual";
-    case RestoreTrigger::autoSwitch: return "auto_switch";
-    case RestoreTrigger::timer: return "timer";
-    case RestoreTrigger::wake: return "wake";
-    case RestoreTrigger::login: return "login";
-    case RestoreTrigger::displayChange: return "display_change";
-  }
-  return "unknown";
-}
-
 std::string AppDelegate::causeLines(const std::vector<Shell::Failure>& failures) {
   std::string lines;
   for (const auto& sentence : SwitchLog::causeSentences(failures)) lines += "\n" + sentence;

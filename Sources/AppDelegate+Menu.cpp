@@ -152,9 +152,9 @@ MenuModel::Input AppDelegate::menuInput() const {
   input.profiles = shownProfiles_;
   input.profileListComplete = isProfileListComplete;
   input.activeProfile = activeProfile;
-  input.busy = restoreActivity->isActive();
+  input.busy = switches->isSwitchActive();
   input.missingPermission = missingPermission;
-  input.undoableSwitch = undoableSwitch;
+  input.undoableSwitch = switches->undoableSwitch();
   input.lastNotice = Notifier::lastNotice();
   input.hotkeysEnabled = config.get("hotkeys_enabled", false);
   input.hotkeySymbol = currentHotkeySymbol();
@@ -259,8 +259,7 @@ void AppDelegate::onToggleAutoRestore(const MenuItem&) {
   config.values["auto_restore_enabled"] = !wasOn;
   config.save();
   if (wasOn) {
-    if (autoRestoreTimer) autoRestoreTimer->invalidate();
-    autoRestoreTimer.reset();
+    switches->stopAutoRestore();
   } else {
     startAutoRestore();
   }
@@ -290,8 +289,7 @@ void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
   if (!name->empty() && config.get("auto_restore_enabled", false)) {
     startAutoRestore();
   } else if (name->empty()) {
-    if (autoRestoreTimer) autoRestoreTimer->invalidate();
-    autoRestoreTimer.reset();
+    switches->stopAutoRestore();
   }
   buildMenu();
 }
@@ -391,7 +389,7 @@ void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
   config.values["undo_switch_enabled"] = on;
   config.save();
   // Undo turned off keeps no snapshot to come back to later.
-  if (!on && Profiles::discardUndo()) undoableSwitch.reset();
+  if (!on) switches->discardUndo();
   buildMenu();
 }
 
@@ -399,10 +397,7 @@ void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
   bool on = !config.get("restore_icons_on_display_change", false);
   config.values["restore_icons_on_display_change"] = on;
   config.save();
-  if (!on && displayChangeTimer) {
-    displayChangeTimer->invalidate();
-    displayChangeTimer.reset();
-  }
+  if (!on) switches->cancelDisplayChangeRestore();
   buildMenu();
 }
 

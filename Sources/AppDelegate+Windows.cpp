@@ -15,16 +15,16 @@ Config& AppDelegate::configuration() { return config; }
 
 bool AppDelegate::isProfileListRead() const { return isProfileListComplete; }
 
-bool AppDelegate::isSwitchActive() const { return restoreActivity->isActive(); }
+bool AppDelegate::isSwitchActive() const { return switches->isSwitchActive(); }
 
 std::optional<std::string> AppDelegate::activeProfileName() const { return activeProfile; }
 
-std::optional<std::string> AppDelegate::profileBeingSwitchedTo() const { return switchingProfile; }
+std::optional<std::string> AppDelegate::profileBeingSwitchedTo() const { return switches->switchingProfile(); }
 
 std::string AppDelegate::switchingToolTip(const std::string& name) const { return switchingText(name); }
 
 void AppDelegate::restoreProfile(const std::string& name) {
-  doRestore(name, RestoreTrigger::manual, true, true, false);
+  (void)doRestore({.profile = name, .trigger = RestoreTrigger::manual});
 }
 
 void AppDelegate::saveNewProfile(const std::string& name, const Profiles::SaveOptions& options) {

@@ -26,40 +26,11 @@
 using Localization::text;
 using platform::MenuItem;
 
-bool RestoreActivityGate::tryBegin() {
-  std::lock_guard guard(lock);
-  if (active) return false;
-  active = true;
-  return true;
-}
-
-void RestoreActivityGate::end() {
-  std::lock_guard guard(lock);
-  active = false;
-}
-
-bool RestoreActivityGate::isActive() const {
-  std::lock_guard guard(lock);
-  return active;
-}
-
 AppDelegate::AppDelegate()
-    : restoreQueue(platform::Dispatch::shared().makeSerialQueue("com.kivora.restore")),
+    : switches(std::make_shared<SwitchCoordinator>(config, *this)),
       automation(std::make_shared<Automation>(static_cast<AutomationDelegate&>(*this), config)),
       hotKeys(std::make_shared<HotKeys>(static_cast<HotKeysDelegate&>(*this), config)),
-      pipeline{[](const std::string& name, bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                  double launchDelay, bool iconsOnly, const std::vector<Displays::Frame>& displayLayout) {
-                 // A started switch is never cancelled.
-                 return Profiles::restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, [] { return false; }, displayLayout);
-               },
-               Profiles::save, Profiles::applyEdit, WiFiSwitch::apply, Profiles::captureUndo,
-               [](bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers, double launchDelay,
-                  const std::vector<Displays::Frame>& displayLayout) {
-                 return Profiles::undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                       [] { return false; }, displayLayout);
-               },
-               Profiles::recordSwitchLaunches} {
+      pipeline{Profiles::save, Profiles::applyEdit} {
   config.onKeptUnreadableFile = [this](const std::string& keptAs) {
     if (config.unreadableReason() == Config::Unreadable::tooLarge) {
       const std::string limit = std::to_string(Config::maxFileBytes >> 20);
@@ -84,7 +55,7 @@ AppDelegate::~AppDelegate() {
     if (auto* workspace = platform::Workspace::installed()) workspace->removeObserver(*wakeObserver_);
   if (screensObserver_)
     if (auto* screens = platform::Screens::installed()) screens->removeObserver(*screensObserver_);
-  if (displayChangeTimer) displayChangeTimer->invalidate();
+  switches->detach();
 }
 
 // ---- Launch and termination ----
@@ -159,7 +130,7 @@ void AppDelegate::readUndoInfo() {
        [weak] {
          if (auto self = weak.lock()) self->isReadingUndoInfo = false;
        }},
-      *restoreQueue,
+      switches->restoreQueue(),
       [undoInfo = pipeline.undoInfo, enabled]() -> std::optional<Profiles::UndoInfo> {
         if (enabled) return undoInfo();
         Profiles::discardUndo();
@@ -169,8 +140,7 @@ void AppDelegate::readUndoInfo() {
         auto self = weak.lock();
         // Turned off while it was read: the toggle has dropped the snapshot.
         if (!self || !info || !self->config.get("undo_switch_enabled", true)) return;
-        self->undoableSwitch = std::move(info);
-        self->buildMenu();
+        self->switches->adoptUndo(std::move(*info));
       });
 }
 
@@ -197,75 +167,17 @@ std::optional<platform::Image> AppDelegate::loadStatusIcon() {
   return std::nullopt;
 }
 
-// The auto-restore profile when it names a stored profile, else nothing.
-static std::optional<std::string> storedAutoRestoreProfile(const Config& config) {
-  std::string name = config.get("auto_restore_profile", "");
-  if (name.empty()) return std::nullopt;
-  auto valid = Profiles::validatedName(name);
-  if (!valid || !platform::FileSystem::shared().fileExists(Paths::profilesDir() + "/" + *valid + ".json"))
-    return std::nullopt;
-  return name;
-}
+// ---- Unattended restores, in the switch coordinator ----
 
-void AppDelegate::restoreOnLogin() {
-  auto name = storedAutoRestoreProfile(config);
-  if (!name) return;
-  doRestore(*name, RestoreTrigger::login, false, false, config.get("auto_restore_icons_only", false));
-}
+void AppDelegate::restoreOnLogin() { switches->restoreOnLogin(); }
 
-void AppDelegate::startAutoRestore() {
-  if (autoRestoreTimer) autoRestoreTimer->invalidate();
-  autoRestoreTimer.reset();
-  // A hand-edited interval of zero or less would make the timer spin; one minute is the least.
-  std::int64_t minutes = std::max<std::int64_t>(config.get("auto_restore_interval_minutes", 30), 1);
-  autoRestoreTimer = platform::Dispatch::shared().scheduleTimer(
-      static_cast<double>(minutes) * 60.0, true, [weak = weak_from_this()](platform::Timer&) {
-        auto self = weak.lock();
-        if (!self) return;
-        std::string name = self->config.get("auto_restore_profile", "");
-        if (name.empty()) return;
-        self->doRestore(name, RestoreTrigger::timer, false, false, self->config.get("auto_restore_icons_only", false));
-      });
-}
+void AppDelegate::startAutoRestore() { switches->startAutoRestore(); }
 
-void AppDelegate::onSystemDidWake() {
-  // Only a stored boolean false turns the wake restore off.
-  const JSON* raw = JSONNumber::member(config.values, "restore_on_wake");
-  if (raw && raw->is_boolean() && !raw->get<bool>()) return;
-  auto name = storedAutoRestoreProfile(config);
-  if (!name) return;
-  bool iconsOnly = config.get("auto_restore_icons_only", false);
-  platform::Dispatch::shared().asyncAfterOnMain(timeLimits().wakeRestore, [self = shared_from_this(), name = *name, iconsOnly] {
-    self->doRestore(name, RestoreTrigger::wake, false, false, iconsOnly);
-  });
-}
+void AppDelegate::onSystemDidWake() { switches->onSystemDidWake(); }
 
-void AppDelegate::screensDidChange() {
-  if (!config.get("restore_icons_on_display_change", false)) return;
-  if (displayChangeTimer) displayChangeTimer->invalidate();
-  displayChangeTimer = platform::Dispatch::shared().scheduleTimer(
-      displaySettleSeconds, false, [weak = weak_from_this()](platform::Timer&) {
-        if (auto self = weak.lock()) self->displayChangeTick();
-      });
-}
+void AppDelegate::screensDidChange() { switches->screensDidChange(); }
 
-void AppDelegate::displayChangeTick() {
-  displayChangeTimer.reset();
-  if (!config.get("restore_icons_on_display_change", false)) return;
-  // The screens are read here, on the main thread; the profiles are searched in the background.
-  auto layout = Displays::getLayout();
-  std::vector<std::string> preferred;
-  if (activeProfile) preferred.push_back(*activeProfile);
-  if (auto name = config.get("auto_restore_profile", ""); !name.empty()) preferred.push_back(name);
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([weak = weak_from_this(), layout, preferred] {
-    auto match = Profiles::profileForLayout(layout, preferred);
-    if (!match) return;
-    platform::Dispatch::shared().main().async([weak, name = *match] {
-      // A switch in progress wins; this one is dropped, not queued.
-      if (auto self = weak.lock()) self->doRestore(name, RestoreTrigger::displayChange, false, false, true);
-    });
-  });
-}
+void AppDelegate::displayChangeTick() { switches->displayChangeTick(); }
 
 void AppDelegate::showWidget() {
   widget = std::make_shared<ProfileWidget>(weak_from_this());
@@ -283,219 +195,30 @@ void AppDelegate::widgetClosed() {
 
 // ---- Restore orchestration ----
 
-AppDelegate::Report AppDelegate::switchInProgress() {
-  return {true, text("Profilwechsel läuft", "Profile switch in progress"),
-          text("Bitte warte, bis der laufende Profilwechsel abgeschlossen ist.",
-               "Please wait for the current profile switch to finish.")};
+AppDelegate::Report AppDelegate::switchInProgress() { return SwitchCoordinator::switchInProgress(); }
+
+bool AppDelegate::doRestore(const SwitchRequest& request, ReportHandler finished) {
+  return switches->start(request, std::move(finished));
 }
 
-bool AppDelegate::doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
-                            bool iconsOnly, ReportHandler finished) {
-  return beginSwitch(name, trigger, notify, markActive, iconsOnly, false, std::move(finished));
+bool AppDelegate::doUndoSwitch(ReportHandler finished) { return switches->undo(std::move(finished)); }
+
+// A refusal is told by the switch itself.
+void AppDelegate::onUndoSwitch(const MenuItem&) { (void)doUndoSwitch(); }
+
+void AppDelegate::onRestore(const MenuItem& sender) {
+  if (auto name = sender.representedString()) (void)doRestore({.profile = *name, .trigger = RestoreTrigger::manual});
 }
 
-bool AppDelegate::doUndoSwitch(ReportHandler finished) {
-  if (!undoableSwitch) return false;
-  return beginSwitch(undoableSwitch->switchedTo, RestoreTrigger::manual, true, true, false, true, std::move(finished));
-}
+std::string AppDelegate::switchingText(const std::string& name) { return SwitchCoordinator::switchingText(name); }
 
-void AppDelegate::onUndoSwitch(const MenuItem&) { doUndoSwitch(); }
+void AppDelegate::showActivity() { switches->showActivity(); }
 
-namespace {
-
-// Whether a run in the steps (but `except`) was refused a permission: the item was skipped.
-bool lackedPermission(const std::vector<SwitchLog::Step>& steps, const std::string& except) {
-  for (const auto& step : steps) {
-    if (step.name == except) continue;
-    for (const auto& failure : step.failures)
-      if (failure.cause == Shell::Cause::permissionRefused || failure.cause == Shell::Cause::accessibilityMissing)
-        return true;
-  }
-  return false;
-}
-
-std::optional<std::string> undoWarning(const std::optional<Profiles::UndoCapture>& capture) {
-  if (!capture) return std::nullopt;
-  if (capture->error)
-    return text("Rückgängig nicht möglich: ", "Undo unavailable: ") + *capture->error;
-  if (capture->missing.empty()) return std::nullopt;
-  std::string parts;
-  for (const auto& part : capture->missing) parts += (parts.empty() ? "" : ", ") + part;
-  return text("Rückgängig unvollständig, nicht gesichert: ", "Undo incomplete, not captured: ") + parts;
-}
-
-}  // namespace
-
-bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive,
-                              bool iconsOnly, bool undoing, ReportHandler finished) {
-  if (!restoreActivity->tryBegin()) {
-    SwitchLog::append({"switch", triggerName(trigger), name, {}, {}, "refused", std::nullopt, {}, {}, {}});
-    if (notify) {
-      Report busy = switchInProgress();
-      Notifier::notify(busy.title, busy.message);
-    }
-    return false;
-  }
-  switchingProfile = name;
-  showActivity();
-
-  bool byHand = trigger == RestoreTrigger::manual;
-  bool includeWallpaper = config.get("restore_wallpaper", true);
-  bool includeApps = (byHand || trigger == RestoreTrigger::login) && config.get("restore_apps", true);
-  bool hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("hide_other_apps", false);
-  bool quitOthers = byHand && config.get("quit_other_apps", false);
-  // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
-  double launchDelay = std::clamp(config.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
-  // An undo sets Wi-Fi back only where the switch set it.
-  bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly &&
-                    (!undoing || undoableSwitch->switchedWiFi);
-  bool wifiOffByApp = config.get("wifi_off_by_app", false);
-  // The screens belong to the main thread; the work gets their arrangement as a value.
-  const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
-  // A switch by hand or by a rule first keeps what it is about to change.
-  std::optional<Profiles::UndoRequest> undoRequest;
-  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
-    undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout,
-                                        {includeWallpaper, includeApps, hideOthers, quitOthers, iconsOnly}, switchWiFi};
-  std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
-  if (switchWiFi) automation->wifiSwitchStarted();
-
-  buildMenu();
-
-  restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
-                       hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       undoRequest, undoing, activeBefore, displayLayout, trigger, finished] {
-    if (!weak.lock()) return;
-    SwitchLog::Collector collector;
-    collector.setUnattended(!notify);
-    std::optional<Profiles::UndoCapture> capture;
-    WiFiSwitch::Outcome outcome = WiFiSwitch::Outcome::unchanged;
-    Profiles::RestoreResult result;
-    // The completion must run whatever happens here: it releases the gate.
-    try {
-      if (undoRequest) {
-        collector.beginStep("snapshot");
-        capture = pipeline.captureUndo(*undoRequest);
-      }
-      if (switchWiFi) {
-        collector.beginStep("wifi");
-        // The snapshot asks for no network, so Wi-Fi the switch took comes back.
-        JSON settings = JSON::object();
-        if (!undoing) {
-          auto document = Profiles::load(name);
-          const JSON* stored = document ? JSONNumber::member(*document, "settings") : nullptr;
-          if (stored && stored->is_object()) settings = *stored;
-        }
-        outcome = pipeline.switchWiFi(settings, wifiOffByApp);
-      }
-      result = undoing ? pipeline.undo(includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay, displayLayout)
-                       : pipeline.restore(name, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
-                                          iconsOnly, displayLayout);
-      if (capture && capture->taken && !result.error && pipeline.recordSwitchLaunches) pipeline.recordSwitchLaunches();
-    } catch (...) {
-      std::string what = platform::describeCurrentException();
-      platform::Log::shared().write("Kivora: profile switch ended with an exception: " + what);
-      result = {};
-      result.error = text("Der Profilwechsel wurde unerwartet abgebrochen: " + what,
-                          "The profile switch stopped unexpectedly: " + what);
-    }
-    SwitchLog::Record record{undoing ? "undo" : "switch", triggerName(trigger), name, collector.steps(),
-                             collector.failures(), "success", std::nullopt, {}, {}, {}};
-    // What the snapshot could not read is told apart; it is not an item of the switch.
-    const bool permissionMissing = lackedPermission(record.steps, "snapshot");
-    auto self = weak.lock();
-    if (!self) return;
-    platform::Dispatch::shared().main().async([self, outcome, result, notify, markActive, name, undoing, capture,
-                                               undoRequest, activeBefore, finished, permissionMissing,
-                                               record = std::move(record)]() mutable {
-      self->restoreActivity->end();
-      self->switchingProfile.reset();
-      self->showActivity();
-      std::optional<std::string> wifiWarning = self->handleWiFiSwitch(outcome);
-      const std::string causes = causeLines(record.failures);
-      // Carried as values, never read back from a text.
-      const bool nothingDone = result.error || result.nothingRestored;
-      const bool partial =
-          !nothingDone && (result.incomplete || result.failed > 0 || wifiWarning.has_value() || permissionMissing);
-      record.outcome = nothingDone ? "failed" : partial ? "partial" : "success";
-      record.message = result.error ? result.error : result.warning;
-      record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
-      SwitchLog::append(std::move(record));
-      if (undoing) {
-        self->undoableSwitch.reset();
-      } else if (capture) {
-        // The capture replaced any earlier snapshot; a failed switch or undo turned off keeps none.
-        self->undoableSwitch.reset();
-        if (capture->taken && !result.error && self->config.get("undo_switch_enabled", true)) {
-          self->undoableSwitch = capture->info;
-          self->undoableSwitch->switchedTo = name;
-          self->undoableSwitch->activeBefore = undoRequest->activeProfile;
-          self->undoableSwitch->switchedWiFi = undoRequest->switchesWiFi;
-        } else if (capture->taken)
-          Profiles::discardUndo();
-      }
-      self->refreshPermissions();  // a refusal met on the way shows in the menu
-      if (result.error) {
-        self->buildMenu();
-        if (notify) Notifier::notify(text("Fehler", "Error"), *result.error + causes);
-        if (finished) finished({true, text("Fehler", "Error"), *result.error + causes});
-        return;
-      }
-      if (markActive) {
-        if (!undoing) self->activeProfile = name;
-        else if (activeBefore && Profiles::exists(*activeBefore)) self->activeProfile = activeBefore;
-        else self->activeProfile.reset();
-      }
-      self->buildMenu();
-      std::string count = std::to_string(result.success), failed = std::to_string(result.failed);
-      std::string de = count + " Icons wiederhergestellt", en = count + " icons restored";
-      if (result.failed > 0) {
-        de += ", " + failed + " fehlgeschlagen";
-        en += ", " + failed + " failed";
-      }
-      for (const auto& warning : {result.warning, wifiWarning, undoWarning(capture)}) {
-        if (!warning) continue;
-        de += "\n⚠️ " + *warning;
-        en += "\n⚠️ " + *warning;
-      }
-      if (result.failed > 0 || result.warning || wifiWarning) {
-        de += causes;
-        en += causes;
-      }
-      const std::string title =
-          undoing ? text("Profilwechsel zu '" + name + "' rückgängig gemacht", "Switch to '" + name + "' undone")
-                  : text("Profil '" + name + "'", "Profile '" + name + "'");
-      if (notify) Notifier::notify(title, text(de, en));
-      if (finished) finished({nothingDone, title, text(de, en), partial});
-    });
-  });
-  return true;
-}
-
-std::string AppDelegate::switchingText(const std::string& name) {
-  return text("Wechsle zu '" + name + "' …", "Switching to '" + name + "' …");
-}
-
-void AppDelegate::showActivity() {
+void AppDelegate::showBusy(const std::string& toolTip) {
   if (!statusItem) return;
-  std::string toolTip;
-  auto line = [&toolTip](const std::string& next) { toolTip += (toolTip.empty() ? "" : "\n") + next; };
-  if (switchingProfile) line(switchingText(*switchingProfile));
-  for (const auto& name : savingProfiles) line(text("Speichere '" + name + "' …", "Saving '" + name + "' …"));
   bool busy = !toolTip.empty();
   if (statusItem->isBusy() != busy) statusItem->setBusy(busy);
   if (statusItem->toolTip() != toolTip) statusItem->setToolTip(toolTip);
-}
-
-// Ends one save's part of the busy state.
-static void endSaving(AppDelegate& app, const std::string& name) {
-  auto found = std::find(app.savingProfiles.begin(), app.savingProfiles.end(), name);
-  if (found != app.savingProfiles.end()) app.savingProfiles.erase(found);
-  app.showActivity();
-}
-
-void AppDelegate::onRestore(const MenuItem& sender) {
-  if (auto name = sender.representedString()) doRestore(*name, RestoreTrigger::manual, true, true, false);
 }
 
 // ---- Save, edit and delete ----
@@ -568,8 +291,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
 void AppDelegate::startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
                             ReportHandler finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
-  savingProfiles.push_back(name);
-  showActivity();
+  switches->beginSaving(name);
   struct Saved {
     Profiles::SaveResult result;
     std::string causes;
@@ -578,7 +300,7 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   operations.run<Saved>(
       {"save", name, "Sichern von '" + name + "'", "Saving '" + name + "'", [weak, name] {
-         if (auto self = weak.lock()) endSaving(*self, name);
+         if (auto self = weak.lock()) self->switches->endSaving(name);
        }},
       platform::Dispatch::shared().global(platform::QoS::defaultQoS),
       [save = pipeline.save, storedSaveOptions = pipeline.storedSaveOptions, name, exclusions,
@@ -593,7 +315,7 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
         // Saved, but some part is not what is on screen now.
         const bool partial = !result.error && (!result.keptParts.empty() || result.windowsUnreadable ||
                                                !result.preservedBrowserTabs.empty() ||
-                                               lackedPermission(record.steps, ""));
+                                               SwitchLog::lackedPermission(record.steps, ""));
         if (partial) record.outcome = "partial";
         record.steps.back().counts.emplace_back("icons_saved", result.count);
         // The windows' own sentence already says where to allow accessibility.
@@ -655,12 +377,11 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
 
 void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& newName,
                               const Profiles::SaveOptions& options) {
-  savingProfiles.push_back(newName);
-  showActivity();
+  switches->beginSaving(newName);
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   operations.run<std::optional<std::string>>(
       {"edit", newName, "Ändern von '" + newName + "'", "Editing '" + newName + "'", [weak, newName] {
-         if (auto self = weak.lock()) endSaving(*self, newName);
+         if (auto self = weak.lock()) self->switches->endSaving(newName);
        }},
       platform::Dispatch::shared().global(platform::QoS::defaultQoS),
       [applyEdit = pipeline.applyEdit, oldName, newName, options] {
@@ -724,8 +445,7 @@ void AppDelegate::removeReferences(const std::string& name) {
   automation->forgetProfile(name);
   if (config.get("auto_restore_profile", "") == name) {
     config.values["auto_restore_profile"] = "";
-    if (autoRestoreTimer) autoRestoreTimer->invalidate();
-    autoRestoreTimer.reset();
+    switches->stopAutoRestore();
   }
   auto rules = config.elements("auto_switch_rules");
   auto kept = Profiles::autoSwitchRules(rules, name);

@@ -21,6 +21,9 @@
 #include "Permissions.h"
 #include "Profiles.h"
 #include "Shell.h"
+#include "SwitchCoordinator.h"
+#include "SwitchDelegate.h"
+#include "SwitchRequest.h"
 #include "Platform/Dispatch.h"
 #include "Platform/Events.h"
 #include "Platform/Screens.h"
@@ -42,33 +45,18 @@ class VisibilityWindow;
 class AppSelectionWindow;
 class WelcomeWindow;
 
-// One profile switch at a time; safe from any thread.
-class RestoreActivityGate {
- public:
-  bool tryBegin();
-  void end();
-  bool isActive() const;
-
- private:
-  mutable std::mutex lock;
-  bool active = false;
-};
-
-// Why a restore was started; decides what the restore may change.
-// `displayChange`: the screens were rearranged (icons only, unattended).
-enum class RestoreTrigger { manual, autoSwitch, timer, wake, login, displayChange };
-
 // The one controller: owns the configuration, the status item and its menu,
-// the widget, the dialogs, the timers and the restore queue. Main thread only,
-// except `restoreActivity` and `restoreQueue`. Held by a shared_ptr so that
-// timers, dialogs and background work can refer to it weakly. The widget and
-// the dialogs know it only as their delegate (AppDelegate+Windows.cpp).
+// the widget, the dialogs, the timers and the switch coordinator (the gate and
+// the restore queue). Main thread only. Held by a shared_ptr so that timers,
+// dialogs and background work can refer to it weakly. The widget and the
+// dialogs know it only as their delegate (AppDelegate+Windows.cpp).
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
                     public ProfileWidgetDelegate,
                     public ProfileSetupDelegate,
                     public VisibilityDelegate,
                     public AppSelectionDelegate,
                     public WelcomeDelegate,
+                    public SwitchDelegate,
                     private AutomationDelegate,
                     private HotKeysDelegate {
  public:
@@ -84,9 +72,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   std::shared_ptr<ProfileSetupWindow> setupWindow;
   std::shared_ptr<VisibilityWindow> visibilityWindow;
   std::shared_ptr<AppSelectionWindow> appSelectionWindow;
-  std::shared_ptr<platform::Timer> autoRestoreTimer;
-  const std::shared_ptr<platform::Queue> restoreQueue;
-  const std::shared_ptr<RestoreActivityGate> restoreActivity = std::make_shared<RestoreActivityGate>();
+  // Every switch starts there; it holds the gate, the busy state, undo and the unattended restores.
+  const std::shared_ptr<SwitchCoordinator> switches;
   std::string githubRepo = "kivora/kivora";
   const std::vector<double> launchDelayOptions{0, 0.5, 1, 1.5, 2, 3, 5};
   // The rules, the auto-switch timer and the cable watch; the global shortcuts.
@@ -95,16 +82,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   bool isTerminating = false;
   // Why the command line cannot reach this app, told once at launch; absent when it can.
   std::optional<std::string> commandsUnavailable;
-  // The switch the stored snapshot can undo; absent without one.
-  std::optional<Profiles::UndoInfo> undoableSwitch;
-  // Waits for the screens to settle after a change.
-  std::shared_ptr<platform::Timer> displayChangeTimer;
-  static constexpr double displaySettleSeconds = 2.0;
-  // What the app is busy with, shown at the status item and the widget: the
-  // profile a switch goes to (set and cleared with the gate) and the profiles
-  // being saved or edited.
-  std::optional<std::string> switchingProfile;
-  std::vector<std::string> savingProfiles;
   // Every save, edit, import, export, visibility change, diagnostics and every
   // read of profiles the user waits for runs through it.
   OperationRunner operations;
@@ -112,14 +89,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   bool isReadingUndoInfo = false;
 
   struct DiagnosticsInput;
-  // The blocking work the controller hands to background queues. Tests
-  // replace it to control what a restore, save or edit reports.
+  // The blocking work the controller hands to background queues but the
+  // switch's (`switches->pipeline`). Tests replace it to control what a save
+  // or edit reports.
   struct Pipeline {
-    // Both get the screens' arrangement read on the main thread before the work started.
-    std::function<Profiles::RestoreResult(const std::string& name, bool includeWallpaper, bool includeApps,
-                                          bool hideOthers, bool quitOthers, double launchDelay, bool iconsOnly,
-                                          const std::vector<Displays::Frame>& displayLayout)>
-        restore;
+    // Gets the screens' arrangement read on the main thread before the work started.
     std::function<Profiles::SaveResult(const std::string& name, const std::vector<std::string>& exclusions,
                                        const Profiles::SaveOptions& options, bool overwrite,
                                        const std::vector<Displays::Frame>& displayLayout)>
@@ -127,13 +101,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::function<std::optional<std::string>(const std::string& oldName, const std::string& newName,
                                              const Profiles::SaveOptions& options)>
         applyEdit;
-    std::function<WiFiSwitch::Outcome(const JSON& settings, bool wifiOffByApp)> switchWiFi;
-    std::function<Profiles::UndoCapture(const Profiles::UndoRequest& request)> captureUndo;
-    std::function<Profiles::RestoreResult(bool includeWallpaper, bool includeApps, bool hideOthers, bool quitOthers,
-                                          double launchDelay, const std::vector<Displays::Frame>& displayLayout)>
-        undo;
-    // Right after a switch that took a snapshot: notes in it what the switch started.
-    std::function<void()> recordSwitchLaunches;
     std::function<Profiles::Notice(const std::string& path)> importProfile = Profiles::importProfile;
     std::function<Profiles::Notice(const std::string& source, const std::string& destination,
                                    const std::string& name)>
@@ -166,16 +133,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   using Report = OperationReport;
   using ReportHandler = std::function<void(const Report&)>;
 
-  // Restore orchestration. Returns false when another switch is in progress;
-  // otherwise `finished` runs on the main thread once the switch ended.
-  bool doRestore(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
-                 ReportHandler finished = {});
+  // Restore orchestration, in `switches`. Returns false when another switch
+  // is in progress; otherwise `finished` runs on the main thread once the
+  // switch ended.
+  [[nodiscard]] bool doRestore(const SwitchRequest& request, ReportHandler finished = {});
   // What a refused switch tells the user.
   [[nodiscard]] static Report switchInProgress();
   void onRestore(const platform::MenuItem& sender);
   // Puts back what the last switch changed, as a manual switch would.
   // Returns false without a snapshot or when another switch is in progress.
-  bool doUndoSwitch(ReportHandler finished = {});
+  [[nodiscard]] bool doUndoSwitch(ReportHandler finished = {});
   void onUndoSwitch(const platform::MenuItem& sender);
 
   // Icons back when the displays change: each change restarts the wait, and
@@ -264,7 +231,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void permissionsAnswered(const Permissions::Facts& facts) override;
 
   // The switch log and the diagnostics (AppDelegate+Diagnostics.cpp).
-  static std::string triggerName(RestoreTrigger trigger);
   // The notification's added sentences: the causes of the failures, once each.
   static std::string causeLines(const std::vector<Shell::Failure>& failures);
   void onCopyDiagnostics(const platform::MenuItem& sender);
@@ -342,9 +308,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void performListed(const Commands::Request& request, const std::string& name,
                      const std::vector<Profiles::Summary>& profiles,
                      const std::function<void(const Commands::Reply&)>& done, bool fromURL);
-  // The gate, the restore queue and the completion shared by a switch and its undo.
-  bool beginSwitch(const std::string& name, RestoreTrigger trigger, bool notify, bool markActive, bool iconsOnly,
-                   bool undoing, ReportHandler finished);
+  // What the switch coordinator asks of the controller (activeProfileName above serves it too).
+  void markActiveProfile(std::optional<std::string> name) override { activeProfile = std::move(name); }
+  void switchStateChanged() override { buildMenu(); }
+  void showBusy(const std::string& toolTip) override;
+  void wifiSwitchStarting() override { automation->wifiSwitchStarted(); }
+  std::optional<std::string> wifiSwitched(WiFiSwitch::Outcome outcome) override { return handleWiFiSwitch(outcome); }
+  void permissionsMayHaveChanged() override { refreshPermissions(); }
   // Runs `body` with the app in the foreground as a regular app, then back to accessory.
   template <class Body>
   static auto inForeground(Body body);

@@ -255,6 +255,16 @@ std::vector<std::string> lastLines(std::size_t count) {
   return {lines.begin(), lines.end()};
 }
 
+bool lackedPermission(const std::vector<Step>& steps, const std::string& except) {
+  for (const auto& step : steps) {
+    if (step.name == except) continue;
+    for (const auto& failure : step.failures)
+      if (failure.cause == Shell::Cause::permissionRefused || failure.cause == Shell::Cause::accessibilityMissing)
+        return true;
+  }
+  return false;
+}
+
 std::vector<std::string> causeSentences(const std::vector<Shell::Failure>& failures) {
   const bool specific = std::any_of(failures.begin(), failures.end(), [](const Shell::Failure& f) {
     return f.cause != Shell::Cause::scriptError && f.cause != Shell::Cause::none;

@@ -118,6 +118,9 @@ std::string shortAddress(const std::string& address);
 // specific is known.
 std::vector<std::string> causeSentences(const std::vector<Shell::Failure>& failures);
 std::string causeName(Shell::Cause cause);
+// Whether a run in the steps (but the step named `except`) was refused a
+// permission, so its item was skipped.
+bool lackedPermission(const std::vector<Step>& steps, const std::string& except);
 
 // Whether each app allowed control by script, as the runs so far showed:
 // "allowed" or "refused".

@@ -84,7 +84,7 @@ TEST_F(CommandsController, RestoreIsTheMenuItemsSwitchAndAnswersWithItsMessage) 
   writeConfig({{"hide_other_apps", true}, {"quit_other_apps", true}, {"app_launch_delay", 0.5}});
   launch();
   ASSERT_TRUE(click({"restore=Work"}));
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   mac.settle();
   app->activeProfile.reset();
 
@@ -148,7 +148,7 @@ TEST_F(CommandsController, ARestoreDuringASwitchIsRefusedWithExitTwo) {
   std::optional<Reply> first;
   app->perform({Kind::restore, "Work"}, [&](const Reply& reply) { first = reply; });
   // The switch starts once the profile is found in the background listing.
-  ASSERT_TRUE(mac.runUntil([&] { return app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return app->switches->isSwitchActive(); }));
   EXPECT_TRUE(JSON::parse(run({Kind::status, "", false, true}).output)["switching"].get<bool>());
 
   Reply second = run({Kind::restore, "Home"});
@@ -279,7 +279,7 @@ TEST_F(CommandsController, AMalformedLineIsAnsweredAndChangesNothing) {
   EXPECT_FALSE(mac.application.terminated);
 
   app->onCommand(Commands::encode(Request{Kind::restore, "Work"}), [&](const std::string& l) { line = l; });
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && !restores().empty(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive() && !restores().empty(); }));
   mac.settle();
   EXPECT_EQ(Commands::decodeReply(line)->exit, 0) << line;
 }
@@ -307,7 +307,7 @@ TEST_F(CommandsController, URLsDoWhatTheCommandsDoAndTellFailuresByNotification)
   mac.urlEvents.open("kivora://restore/Home%20Office");
   mac.urlEvents.open("kivora://restore/Home%20Office");
   release();
-  ASSERT_TRUE(mac.runUntil([&] { return restores().size() == 2 && !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return restores().size() == 2 && !app->switches->isSwitchActive(); }));
   shown = notifications();
   ASSERT_EQ(shown.size(), 5u);
   std::set<std::string> titles{shown[3].first, shown[4].first};
@@ -442,7 +442,7 @@ TEST_F(CommandsController, UndoIsTheMenuItemsUndoFromTheCommandAndTheURL) {
 
   ASSERT_EQ(run({Kind::restore, "Work"}).exit, 0);
   ASSERT_TRUE(mac.urlEvents.open("kivora://undo"));
-  ASSERT_TRUE(mac.runUntil([&] { return undos().size() == 2 && !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return undos().size() == 2 && !app->switches->isSwitchActive(); }));
   mac.settle();
   EXPECT_EQ(notifications().back().first, "Switch to 'Work' undone");
 }

@@ -97,10 +97,10 @@ TEST_F(Menu, IntervalTitlesAndStatusLine) {
   // "(None)" stops the timer and the status line says so.
   Localization::current = Localization::Lang::en;
   app->buildMenu();
-  ASSERT_TRUE(app->autoRestoreTimer);
+  ASSERT_TRUE(app->switches->isAutoRestoreScheduled());
   EXPECT_EQ(title({"settings", "autoProfile", "autoProfile.set="}), "(None)");
   ASSERT_TRUE(click({"settings", "autoProfile", "autoProfile.set="}));
-  EXPECT_FALSE(app->autoRestoreTimer);
+  EXPECT_FALSE(app->switches->isAutoRestoreScheduled());
   EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
   EXPECT_EQ(item({"settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
 }
@@ -241,7 +241,7 @@ TEST_F(Menu, EveryActionIdIsBoundToItsHandler) {
   launch();
   app->loginItemDisabled = true;
   app->missingPermission = Permissions::Missing{"⚠️ Finder not allowed", "pane"};
-  app->undoableSwitch = Profiles::UndoInfo{"Work", std::nullopt};
+  app->switches->adoptUndo(Profiles::UndoInfo{"Work", std::nullopt});
   Notifier::notify("Profile 'Work'", "3 icons restored");
   app->buildMenu();
   const std::set<std::string> informing = {"lastResult", "placeholder", "network.note", "network.profile", "status"};
@@ -296,7 +296,7 @@ TEST_F(FirstListing, TheMenuWaitsForItBeforeSayingThereAreNoProfiles) {
             Titles{"(reading profiles …)"});
   mac.events.simulateKeyDown({platform::commandKey | platform::controlKey, 18});
   mac.runPending();
-  EXPECT_FALSE(app->restoreActivity->isActive());
+  EXPECT_FALSE(app->switches->isSwitchActive());
 
   listed();
   EXPECT_EQ(title({"restore=Home"}), "▶︎ Home   ⌘⌃1");

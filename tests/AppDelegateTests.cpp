@@ -174,13 +174,13 @@ TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
   EXPECT_FALSE(item({"settings", "restoreProfile", "restore=Home"})->enabled);
   EXPECT_TRUE(item({"settings", "save"})->enabled);
 
-  EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
-  EXPECT_FALSE(app->doRestore("Home", RestoreTrigger::timer, false, false, false));
+  EXPECT_FALSE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual}));
+  EXPECT_FALSE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
   app->onSystemDidWake();
   mac.advance(2.5);  // the wake restore comes due while the switch still runs
 
   release();
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   mac.settle();
   ASSERT_EQ(restores().size(), 1u) << "refused requests are not queued";
   EXPECT_TRUE(item({"restore=Home"})->enabled);
@@ -216,7 +216,7 @@ TEST_F(Gate, TheStatusItemIsBusyWhileTheGateIsHeldAndWhileSaving) {
   EXPECT_EQ(ringed(), "");
 
   ASSERT_TRUE(click({"restore=Work"}));
-  EXPECT_TRUE(app->restoreActivity->isActive());
+  EXPECT_TRUE(app->switches->isSwitchActive());
   EXPECT_TRUE(status.isBusy());
   EXPECT_EQ(status.toolTip(), "Switching to 'Work' …");
   EXPECT_EQ(ringed(), "Work|Switching to 'Work' …");
@@ -226,7 +226,7 @@ TEST_F(Gate, TheStatusItemIsBusyWhileTheGateIsHeldAndWhileSaving) {
   EXPECT_EQ(status.toolTip(), "Wechsle zu 'Work' …\nSpeichere 'Home' …");
 
   release();
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   EXPECT_TRUE(status.isBusy()) << "the save still runs";
   EXPECT_EQ(status.toolTip(), "Speichere 'Home' …");
   EXPECT_EQ(ringed(), "");
@@ -234,7 +234,7 @@ TEST_F(Gate, TheStatusItemIsBusyWhileTheGateIsHeldAndWhileSaving) {
   releaseSave();
   ASSERT_TRUE(mac.runUntil([&] { return !status.isBusy(); }));
   EXPECT_EQ(status.toolTip(), "");
-  EXPECT_FALSE(app->restoreActivity->isActive());
+  EXPECT_FALSE(app->switches->isSwitchActive());
 }
 
 // A failed switch or save ends the busy state as well.
@@ -247,7 +247,7 @@ TEST_F(Gate, FailuresEndTheBusyStateToo) {
   ASSERT_TRUE(click({"restore=Home"}));
   app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), true);
   EXPECT_TRUE(status.isBusy());
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && app->savingProfiles.empty(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive() && app->switches->savingProfiles().empty(); }));
   EXPECT_FALSE(status.isBusy());
   EXPECT_EQ(status.toolTip(), "");
 }
@@ -275,8 +275,8 @@ TEST_F(Orchestration, FlagsFollowTheTrigger) {
   };
   for (const auto& c : cases) {
     std::size_t wifiBefore = wifiCalls().size();
-    ASSERT_TRUE(app->doRestore("Work", c.trigger, false, false, c.iconsOnly));
-    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
     auto call = restores().back();
     EXPECT_EQ(call.includeApps, c.apps);
     EXPECT_EQ(call.hideOthers, c.hide);
@@ -293,8 +293,8 @@ TEST_F(Orchestration, TheLaunchDelayIsReadWithinZeroToSixtySeconds) {
   launch();
   for (auto [stored, read] : {std::pair{1e9, 60.0}, {60.5, 60.0}, {-3.0, 0.0}, {2.5, 2.5}}) {
     app->config.values["app_launch_delay"] = stored;
-    ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, false, false, false));
-    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .markActive = false}));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
     EXPECT_DOUBLE_EQ(restores().back().launchDelay, read) << stored;
   }
 }
@@ -305,7 +305,7 @@ TEST_F(Orchestration, SuccessMessageListsFailuresAndBothWarningsInOrder) {
   nextRestore = {5, 2, std::nullopt, "Browser trouble"};
   nextOutcome = Outcome::keptNoCable;
   ASSERT_TRUE(click({"restore=Work"}));
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].first, "Profile 'Work'");
@@ -322,11 +322,11 @@ TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) 
   app->activeProfile = "Home";
   nextRestore = {0, 0, "Profile 'Work' not found.", std::nullopt};
   nextOutcome = Outcome::wifiOff;
-  app->doRestore("Work", RestoreTrigger::timer, false, false, false);
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   EXPECT_TRUE(notifications().empty());
-  app->doRestore("Work", RestoreTrigger::manual, true, true, false);
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "Profile 'Work' not found."}));
@@ -339,12 +339,11 @@ TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
   writeProfile("Work");
   launch();
   nextOutcome = Outcome::wifiOff;
-  app->pipeline.restore = [](const std::string&, bool, bool, bool, bool, double, bool,
-                             const std::vector<Displays::Frame>&) -> Profiles::RestoreResult {
+  app->switches->pipeline.restore = [](const RestoreJob&) -> Profiles::RestoreResult {
     throw std::runtime_error("out of memory");
   };
-  ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, true, true, false));
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "The profile switch stopped unexpectedly: out of memory"}));
@@ -358,8 +357,8 @@ TEST_F(Orchestration, PlainSuccessMessage) {
   launch();
   nextRestore = {7, 0, std::nullopt, std::nullopt};
   Localization::current = Localization::Lang::de;
-  app->doRestore("Work", RestoreTrigger::autoSwitch, true, true, false);
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::autoSwitch}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profil 'Work'", "7 Icons wiederhergestellt"}));
@@ -470,14 +469,14 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
   launch();
   app->activeProfile = "Work";
   app->automation->setLastAutoSwitch("Work");
-  ASSERT_TRUE(app->autoRestoreTimer);
+  ASSERT_TRUE(app->switches->isAutoRestoreScheduled());
   mac.alerts.answerNext(platform::Alerts::firstButton);
   ASSERT_TRUE(click({"settings", "deleteProfile", "delete=Work"}));
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Delete profile 'Work'?");
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
   EXPECT_FALSE(std::filesystem::exists(Paths::profilesDir() + "/Work.json"));
-  EXPECT_FALSE(app->autoRestoreTimer);
+  EXPECT_FALSE(app->switches->isAutoRestoreScheduled());
   EXPECT_EQ(app->config.get("auto_restore_profile", "x"), "");
   EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
   EXPECT_EQ(app->config.get("auto_switch_rules", std::vector<JSON>{}).size(), 1u);

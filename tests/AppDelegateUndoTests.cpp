@@ -23,7 +23,7 @@ class Undo : public ControllerFixture {
     return found && found->title == wanted ? found : nullptr;
   }
 
-  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); })); }
+  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); })); }
   void writeSnapshot(const JSON& document) {
     std::filesystem::create_directories(Paths::profilesDir());
     std::ofstream(Profiles::undoSnapshotPath()) << document.dump();
@@ -83,7 +83,7 @@ TEST_F(Undo, TheRequestCarriesTheSwitchsScopeAndAnIconsOnlyUndoLeavesWiFiAlone) 
   writeProfile("Work");
   writeConfig({{"hide_other_apps", true}, {"restore_wallpaper", false}});
   launch();
-  ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::manual, false, true, true));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .iconsOnly = true}));
   finish();
   ASSERT_EQ(captures().size(), 1u);
   const auto request = captures()[0];
@@ -127,7 +127,7 @@ TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
     SCOPED_TRACE(static_cast<int>(c.trigger));
     if (c.setting) app->config.values["undo_switch_enabled"] = *c.setting;
     std::size_t before = captures().size();
-    ASSERT_TRUE(app->doRestore("Work", c.trigger, false, false, c.iconsOnly));
+    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
     finish();
     EXPECT_EQ(captures().size() - before, c.taken ? 1u : 0u);
   }
@@ -194,7 +194,7 @@ TEST_F(Undo, AnUndoWaitsForNoSwitchAndShowsInGerman) {
   ASSERT_TRUE(click({"restore=Work"}));
   finish();
   holdRestores = true;
-  ASSERT_TRUE(app->doRestore("Work", RestoreTrigger::autoSwitch, false, false, false));
+  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::autoSwitch, .notify = false, .markActive = false}));
   EXPECT_FALSE(undoItem(undoWork)->enabled);
   EXPECT_FALSE(app->doUndoSwitch());
   release();
@@ -227,7 +227,7 @@ class DisplayChange : public ControllerFixture {
   // Lets the background search and the restore it starts finish.
   void finish() {
     mac.settle();
-    ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+    ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   }
   std::vector<std::string> restoredNames() {
     std::vector<std::string> names;
@@ -309,7 +309,7 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
   writeProfile("Plain");  // no stored arrangement fits none in particular
   launch();
   mac.screens.setScreens(two);  // the setting is off by default
-  EXPECT_EQ(app->displayChangeTimer, nullptr);
+  EXPECT_FALSE(app->switches->isDisplayChangePending());
   mac.advance(3);
   finish();
 
@@ -331,12 +331,12 @@ TEST_F(DisplayChange, NothingHappensWithoutAMatchWithTheSettingOffOrWhileASwitch
 
   // A busy gate drops it, with no word to the user.
   ASSERT_TRUE(click({"settings", "displayChangeRestore.toggle"}));
-  ASSERT_TRUE(app->restoreActivity->tryBegin());  // a switch in progress
+  ASSERT_TRUE(app->switches->gate().tryBegin());  // a switch in progress
   mac.screens.setScreens(two);
   mac.screens.setScreens(one);
   mac.advance(2);
   mac.settle();
-  app->restoreActivity->end();
+  app->switches->gate().end();
   mac.advance(3);
   mac.settle();
   EXPECT_TRUE(restores().empty()) << "dropped, not queued";

@@ -76,11 +76,11 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   writeConfig({{"auto_switch_enabled", true}});
   plugCable(true);
   makeController();
-  app->pipeline.switchWiFi = WiFiSwitch::apply;
+  app->switches->pipeline.switchWiFi = WiFiSwitch::apply;
   launch();
   mac.settle();
   ASSERT_TRUE(click({"restore=Desk"}));
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
   EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
@@ -244,13 +244,13 @@ TEST_F(AutoSwitch, ARefusedRestoreIsRetriedAtTheNextTick) {
   listed();
   // The launch tick started "Day"; pretend a manual switch runs instead.
   release();
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   app->automation->setLastAutoSwitch(std::nullopt);
-  ASSERT_TRUE(app->doRestore("Other", RestoreTrigger::manual, false, true, false));
+  ASSERT_TRUE(app->doRestore({.profile = "Other", .trigger = RestoreTrigger::manual, .notify = false}));
   mac.advance(60);
   EXPECT_FALSE(app->automation->lastAutoSwitch()) << "refused, so nothing is remembered";
   release();
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   holdRestores = false;
   mac.advance(60);
   mac.settle();

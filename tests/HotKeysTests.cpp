@@ -10,7 +10,7 @@ class Shortcuts : public ControllerFixture {
   void press(std::uint64_t flags, std::uint16_t keyCode) {
     mac.events.simulateKeyDown({flags, keyCode});
     mac.runPending();
-    mac.runUntil([&] { return !app->restoreActivity->isActive(); });
+    mac.runUntil([&] { return !app->switches->isSwitchActive(); });
     mac.settle();
   }
 };

@@ -108,13 +108,13 @@ TEST_F(OperationExceptions, EveryKindOfWorkEndsItsBusyStateAndReportsTheError) {
        }},
       {"switch", "The profile switch",  // the undo snapshot taken before a switch
        [this] {
-         app->pipeline.captureUndo = [](auto&&...) -> Profiles::UndoCapture { boom(); };
-         ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
+         app->switches->pipeline.captureUndo = [](auto&&...) -> Profiles::UndoCapture { boom(); };
+         ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual}));
        }},
       {"undo", "The profile switch",  // taking back the last switch
        [this] {
-         app->pipeline.undo = [](auto&&...) -> Profiles::RestoreResult { boom(); };
-         app->undoableSwitch = Profiles::UndoInfo{"Home", std::nullopt};
+         app->switches->pipeline.undo = [](auto&&...) -> Profiles::RestoreResult { boom(); };
+         app->switches->adoptUndo(Profiles::UndoInfo{"Home", std::nullopt});
          ASSERT_TRUE(app->doUndoSwitch());
        }},
   };
@@ -131,7 +131,7 @@ TEST_F(OperationExceptions, EveryKindOfWorkEndsItsBusyStateAndReportsTheError) {
     runner.clear();
     test.start();
     ASSERT_TRUE(mac.runUntil([&] {
-      return !app->restoreActivity->isActive() && app->savingProfiles.empty() && !app->isReadingUndoInfo &&
+      return !app->switches->isSwitchActive() && app->switches->savingProfiles().empty() && !app->isReadingUndoInfo &&
              !notifications().empty();
     }));
     mac.settle();

@@ -106,7 +106,7 @@ TEST_F(ProfileReadThread, TheOneClickOverwriteReadsTheStoredOptionsInTheBackgrou
 
   ASSERT_TRUE(click({"settings", "save", "overwrite=Old"}));
   EXPECT_TRUE(mac.statusBar.item()->isBusy()) << "busy from the click on, while the options are read";
-  ASSERT_TRUE(mac.runUntil([&] { return saved().size() == 1 && app->savingProfiles.empty(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return saved().size() == 1 && app->switches->savingProfiles().empty(); }));
   EXPECT_EQ(run({Kind::save, "Old", false, false, true}).exit, 0);
 
   EXPECT_EQ(Profiles::mainThreadReadCount(), onMain);
@@ -130,9 +130,9 @@ TEST_F(ProfileReadThread, TheLaunchReadsAnEarlierRunsUndoSnapshotInTheBackground
   const auto onMain = Profiles::mainThreadReadCount();
   launch();
   EXPECT_EQ(Profiles::mainThreadReadCount(), onMain);
-  ASSERT_TRUE(app->undoableSwitch);
-  EXPECT_EQ(app->undoableSwitch->switchedTo, "Work");
-  EXPECT_EQ(app->undoableSwitch->activeBefore, "Home");
+  ASSERT_TRUE(app->switches->undoableSwitch());
+  EXPECT_EQ(app->switches->undoableSwitch()->switchedTo, "Work");
+  EXPECT_EQ(app->switches->undoableSwitch()->activeBefore, "Home");
   EXPECT_EQ(title({"undo"}), "↩︎ Undo switch to 'Work'");
 }
 
@@ -145,11 +145,11 @@ TEST_F(ProfileReadThread, ASwitchRightAfterTheLaunchKeepsItsOwnSnapshot) {
   std::ofstream(Profiles::undoSnapshotPath()) << JSON{{"switched_to", "Work"}}.dump();
   makeController();
   app->applicationDidFinishLaunching();
-  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, true, false));
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && !app->isReadingUndoInfo; }));
+  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual}));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive() && !app->isReadingUndoInfo; }));
   mac.settle();
-  ASSERT_TRUE(app->undoableSwitch);
-  EXPECT_EQ(app->undoableSwitch->switchedTo, "Home");
+  ASSERT_TRUE(app->switches->undoableSwitch());
+  EXPECT_EQ(app->switches->undoableSwitch()->switchedTo, "Home");
 }
 
 }  // namespace

@@ -120,10 +120,10 @@ TEST_F(WidgetTest, ButtonsAreDisabledWhileASwitchRuns) {
   writeProfile("A");
   writeProfile("B");
   ProfileWidget& widget = show();
-  ASSERT_TRUE(app->restoreActivity->tryBegin());
+  ASSERT_TRUE(app->switches->gate().tryBegin());
   widget.rebuild();
   for (auto& button : buttons()) EXPECT_FALSE(button->isEnabled());
-  app->restoreActivity->end();
+  app->switches->gate().end();
   widget.rebuild();
   for (auto& button : buttons()) EXPECT_TRUE(button->isEnabled());
 }
@@ -137,12 +137,12 @@ TEST_F(WidgetTest, AClickSwitchesToItsProfileAndStaleTagsAreIgnored) {
   widget.onProfileButton(stale);
   stale.setTag(-1);
   widget.onProfileButton(stale);
-  EXPECT_FALSE(app->restoreActivity->isActive());
+  EXPECT_FALSE(app->switches->isSwitchActive());
 
   buttons().at(1)->performClick();
-  EXPECT_TRUE(app->restoreActivity->isActive());
+  EXPECT_TRUE(app->switches->isSwitchActive());
   for (auto& button : buttons()) EXPECT_FALSE(button->isEnabled()) << "the restore rebuilt the widget";
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   mac.settle();
   EXPECT_EQ(app->activeProfile, "B");
   EXPECT_EQ(buttons().at(1)->bezelColor(), platform::SystemColor::accent);

@@ -152,8 +152,7 @@ class SwitchLogController : public ControllerFixture {
  protected:
   void failScriptsWith(const Shell::Result& failure, std::int64_t failedIcons) {
     runner.on(RecordingRunner::scriptContains("desktop position"), failure, 3);
-    app->pipeline.restore = [failedIcons](const std::string&, bool, bool, bool, bool, double, bool,
-                                          const std::vector<Displays::Frame>&) {
+    app->switches->pipeline.restore = [failedIcons](const RestoreJob&) {
       SwitchLog::step("icons");
       for (int i = 0; i < 3; ++i)
         Shell::runAppleScript("tell application \"Finder\"\nset desktop position of item 1 to {1, 2}\nend tell", 10);
@@ -225,7 +224,7 @@ TEST_F(SwitchLogController, ASilentWakeRestoreThatFailedLeavesARecordThatSaysWhy
   failScriptsWith({"", 1, "execution error: Not authorized to send Apple events to Finder. (-1743)"}, 2);
   mac.workspace.simulateWake();
   mac.advance(2.5);
-  ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive() && !records().empty(); }));
+  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive() && !records().empty(); }));
   EXPECT_TRUE(notifications().empty()) << "wake restores stay silent";
   const JSON last = records().back();
   EXPECT_EQ(last["trigger"], "wake");
@@ -240,7 +239,7 @@ TEST_F(SwitchLogController, ARefusedSwitchAndASuccessfulOneAreRecordedToo) {
   launch();
   holdRestores = true;
   ASSERT_TRUE(click({"restore=Home"}));
-  app->doRestore("Home", RestoreTrigger::autoSwitch, false, true, false);
+  EXPECT_FALSE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::autoSwitch, .notify = false}));
   release();
   ASSERT_TRUE(mac.runUntil([&] { return records().size() == 2; }));
   const auto logged = records();

@@ -9,7 +9,7 @@ namespace {
 
 class UndoneSwitch : public ControllerFixture {
  protected:
-  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); })); }
+  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); })); }
 };
 
 TEST_F(UndoneSwitch, MarksTheEarlierProfileActiveOnlyWhileItExists) {

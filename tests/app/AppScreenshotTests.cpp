@@ -199,15 +199,14 @@ TEST_F(AppScreenshots, AMenuWithALongProfileName) {
 // The status item and the widget while a switch to "Office" runs.
 TEST_F(AppScreenshots, TheStatusItemBusyDuringARestore) {
   platform::Semaphore finish;
-  delegate->pipeline.restore = [&finish](const std::string&, bool, bool, bool, bool, double, bool,
-                                         const std::vector<Displays::Frame>&) {
+  delegate->switches->pipeline.restore = [&finish](const RestoreJob&) {
     finish.wait();
     return Profiles::RestoreResult{3, 0, std::nullopt, std::nullopt};
   };
-  delegate->pipeline.switchWiFi = [](const JSON&, bool) { return WiFiSwitch::Outcome::unchanged; };
+  delegate->switches->pipeline.switchWiFi = [](const JSON&, bool) { return WiFiSwitch::Outcome::unchanged; };
   qt.statusBar.setTrayAvailability([] { return false; });
   delegate->showWidget();
-  ASSERT_TRUE(delegate->doRestore("Office", RestoreTrigger::manual, true, true, false));
+  ASSERT_TRUE(delegate->doRestore({.profile = "Office", .trigger = RestoreTrigger::manual}));
   qt.processEvents();
   QWidget* bar = qt.statusBar.barWindow(*delegate->statusItem);
   ASSERT_NE(bar, nullptr);
@@ -218,7 +217,7 @@ TEST_F(AppScreenshots, TheStatusItemBusyDuringARestore) {
   expectPicture(screenshot("busy.png"), widget->size());
 
   finish.signal();
-  ASSERT_TRUE(qt.runUntil([&] { return !delegate->restoreActivity->isActive(); }));
+  ASSERT_TRUE(qt.runUntil([&] { return !delegate->switches->isSwitchActive(); }));
   qt.processEvents();
   EXPECT_EQ(bar->toolTip(), "Kivora");
 }

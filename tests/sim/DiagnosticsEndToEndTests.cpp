@@ -21,8 +21,8 @@ TEST_F(DiagnosticsOnTheDemoMac, TheReportNamesTheMacAndWhatTheAppDid) {
   Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "", NetworkMode::none, false};
   app->doSaveWithOptions("Home", options, false);
   platform.settle();
-  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::wake, false, false, true));
-  ASSERT_TRUE(platform.runUntil([&] { return !app->restoreActivity->isActive(); }, 60));
+  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::wake, .notify = false, .markActive = false, .iconsOnly = true}));
+  ASSERT_TRUE(platform.runUntil([&] { return !app->switches->isSwitchActive(); }, 60));
   platform.settle();
 
   const std::string report = AppDelegate::diagnosticsText(app->diagnosticsInput());
@@ -49,8 +49,8 @@ TEST_F(DiagnosticsOnTheDemoMac, ARefusedConsentForTheFinderReachesTheNotificatio
   sim({"consent", "Finder", "deny"});
   sim({"notifications", "on"});  // the person allowed notifications from scripts
 
-  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, false, true));
-  ASSERT_TRUE(platform.runUntil([&] { return !app->restoreActivity->isActive(); }, 60));
+  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual, .markActive = false, .iconsOnly = true}));
+  ASSERT_TRUE(platform.runUntil([&] { return !app->switches->isSwitchActive(); }, 60));
   platform.settle();
 
   const sim::Mac after = mac();

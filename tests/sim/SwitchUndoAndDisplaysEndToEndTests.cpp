@@ -55,7 +55,7 @@ class SwitchEndToEndTest : public simtest::SimAppTest {
     return found ? found->title : "(no item)";
   }
   void finish() {
-    ASSERT_TRUE(platform.runUntil([&] { return !app->restoreActivity->isActive(); }, 120));
+    ASSERT_TRUE(platform.runUntil([&] { return !app->switches->isSwitchActive(); }, 120));
     platform.settle();
   }
   sim::IconPosition icon(const std::string& name) { return mac().iconPosition(box.desktop, name); }
@@ -159,7 +159,7 @@ TEST_F(SwitchEndToEndTest, AnIconsOnlySwitchIsUndoneByMovingTheIconsBackOnly) {
   launch({{"language", "en"}, {"app_launch_delay", 0}});
   const sim::Mac before = mac();
 
-  ASSERT_TRUE(app->doRestore("Home", RestoreTrigger::manual, true, true, true));
+  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual, .iconsOnly = true}));
   finish();
   ASSERT_EQ(icon("Notes.txt"), saved);
   const std::string told = mac().notifications.back().body;
@@ -276,7 +276,7 @@ TEST_F(SwitchEndToEndTest, PrivateWindowsTheSwitchClosedAreNamedAndAnUndoClosesN
   EXPECT_EQ(pidOf(undone, "Google Chrome"), chrome);
   const auto& windows = simtest::running(undone, "Google Chrome").windows;
   EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const sim::Window& w) { return w.mode == "incognito"; }));
-  EXPECT_EQ(app->undoableSwitch, std::nullopt);
+  EXPECT_EQ(app->switches->undoableSwitch(), std::nullopt);
 }
 
 TEST_F(SwitchEndToEndTest, IconsComeBackWhenTheSecondScreenIsPluggedInAgain) {
@@ -284,8 +284,8 @@ TEST_F(SwitchEndToEndTest, IconsComeBackWhenTheSecondScreenIsPluggedInAgain) {
   save("Desk");
   launch({{"language", "en"}, {"restore_icons_on_display_change", true}});
   auto settled = [&] {
-    ASSERT_TRUE(platform.runUntil([&] { return app->displayChangeTimer != nullptr; }, 10));
-    platform.advance(AppDelegate::displaySettleSeconds);
+    ASSERT_TRUE(platform.runUntil([&] { return app->switches->isDisplayChangePending(); }, 10));
+    platform.advance(SwitchCoordinator::displaySettleSeconds);
     platform.settle();
     finish();
   };

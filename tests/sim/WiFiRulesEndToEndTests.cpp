@@ -32,9 +32,8 @@ class WiFiRulesEndToEnd : public simtest::SimAppTest {
 
   void launch() {
     app = std::make_shared<AppDelegate>();
-    app->pipeline.restore = [this](const std::string& name, bool, bool, bool, bool, double, bool,
-                                   const std::vector<Displays::Frame>&) {
-      restored.push_back(name);
+    app->switches->pipeline.restore = [this](const RestoreJob& job) {
+      restored.push_back(job.profile);
       return Profiles::RestoreResult{};
     };
     app->applicationDidFinishLaunching();

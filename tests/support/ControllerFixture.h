@@ -59,30 +59,31 @@ class ControllerFixture : public ::testing::Test {
     app = std::make_shared<AppDelegate>();
     // A user who has seen the first run's welcome; its own tests start without.
     if (!app->config.values.contains("welcome_shown")) app->config.values["welcome_shown"] = true;
-    app->pipeline.restore = [this](const std::string& name, bool wallpaper, bool apps, bool hide, bool quit,
-                                   double delay, bool iconsOnly, const std::vector<Displays::Frame>&) {
+    app->switches->pipeline.restore = [this](const RestoreJob& job) {
+      const Profiles::RestoreRequest& r = job.restore;
       std::unique_lock lock(mutex_);
-      restores_.push_back({name, wallpaper, apps, hide, quit, delay, iconsOnly});
+      restores_.push_back(
+          {job.profile, r.includeWallpaper, r.includeApps, r.hideOthers, r.quitOthers, job.launchDelay, r.iconsOnly});
       auto result = nextRestore;
       bool wait = holdRestores;
       lock.unlock();
       if (wait) released_.wait();
       return result;
     };
-    app->pipeline.switchWiFi = [this](const JSON& settings, bool wifiOffByApp) {
+    app->switches->pipeline.switchWiFi = [this](const JSON& settings, bool wifiOffByApp) {
       std::lock_guard lock(mutex_);
       wifiCalls_.push_back({settings, wifiOffByApp});
       return nextOutcome;
     };
-    app->pipeline.captureUndo = [this](const Profiles::UndoRequest& request) {
+    app->switches->pipeline.captureUndo = [this](const Profiles::UndoRequest& request) {
       std::lock_guard lock(mutex_);
       captures_.push_back(request);
       return nextCapture;
     };
-    app->pipeline.undo = [this](bool wallpaper, bool apps, bool hide, bool quit, double delay,
-                                const std::vector<Displays::Frame>&) {
+    app->switches->pipeline.undo = [this](const RestoreJob& job) {
+      const Profiles::RestoreRequest& r = job.restore;
       std::lock_guard lock(mutex_);
-      undos_.push_back({wallpaper, apps, hide, quit, delay});
+      undos_.push_back({r.includeWallpaper, r.includeApps, r.hideOthers, r.quitOthers, job.launchDelay});
       return nextUndo;
     };
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>& exclusions,
