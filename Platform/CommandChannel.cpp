@@ -22,6 +22,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/LocalSocket.h"
 #include "Platform/OS.h"
+#include "Platform/ProcessWatch.h"
 
 namespace platform {
 
@@ -149,17 +150,17 @@ std::unique_ptr<CommandServer> CommandServer::listen(const std::string& socketPa
     ::close(listener);
     return nullptr;
   }
-  int wake[2];
-  if (::pipe(wake) != 0) {
+  // Close-on-exec from the start, as every descriptor a spawn could catch.
+  Pipe wake;
+  if (!makePipe(wake)) {
     error = errorText("pipe", errno);
     ::close(listener);
     ::unlink(socketPath.c_str());
     return nullptr;
   }
-  for (int fd : wake) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   // A client gone between poll and accept must not stop the server in accept.
   ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
-  return std::unique_ptr<CommandServer>(new CommandServer(listener, wake[0], wake[1], socketPath));
+  return std::unique_ptr<CommandServer>(new CommandServer(listener, wake.read.release(), wake.write.release(), socketPath));
 }
 
 CommandServer::CommandServer(int listener, int wakeRead, int wakeWrite, std::string path)

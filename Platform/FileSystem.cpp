@@ -398,14 +398,25 @@ FileError FileSystem::copy(const std::string& from, const std::string& to) const
 FileError FileSystem::remove(const std::string& path) const {
   std::error_code ec;
   if (!fs::remove(path, ec) || ec) return describeErrno(ec ? ec.value() : ENOENT, path);
+  // The flag went with the file; a file that later gets its inode must not find it.
+  std::lock_guard lock(hiddenLock_);
+  hidden_.erase(path);
   return std::nullopt;
 }
 
 std::optional<bool> FileSystem::isHidden(const std::string& path) const {
-  if (!fileExists(path)) return std::nullopt;
+  const std::optional<FileIdentity> file = identity(path);
+  if (!file) return std::nullopt;
   std::lock_guard lock(hiddenLock_);
-  auto it = hidden_.find(path);
-  return it != hidden_.end() && it->second;
+  if (auto at = hidden_.find(path); at != hidden_.end() && at->second == *file) return true;
+  for (auto it = hidden_.begin(); it != hidden_.end(); ++it) {
+    if (it->second != *file) continue;
+    // Renamed or moved since: the flag went with it.
+    hidden_.erase(it);
+    hidden_[path] = *file;
+    return true;
+  }
+  return false;
 }
 
 std::vector<std::optional<bool>> FileSystem::hiddenFlags(const std::string& folder,
@@ -417,9 +428,11 @@ std::vector<std::optional<bool>> FileSystem::hiddenFlags(const std::string& fold
 }
 
 FileError FileSystem::setHidden(const std::string& path, bool hidden) {
-  if (!fileExists(path)) return describeErrno(ENOENT, path);
+  const std::optional<FileIdentity> file = identity(path);
+  if (!file) return describeErrno(ENOENT, path);
   std::lock_guard lock(hiddenLock_);
-  hidden_[path] = hidden;
+  std::erase_if(hidden_, [&](const auto& entry) { return entry.first == path || entry.second == *file; });
+  if (hidden) hidden_[path] = *file;
   return std::nullopt;
 }
 

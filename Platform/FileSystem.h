@@ -137,7 +137,9 @@ class FileSystem : public Service<FileSystem> {
   FileError copy(const std::string& from, const std::string& to) const;
   FileError remove(const std::string& path) const;
 
-  // The hidden attribute of a desktop item.
+  // The hidden attribute of a desktop item. On a Mac it is a flag of the file
+  // (UF_HIDDEN): a renamed or moved file keeps it, a new file at the old path
+  // has not got it. The stand-ins keep it by file identity to match.
   virtual std::optional<bool> isHidden(const std::string& path) const;
   // The hidden attributes of the entries `names` of `folder`, in their order
   // (absent where it cannot be read), in one look where the backend can.
@@ -161,7 +163,9 @@ class FileSystem : public Service<FileSystem> {
 
   std::atomic<int> failures_[4] = {};
   mutable std::mutex hiddenLock_;
-  std::map<std::string, bool> hidden_;
+  // The hidden files by the path they were last seen at; an entry counts for
+  // the file that still has its identity, wherever it went since.
+  mutable std::map<std::string, FileIdentity> hidden_;
 };
 
 }  // namespace platform

@@ -37,6 +37,8 @@ class FileDescriptor {
   explicit operator bool() const { return fd_ >= 0; }
   // Errors from close are of no use here; the descriptor is gone either way.
   void reset();
+  // Hands the descriptor to a caller that closes it itself.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;

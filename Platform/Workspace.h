@@ -45,6 +45,14 @@ class Workspace : public Service<Workspace> {
   virtual bool openURL(const std::string& url) = 0;
   virtual void noteFileSystemChanged(const std::string& path) = 0;
 
+  // The desktop picture of one screen, the screen named by its identity
+  // (Screen::uuid): two monitors of one model share a name, never a UUID.
+  // Absent when no attached screen has that identity or it shows no file.
+  virtual std::optional<std::string> desktopImage(const std::string& screenUUID) const = 0;
+  // Shows the picture file `path` on that screen's desktop; false when no
+  // attached screen has that identity or the system refused the file.
+  virtual bool setDesktopImage(const std::string& screenUUID, const std::string& path) = 0;
+
   // The observer is called on the main thread after the machine woke.
   virtual ObserverToken addDidWakeObserver(std::function<void()> observer) = 0;
   virtual void removeObserver(ObserverToken token) = 0;

@@ -777,4 +777,70 @@ bool sleepInSlices(double seconds, const Shell::CancelCheck& shouldCancel) {
   return !cancelled(shouldCancel);
 }
 
+namespace {
+
+// A screen's frame in System Events' coordinates: from the main screen's top left, downwards.
+struct TopLeftScreenRect {
+  std::int64_t x, y, w, h;
+  bool contains(std::int64_t px, std::int64_t py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+TopLeftScreenRect topLeftRectOf(const Displays::Frame& screen, const Displays::Frame& main) {
+  return {screen.x, main.y + main.h - (screen.y + screen.h), screen.w, screen.h};
+}
+
+const Displays::Frame* layoutScreenWithUUID(const std::vector<Displays::Frame>& layout, const std::string& uuid) {
+  if (uuid.empty()) return nullptr;
+  for (const auto& screen : layout)
+    if (screen.uuid == uuid) return &screen;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> screensOfWindows(const std::vector<IntDict>& windows,
+                                          const std::vector<Displays::Frame>& layout) {
+  if (std::none_of(layout.begin(), layout.end(), [](const Displays::Frame& screen) { return !screen.uuid.empty(); }))
+    return {};
+  std::vector<std::string> screens;
+  screens.reserve(windows.size());
+  for (const auto& window : windows) {
+    auto at = [&](const char* key) {
+      auto found = window.find(key);
+      return found == window.end() ? std::int64_t{0} : found->second;
+    };
+    const std::int64_t x = at("x"), y = at("y"), w = at("w"), h = at("h");
+    std::string on;
+    for (auto point : {std::pair{x + w / 2, y + h / 2}, std::pair{x, y}}) {
+      for (const auto& screen : layout)
+        if (topLeftRectOf(screen, layout.front()).contains(point.first, point.second)) {
+          on = screen.uuid;
+          break;
+        }
+      if (!on.empty()) break;
+    }
+    screens.push_back(std::move(on));
+  }
+  return screens;
+}
+
+void followScreens(std::vector<AppInfo>& apps, const std::vector<Displays::Frame>& stored,
+                   const std::vector<Displays::Frame>& current) {
+  if (stored.empty() || current.empty()) return;
+  for (auto& app : apps) {
+    if (app.windowScreens.size() != app.windows.size()) continue;
+    for (std::size_t i = 0; i < app.windows.size(); ++i) {
+      const Displays::Frame* then = layoutScreenWithUUID(stored, app.windowScreens[i]);
+      const Displays::Frame* now = layoutScreenWithUUID(current, app.windowScreens[i]);
+      if (!then || !now) continue;
+      const TopLeftScreenRect from = topLeftRectOf(*then, stored.front());
+      const TopLeftScreenRect to = topLeftRectOf(*now, current.front());
+      if (from.x == to.x && from.y == to.y) continue;
+      IntDict& window = app.windows[i];
+      window["x"] += to.x - from.x;
+      window["y"] += to.y - from.y;
+    }
+  }
+}
+
 }  // namespace Apps

@@ -9,6 +9,7 @@
 
 #include "JSONNumber.h"
 #include "Shell.h"
+#include "Wallpaper.h"
 
 // The user's running applications: listing them with their window frames,
 // starting a profile's applications and putting their windows back, hiding or
@@ -22,6 +23,9 @@ struct AppInfo {
   std::vector<IntDict> windows;     // "x", "y", "w", "h": top-left corner and size
   std::optional<std::int32_t> pid;  // running applications only; never stored
   std::vector<std::string> windowTitles = {};  // one per window, or none when they could not be read
+  // The identity (Displays::Frame::uuid) of the screen each window was on, ""
+  // where it is not known; none when no screen had an identity.
+  std::vector<std::string> windowScreens = {};
   bool operator==(const AppInfo&) const = default;
 };
 
@@ -143,6 +147,19 @@ std::vector<WindowMismatch> frameMismatches(const AppInfo& app, const std::vecto
 // gets asked and got of every window. Empty when there is no script.
 std::vector<WindowMismatch> placeWindowsOf(const AppInfo& app, const std::vector<int>& targets, double timeout,
                                            const Shell::CancelCheck& shouldCancel = {});
+
+// The identity of the screen each window (System Events' frames: from the
+// main screen's top left, downwards) lies on, by its centre, else by its top
+// left: "" for a window on no screen of `layout` or on one without identity.
+// Empty when no screen of `layout` has an identity.
+std::vector<std::string> screensOfWindows(const std::vector<IntDict>& windows,
+                                          const std::vector<Displays::Frame>& layout);
+// Moves each window saved on a screen that is attached now at another place
+// (`stored` is the layout at the save, `current` the one now, both with
+// identities) by as much as its screen moved; the frames stay absolute, and a
+// window whose screen is gone or unknown keeps its frame.
+void followScreens(std::vector<AppInfo>& apps, const std::vector<Displays::Frame>& stored,
+                   const std::vector<Displays::Frame>& current);
 
 // Returns how many applications it asked System Events to hide.
 int hideOthers(const std::vector<AppInfo>& keep);

@@ -48,6 +48,7 @@ JSON appObject(const Apps::AppInfo& app) {
   for (const auto& window : app.windows) windows.push_back(frameObject(window));
   record["windows"] = std::move(windows);
   if (!app.windowTitles.empty()) record["window_titles"] = app.windowTitles;
+  if (!app.windowScreens.empty()) record["window_screens"] = app.windowScreens;
   return record;
 }
 
@@ -70,6 +71,9 @@ std::vector<Apps::AppInfo> parseApps(const JSON* value) {
     if (auto titles = stringArray(JSONNumber::member(element, "window_titles"));
         titles && titles->size() == app.windows.size())
       app.windowTitles = *titles;
+    if (auto screens = stringArray(JSONNumber::member(element, "window_screens"));
+        screens && screens->size() == app.windows.size())
+      app.windowScreens = *screens;
     apps.push_back(std::move(app));
   }
   return apps;

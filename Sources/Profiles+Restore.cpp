@@ -198,7 +198,8 @@ SwitchScope switchScope(const JSON& document, const RestoreRequest& request) {
   SwitchScope scope;
   scope.positions = plan.positions;
   scope.hiddenItems = plan.hiddenItems;
-  scope.wallpaper = plan.wallpaper && !storedPictures(JSONNumber::member(document, "wallpaper")).empty();
+  scope.wallpaper = plan.wallpaper && (!storedPictures(JSONNumber::member(document, "wallpaper")).empty() ||
+                                       !Wallpaper::storedScreenPictures(JSONNumber::member(document, "wallpaper_screens")).empty());
   std::vector<Apps::AppInfo> general = appsForGeneralLaunch(apps, plan.browserTabs ? tabs.tabs : BrowserTabs::TabsMap{});
   scope.launchesApps = plan.apps && !general.empty();
   if (scope.launchesApps) scope.opens = general;
@@ -313,15 +314,20 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
   }
 
   if (plan.wallpaper) {
-    if (auto pictures = storedPictures(JSONNumber::member(document, "wallpaper")); !pictures.empty()) {
+    const auto pictures = storedPictures(JSONNumber::member(document, "wallpaper"));
+    const auto byScreen = Wallpaper::storedScreenPictures(JSONNumber::member(document, "wallpaper_screens"));
+    if (!pictures.empty() || !byScreen.empty()) {
       SwitchLog::step("wallpaper");
-      const bool set = Wallpaper::set(pictures);
+      const bool set = Wallpaper::restore(pictures, byScreen, displayLayout);
       anyDone |= set;
       anyFailed |= !set;
     }
   }
   if (plan.apps && !generalApps.empty()) {
     SwitchLog::step("apps");
+    // A window goes with its screen where that screen is attached elsewhere now.
+    Apps::followScreens(generalApps, Displays::storedLayout(JSONNumber::member(document, "display_layout")),
+                        displayLayout);
     std::vector<Apps::WindowMismatch> misplaced;
     // The apps started, not the apps asked for: those already running are only shown.
     SwitchLog::count("launched", Apps::launch(generalApps, launchDelay, shouldCancel, &misplaced));

@@ -95,6 +95,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
       options.withHidden ? DesktopIcons::readHiddenItems(&hiddenError) : std::optional(std::vector<std::string>{});
   const std::optional<std::vector<std::string>> wallpaper =
       options.withWallpaper ? Wallpaper::read() : std::optional(std::vector<std::string>{});
+  // Beside the pictures in System Events' order, each screen's by its identity.
+  const std::vector<Wallpaper::ScreenPicture> screenPictures =
+      options.withWallpaper ? Wallpaper::readByScreen(displayLayout) : std::vector<Wallpaper::ScreenPicture>{};
   // Taken before any browser is asked, so a browser busy with its script still counts as running.
   const std::set<std::string> running = BrowserTabs::runningBundleIDs();
 
@@ -122,6 +125,7 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   if (options.withApps) {
     const auto exclusions = captureExclusions(options, appExclusions);
     apps = listing ? Apps::capture(exclusions, *listing) : Apps::capture(exclusions);
+    for (auto& app : apps) app.windowScreens = Apps::screensOfWindows(app.windows, displayLayout);
   }
 
   // On an overwrite a part whose capture failed keeps what the profile stored.
@@ -177,6 +181,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   document["positions"] = positionsJSON;
   document["hidden"] = hiddenJSON;
   document["wallpaper"] = wallpaperJSON;
+  if (!screenPictures.empty()) document["wallpaper_screens"] = Wallpaper::screenPicturesJSON(screenPictures);
+  else if (const JSON* kept = JSONNumber::member(old, "wallpaper_screens"); kept && !wallpaper)
+    document["wallpaper_screens"] = *kept;
   document["apps"] = appsArray(apps);
   document["browser_tabs"] = tabsObject(mergedTabs.tabs);
   document["browser_windows"] = windowsObject(mergedWindows);

@@ -173,6 +173,9 @@ UndoCapture captureUndo(const UndoRequest& request) {
     const std::vector<std::string> wallpaper = Wallpaper::get();
     if (wallpaper.empty()) capture.missing.push_back(text("Schreibtischbilder", "desktop pictures"));
     document["wallpaper"] = wallpaper;
+    // Undone by screen identity too, as a profile is restored.
+    if (auto byScreen = Wallpaper::readByScreen(request.displayLayout); !byScreen.empty())
+      document["wallpaper_screens"] = Wallpaper::screenPicturesJSON(byScreen);
   }
 
   std::map<std::string, int> privateWindowsBefore;

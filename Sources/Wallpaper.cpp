@@ -7,6 +7,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/Screens.h"
+#include "Platform/Workspace.h"
 #include "Shell.h"
 #include "Text.h"
 
@@ -44,24 +45,82 @@ std::optional<std::vector<std::string>> read() {
   return lines;
 }
 
-bool set(const std::vector<std::string>& pictures) {
+bool set(const std::vector<std::string>& pictures) { return set(pictures, {}); }
+
+bool set(const std::vector<std::string>& pictures, const std::set<std::size_t>& leave) {
   std::vector<std::string> listed;
   std::copy_if(pictures.begin(), pictures.end(), std::back_inserter(listed),
                [](const std::string& path) { return !path.empty(); });
   if (listed.empty()) return false;
+  bool anyLeft = false;
+  for (std::size_t k = 0; k < listed.size() && !anyLeft; ++k) anyLeft = leave.count(k) == 0;
+  if (!anyLeft) return true;
 
   const auto& files = platform::FileSystem::shared();
   std::string script = "tell application \"System Events\"\n  set ds to every desktop\n";
   for (std::size_t k = 1; k <= listed.size(); ++k) {
     const std::string& path = listed[k - 1];
     // A missing picture still takes its place, so later ones keep their desktops.
-    if (!files.fileExists(path)) continue;
+    if (leave.count(k - 1) || !files.fileExists(path)) continue;
     // Each assignment fails alone: there may be fewer desktops than pictures.
     script += "  try\n    set picture of (item " + std::to_string(k) + " of ds) to \"" +
               Shell::escapeForAppleScript(path) + "\"\n  end try\n";
   }
   script += "end tell";
   return Shell::runAppleScript(script, scriptTimeout).has_value();
+}
+
+std::vector<ScreenPicture> readByScreen(const std::vector<Displays::Frame>& layout) {
+  std::vector<ScreenPicture> pictures;
+  auto& workspace = platform::Workspace::shared();
+  for (const auto& screen : layout) {
+    if (screen.uuid.empty()) continue;
+    if (auto picture = workspace.desktopImage(screen.uuid); picture && !picture->empty())
+      pictures.push_back({screen.uuid, *picture});
+  }
+  return pictures;
+}
+
+std::vector<ScreenPicture> storedScreenPictures(const JSON* value) {
+  std::vector<ScreenPicture> pictures;
+  if (!value || !value->is_array()) return pictures;
+  for (const auto& element : *value) {
+    const JSON* uuid = JSONNumber::member(element, "uuid");
+    const JSON* picture = JSONNumber::member(element, "picture");
+    if (!uuid || !uuid->is_string() || !picture || !picture->is_string()) continue;
+    ScreenPicture entry{uuid->get<std::string>(), picture->get<std::string>()};
+    if (!entry.uuid.empty() && !entry.picture.empty()) pictures.push_back(std::move(entry));
+  }
+  return pictures;
+}
+
+JSON screenPicturesJSON(const std::vector<ScreenPicture>& pictures) {
+  JSON array = JSON::array();
+  for (const auto& entry : pictures) array.push_back(JSON{{"uuid", entry.uuid}, {"picture", entry.picture}});
+  return array;
+}
+
+bool restore(const std::vector<std::string>& pictures, const std::vector<ScreenPicture>& byScreen,
+             const std::vector<Displays::Frame>& layout) {
+  const auto& files = platform::FileSystem::shared();
+  auto& workspace = platform::Workspace::shared();
+  std::set<std::size_t> leave;  // the positions of the screens done by identity
+  bool done = false;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (layout[i].uuid.empty()) continue;
+    auto stored = std::find_if(byScreen.begin(), byScreen.end(),
+                               [&](const ScreenPicture& entry) { return entry.uuid == layout[i].uuid; });
+    if (stored == byScreen.end()) continue;
+    // A missing file is skipped, as set skips it; a refusal leaves the screen to set.
+    if (!files.fileExists(stored->picture)) {
+      leave.insert(i);
+    } else if (workspace.setDesktopImage(stored->uuid, stored->picture)) {
+      leave.insert(i);
+      done = true;
+    }
+  }
+  if (pictures.empty() || (!layout.empty() && leave.size() == layout.size())) return done;
+  return set(pictures, leave) || done;
 }
 
 }  // namespace Wallpaper

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,33 @@ JSON layoutJSON(const std::vector<Frame>& layout);
 bool layoutsMatch(const std::vector<Frame>& stored, const std::vector<Frame>& current);
 
 }  // namespace Displays
+
+namespace Wallpaper {
+
+// A screen's picture with the screen's identity (Displays::Frame::uuid).
+struct ScreenPicture {
+  std::string uuid;
+  std::string picture;
+  bool operator==(const ScreenPicture&) const = default;
+};
+
+// The picture of each screen of `layout` that has an identity, asked of the
+// workspace screen by screen; screens without one, or without a picture file, are left out.
+std::vector<ScreenPicture> readByScreen(const std::vector<Displays::Frame>& layout);
+// A profile's "wallpaper_screens": [{"uuid", "picture"}]; bad entries are skipped.
+std::vector<ScreenPicture> storedScreenPictures(const JSON* value);
+JSON screenPicturesJSON(const std::vector<ScreenPicture>& pictures);
+
+// As set, but the desktops at the positions in `leave` (from 0) keep their
+// pictures; nothing runs when every picture's desktop is left.
+bool set(const std::vector<std::string>& pictures, const std::set<std::size_t>& leave);
+
+// Puts a profile's pictures back on the screens of `layout`: a screen whose
+// identity has a stored picture gets it by identity, wherever it now is; the
+// others get the picture of their position as set does (System Events lists
+// the desktops in the screens' order). Without identities that is set alone.
+// True when something was set.
+bool restore(const std::vector<std::string>& pictures, const std::vector<ScreenPicture>& byScreen,
+             const std::vector<Displays::Frame>& layout);
+
+}  // namespace Wallpaper

@@ -67,7 +67,7 @@ flags=(
   -Wobjc-missing-super-calls -Wimplicit-retain-self -Warc-repeated-use-of-weak -Wstrict-selector-match
   -Wunguarded-availability
   "${allowed[@]}"
-  -I"$root" -I"$root/scripts/macos-check/include" -I"$work/include" -isystem /usr/include/GNUstep
+  -I"$root" -I"$root/tests" -I"$root/scripts/macos-check/include" -I"$work/include" -isystem /usr/include/GNUstep
 )
 
 files=("$@")

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Apps.h"
 #include "TimeLimits.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -618,6 +620,57 @@ TEST_F(AppsOthersTest, QuitOthersAsksTheSameAppsAndHiddenOnes) {
 
   EXPECT_EQ(platform.workspace.terminateRequests(), (std::vector<std::int32_t>{4, 11, 12}));
   EXPECT_TRUE(runner.runs().empty());
+}
+
+// Screens in System Events' points: the main screen at 0, 0; the external
+// one right of it, 180 points higher (its frame 1440, 0, 1920 x 1080).
+const std::vector<Displays::Frame> twoScreensWithIdentity{{0, 0, 1440, 900, "U1"}, {1440, 0, 1920, 1080, "U2"}};
+
+TEST(AppsScreens, EachWindowIsOnTheScreenOfItsCentreElseOfItsTopLeft) {
+  struct Case {
+    const char* what;
+    IntDict window;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"on the main screen", frame(100, 100, 400, 300), "U1"},
+      {"on the external one", frame(1600, 100, 600, 400), "U2"},
+      {"across both, its centre on the external one", frame(1200, 100, 600, 400), "U2"},
+      {"above the main screen's top, beside it", frame(1500, -150, 200, 100), "U2"},
+      {"its centre on none, its top left on the main one", frame(1000, 800, 2000, 2000), "U1"},
+      {"off every screen", frame(5000, 5000, 10, 10), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Apps::screensOfWindows({c.window}, twoScreensWithIdentity), std::vector<std::string>{c.screen});
+  }
+  const std::vector<Displays::Frame> withoutIdentity{{0, 0, 1440, 900, ""}, {1440, 0, 1920, 1080, ""}};
+  EXPECT_TRUE(Apps::screensOfWindows({frame(100, 100, 400, 300)}, withoutIdentity).empty());
+}
+
+TEST(AppsScreens, AWindowMovesAsFarAsItsScreenDidAndOthersKeepTheirFrames) {
+  Apps::AppInfo app;
+  app.name = "TextEdit";
+  app.windows = {frame(1600, 100, 600, 400), frame(100, 100, 400, 300), frame(50, 50, 10, 10), frame(60, 60, 10, 10)};
+  app.windowScreens = {"U2", "U1", "", "U9"};
+  // The external monitor now left of the main screen and 100 points lower:
+  // its top is 80 points above the main screen's.
+  const std::vector<Displays::Frame> now{{0, 0, 1440, 900, "U1"}, {-1920, -100, 1920, 1080, "U2"}};
+  std::vector<Apps::AppInfo> apps{app};
+  Apps::followScreens(apps, twoScreensWithIdentity, now);
+  EXPECT_EQ(apps[0].windows, (std::vector<IntDict>{frame(-1760, 200, 600, 400), frame(100, 100, 400, 300),
+                                                   frame(50, 50, 10, 10), frame(60, 60, 10, 10)}));
+
+  // Screens that did not move, saved screens that do not line up, or no stored layout: nothing moves.
+  for (auto [stored, current, screens] :
+       {std::tuple{twoScreensWithIdentity, twoScreensWithIdentity, app.windowScreens},
+        std::tuple{twoScreensWithIdentity, now, std::vector<std::string>{"U2"}},
+        std::tuple{std::vector<Displays::Frame>{}, now, app.windowScreens}}) {
+    std::vector<Apps::AppInfo> unchanged{app};
+    unchanged[0].windowScreens = screens;
+    Apps::followScreens(unchanged, stored, current);
+    EXPECT_EQ(unchanged[0].windows, app.windows);
+  }
 }
 
 }  // namespace

@@ -297,6 +297,12 @@ class SlowQuitWorkspace final : public platform::Workspace {
   }
   bool openURL(const std::string& url) override { return inner_.openURL(url); }
   void noteFileSystemChanged(const std::string& path) override { inner_.noteFileSystemChanged(path); }
+  std::optional<std::string> desktopImage(const std::string& screen) const override {
+    return inner_.desktopImage(screen);
+  }
+  bool setDesktopImage(const std::string& screen, const std::string& path) override {
+    return inner_.setDesktopImage(screen, path);
+  }
   ObserverToken addDidWakeObserver(std::function<void()> observer) override {
     return inner_.addDidWakeObserver(std::move(observer));
   }

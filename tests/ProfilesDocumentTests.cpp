@@ -91,6 +91,26 @@ TEST(ProfilesDocument, AppRecordsRoundTripWithoutTheProcessIdentifier) {
   EXPECT_EQ(parsed, (std::vector<Apps::AppInfo>{app, noBundle}));
 }
 
+// Each window's screen is stored beside the frames (older readers ignore it)
+// and read only while it lines up with the readable windows.
+TEST(ProfilesDocument, WindowScreensRoundTripAndAreDroppedWhenTheyDoNotLineUp) {
+  Apps::AppInfo app{"Notes", "com.apple.Notes", "/Applications/Notes.app",
+                    {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}, {{"x", 5}, {"y", 6}, {"w", 70}, {"h", 80}}},
+                    std::nullopt};
+  app.windowScreens = {"U2", ""};
+  const JSON record = Profiles::appObject(app);
+  EXPECT_EQ(record["window_screens"], JSON::array({"U2", ""}));
+  JSON apps = JSON::array({record});
+  EXPECT_EQ(Profiles::parseApps(&apps), std::vector<Apps::AppInfo>{app});
+
+  for (const char* screens : {R"(["U2"])", R"(["U2", 3])", R"("U2")"}) {
+    apps[0]["window_screens"] = JSON::parse(screens);
+    EXPECT_TRUE(Profiles::parseApps(&apps).at(0).windowScreens.empty()) << screens;
+  }
+  app.windowScreens.clear();
+  EXPECT_FALSE(Profiles::appObject(app).contains("window_screens")) << "nothing stored without identities";
+}
+
 TEST(ProfilesDocument, ParseAppsReadsLooseRecords) {
   JSON apps = JSON::parse(R"([
     {"name": "Mail", "bundle_id": null, "path": "/Applications/Mail.app",

@@ -90,6 +90,31 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack)
   EXPECT_EQ(Profiles::undoInfo(), std::nullopt);
 }
 
+// The pictures are kept by screen identity too, so an undo after the
+// monitors were listed the other way round gives each its own back.
+TEST_F(ProfilesUndo, PicturesAreKeptAndPutBackByScreenIdentity) {
+  for (const auto* picture : {"one.jpg", "two.jpg", "three.jpg"}) writeFile(home + "/" + picture, "jpg");
+  mac.wallpapers({home + "/one.jpg", home + "/two.jpg"});
+  writeProfile("Work", {{"wallpaper", {home + "/three.jpg"}}});
+  platform.screens.setScreens(
+      {{platform::Rect{0, 0, 1920, 1080}, platform::Rect{0, 0, 1920, 1055}, 1, "U1", "DELL"},
+       {platform::Rect{1920, 0, 1920, 1080}, platform::Rect{1920, 0, 1920, 1080}, 2, "U2", "DELL"}});
+  ASSERT_TRUE(platform.workspace.setDesktopImage("U1", home + "/one.jpg"));
+  ASSERT_TRUE(platform.workspace.setDesktopImage("U2", home + "/two.jpg"));
+  const std::vector<Displays::Frame> layout{{0, 0, 1920, 1080, "U1"}, {1920, 0, 1920, 1080, "U2"}};
+  ASSERT_TRUE(Profiles::captureUndo({"Work", std::nullopt, layout, {}}).taken);
+  EXPECT_EQ(snapshot()["wallpaper_screens"],
+            (JSON{{{"uuid", "U1"}, {"picture", home + "/one.jpg"}}, {{"uuid", "U2"}, {"picture", home + "/two.jpg"}}}));
+
+  // The switch, then the monitors listed the other way round.
+  ASSERT_TRUE(platform.workspace.setDesktopImage("U1", home + "/three.jpg"));
+  ASSERT_TRUE(platform.workspace.setDesktopImage("U2", home + "/three.jpg"));
+  const std::vector<Displays::Frame> swapped{{0, 0, 1920, 1080, "U2"}, {1920, 0, 1920, 1080, "U1"}};
+  EXPECT_EQ(Profiles::undo(true, true, false, false, 0, noCancel, swapped).error, std::nullopt);
+  EXPECT_EQ(platform.workspace.desktopImage("U1"), home + "/one.jpg");
+  EXPECT_EQ(platform.workspace.desktopImage("U2"), home + "/two.jpg");
+}
+
 TEST_F(ProfilesUndo, NoProfileListingShortcutOrExportEverSeesTheSnapshot) {
   arrangeMac();
   writeProfile("Work", {{"positions", JSON::object()}});

@@ -124,6 +124,61 @@ TEST_F(WallpaperTest, AFailedScriptReportsFalse) {
   EXPECT_FALSE(Wallpaper::set({picture("a.jpg")}));
 }
 
+// A screen whose identity has a stored picture gets it through the
+// workspace, wherever it is listed; System Events sets only the others, by
+// their position; without identities that is the old positional set.
+TEST_F(WallpaperTest, RestoreSetsScreensByIdentityFirstAndTheRestByPosition) {
+  const std::string a = picture("a.jpg"), b = picture("b.jpg"), c = picture("c.jpg");
+  const std::string gone = home.path() + "/gone.jpg";
+  const std::vector<Frame> layout{{0, 0, 1440, 900, "U1"}, {1440, 0, 1920, 1080, "U2"}};
+  mac.screens.setScreens({{platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}, 1, "U1", "Built-in"},
+                          {platform::Rect{1440, 0, 1920, 1080}, platform::Rect{1440, 0, 1920, 1080}, 2, "U2", "DELL"}});
+  using ByScreen = std::vector<Wallpaper::ScreenPicture>;
+  struct Case {
+    const char* what;
+    ByScreen byScreen;
+    std::vector<int> positions;  // the desktops System Events is asked to set
+    std::string u1, u2;          // the pictures set by identity
+  };
+  const Case cases[] = {
+      {"every screen known", {{"U2", b}, {"U1", a}}, {}, a, b},
+      {"one screen known", {{"U2", c}}, {1}, "", c},
+      {"an old profile", {}, {1, 2}, "", ""},
+      {"a monitor no longer attached", {{"U9", c}}, {1, 2}, "", ""},
+      {"its file gone: skipped, not set by position", {{"U1", gone}}, {2}, "", ""},
+  };
+  runner.on(RecordingRunner::any(), Shell::Result{"", 0});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    headless::HeadlessWorkspace workspace;
+    workspace.useScreens(&mac.screens);
+    platform::ScopedService<platform::Workspace> installed(&workspace);
+    const std::size_t before = runner.scripts().size();
+    EXPECT_TRUE(Wallpaper::restore({a, b}, k.byScreen, layout));
+    const auto scripts = runner.scripts();
+    std::vector<int> positions;
+    for (std::size_t i = before; i < scripts.size(); ++i)
+      for (int item : {1, 2})
+        if (scripts[i].find("(item " + std::to_string(item) + " of ds)") != std::string::npos) positions.push_back(item);
+    EXPECT_EQ(positions, k.positions);
+    EXPECT_EQ(scripts.size() - before, k.positions.empty() ? 0u : 1u);
+    EXPECT_EQ(workspace.desktopImage("U1").value_or(""), k.u1);
+    EXPECT_EQ(workspace.desktopImage("U2").value_or(""), k.u2);
+  }
+}
+
+TEST(WallpaperScreens, StoredPicturesSkipWhatIsNotAScreenAndAPicture) {
+  const JSON stored = JSON::parse(R"([{"uuid": "U1", "picture": "/a.jpg"}, {"uuid": "", "picture": "/b.jpg"},
+      {"uuid": "U3"}, "U4", {"uuid": 5, "picture": "/c.jpg"}, {"uuid": "U6", "picture": "/d.jpg", "more": 1}])");
+  const std::vector<Wallpaper::ScreenPicture> expected{{"U1", "/a.jpg"}, {"U6", "/d.jpg"}};
+  EXPECT_EQ(Wallpaper::storedScreenPictures(&stored), expected);
+  const JSON written = Wallpaper::screenPicturesJSON(expected);
+  EXPECT_EQ(Wallpaper::storedScreenPictures(&written), expected);
+  EXPECT_TRUE(Wallpaper::storedScreenPictures(nullptr).empty());
+  const JSON notAList = JSON::parse(R"({"uuid": "U1", "picture": "/a.jpg"})");
+  EXPECT_TRUE(Wallpaper::storedScreenPictures(&notAList).empty());
+}
+
 TEST(Displays, LayoutRoundsEveryMemberHalfAwayFromZero) {
   headless::HeadlessPlatform mac;
   mac.screens.setScreens({

@@ -55,4 +55,11 @@ if(KIVORA_TESTS)
   target_compile_options(kivora_cocoa_tests PRIVATE -fobjc-arc)
   target_link_libraries(kivora_cocoa_tests PRIVATE kivora_cocoa GTest::gtest_main)
   gtest_discover_tests(kivora_cocoa_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The backend contract every backend keeps, here on the real Mac.
+  add_executable(kivora_cocoa_contract_tests ${CMAKE_SOURCE_DIR}/tests/cocoa/CocoaContract.mm
+                 ${CMAKE_SOURCE_DIR}/tests/contract/BackendContractTests.cpp)
+  target_compile_options(kivora_cocoa_contract_tests PRIVATE $<$<COMPILE_LANGUAGE:OBJCXX>:-fobjc-arc>)
+  target_include_directories(kivora_cocoa_contract_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kivora_cocoa_contract_tests PRIVATE kivora_app kivora_cocoa GTest::gtest_main)
+  gtest_discover_tests(kivora_cocoa_contract_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()

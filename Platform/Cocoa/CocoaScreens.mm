@@ -20,14 +20,6 @@ platform::Rect rectOfNSRect(NSRect rect) {
   return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
 }
 
-std::string uuidOfDisplay(CGDirectDisplayID display) {
-  CFUUIDRef uuid = CGDisplayCreateUUIDFromDisplayID(display);
-  if (!uuid) return {};
-  NSString* text = CFBridgingRelease(CFUUIDCreateString(kCFAllocatorDefault, uuid));
-  CFRelease(uuid);
-  return fromNS(text);
-}
-
 class AppKitScreens final : public platform::Screens {
  public:
   AppKitScreens() {
@@ -79,6 +71,14 @@ class AppKitScreens final : public platform::Screens {
 };
 
 }  // namespace
+
+std::string uuidOfDisplay(std::uint32_t display) {
+  CFUUIDRef uuid = CGDisplayCreateUUIDFromDisplayID(display);
+  if (!uuid) return {};
+  NSString* text = CFBridgingRelease(CFUUIDCreateString(kCFAllocatorDefault, uuid));
+  CFRelease(uuid);
+  return fromNS(text);
+}
 
 std::unique_ptr<platform::Screens> makeScreens() { return std::make_unique<AppKitScreens>(); }
 

@@ -5,6 +5,7 @@
 // other frameworks) stays inside its .mm file.
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ std::unique_ptr<platform::Workspace> makeWorkspace();
 
 // CocoaScreens.mm: NSScreen with each screen's display id, UUID and name.
 std::unique_ptr<platform::Screens> makeScreens();
+// The UUID of a display id (CGDisplayCreateUUIDFromDisplayID); empty when the system has none.
+std::string uuidOfDisplay(std::uint32_t displayID);
 
 // CocoaEvents.mm: shortcuts as registered hot keys; the accessibility trust.
 std::unique_ptr<platform::Events> makeEvents();

@@ -6,6 +6,8 @@
 #import <AppKit/AppKit.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "Platform/ThreadRule.h"
 
@@ -42,6 +44,29 @@ class SharedWorkspace final : public platform::Workspace {
     if (dispatch_semaphore_wait(done, dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(2 * NSEC_PER_SEC))) != 0)
       return readRunningApplications();
     return *result;
+  }
+
+  static NSScreen* screenWithUUID(const std::string& uuid) {
+    if (uuid.empty()) return nil;
+    for (NSScreen* screen in NSScreen.screens) {
+      id number = screen.deviceDescription[@"NSScreenNumber"];
+      if ([number isKindOfClass:[NSNumber class]] && uuidOfDisplay([static_cast<NSNumber*>(number) unsignedIntValue]) == uuid)
+        return screen;
+    }
+    return nil;
+  }
+
+  static void onMainThread(void (^work)(void)) {
+    if ([NSThread isMainThread]) {
+      work();
+      return;
+    }
+    dispatch_semaphore_t done = dispatch_semaphore_create(0);
+    dispatch_async(dispatch_get_main_queue(), ^{
+      work();
+      dispatch_semaphore_signal(done);
+    });
+    dispatch_semaphore_wait(done, dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(2 * NSEC_PER_SEC)));
   }
 
   static std::vector<platform::RunningApplication> readRunningApplications() {
@@ -89,6 +114,35 @@ class SharedWorkspace final : public platform::Workspace {
 
   void noteFileSystemChanged(const std::string& path) override {
     [NSWorkspace.sharedWorkspace noteFileSystemChanged:toNS(path)];
+  }
+
+  // NSScreen belongs to the main thread: a background caller has the work
+  // done there, waiting at most two seconds (the main thread never waits for
+  // the restore or save queue, so it only takes that long when it is held up).
+  std::optional<std::string> desktopImage(const std::string& screenUUID) const override {
+    std::string uuid = screenUUID;
+    auto picture = std::make_shared<std::optional<std::string>>();
+    onMainThread(^{
+      NSScreen* screen = screenWithUUID(uuid);
+      NSURL* url = screen ? [NSWorkspace.sharedWorkspace desktopImageURLForScreen:screen] : nil;
+      if (url.isFileURL) *picture = fromNS(url.path);
+    });
+    return *picture;
+  }
+
+  bool setDesktopImage(const std::string& screenUUID, const std::string& path) override {
+    std::string uuid = screenUUID;
+    NSURL* url = [NSURL fileURLWithPath:toNS(path)];
+    auto set = std::make_shared<bool>(false);
+    onMainThread(^{
+      NSScreen* screen = screenWithUUID(uuid);
+      if (!screen) return;
+      NSError* error = nil;
+      // The options of the screen's current picture (scaling, fill colour) are kept.
+      NSDictionary<NSString*, id>* options = [NSWorkspace.sharedWorkspace desktopImageOptionsForScreen:screen];
+      *set = [NSWorkspace.sharedWorkspace setDesktopImageURL:url forScreen:screen options:(options ? options : @{}) error:&error];
+    });
+    return *set;
   }
 
   ObserverToken addDidWakeObserver(std::function<void()> observer) override {

@@ -1,5 +1,7 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 
+#include <algorithm>
+
 #include "Platform/ThreadRule.h"
 
 namespace headless {
@@ -138,6 +140,25 @@ void HeadlessWorkspace::noteFileSystemChanged(const std::string& path) {
   noted_.push_back(path);
 }
 
+bool HeadlessWorkspace::attached(const std::string& screenUUID) const {
+  return !screenUUID.empty() && (!screens_ || screens_->hasScreen(screenUUID));
+}
+
+std::optional<std::string> HeadlessWorkspace::desktopImage(const std::string& screenUUID) const {
+  if (!attached(screenUUID)) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  auto found = desktopImages_.find(screenUUID);
+  if (found == desktopImages_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool HeadlessWorkspace::setDesktopImage(const std::string& screenUUID, const std::string& path) {
+  if (!attached(screenUUID) || !platform::FileSystem::shared().fileExists(path)) return false;
+  std::lock_guard lock(mutex_);
+  desktopImages_[screenUUID] = path;
+  return true;
+}
+
 platform::Workspace::ObserverToken HeadlessWorkspace::addDidWakeObserver(std::function<void()> observer) {
   platform::requireMainThread("Workspace notifications");
   return observers_.add(std::move(observer));
@@ -203,6 +224,11 @@ std::vector<platform::Screen> HeadlessScreens::screens() const {
   return screens_;
 }
 
+bool HeadlessScreens::hasScreen(const std::string& uuid) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(screens_.begin(), screens_.end(), [&](const platform::Screen& screen) { return screen.uuid == uuid; });
+}
+
 void HeadlessScreens::setScreens(std::vector<platform::Screen> screens) {
   {
     std::lock_guard lock(mutex_);
@@ -236,7 +262,9 @@ HeadlessPlatform::HeadlessPlatform(double start)
       locationService_(&location),
       urlEventsService_(&urlEvents),
       pasteboardService_(&pasteboard),
-      automationConsentService_(&automationConsent) {}
+      automationConsentService_(&automationConsent) {
+  workspace.useScreens(&screens);
+}
 
 HeadlessPlatform::~HeadlessPlatform() {
   // Background work may still refer to the services; let it finish first.

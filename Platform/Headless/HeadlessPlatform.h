@@ -134,6 +134,8 @@ class HeadlessUserNotifications final : public platform::UserNotifications {
   PresentationHandler delegate_;
 };
 
+class HeadlessScreens;
+
 // Running applications that tests arrange; quit requests end them at once
 // unless the application ignores them.
 class HeadlessWorkspace final : public platform::Workspace {
@@ -144,10 +146,14 @@ class HeadlessWorkspace final : public platform::Workspace {
   std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
   bool openURL(const std::string& url) override;
   void noteFileSystemChanged(const std::string& path) override;
+  std::optional<std::string> desktopImage(const std::string& screenUUID) const override;
+  bool setDesktopImage(const std::string& screenUUID, const std::string& path) override;
   ObserverToken addDidWakeObserver(std::function<void()> observer) override;
   void removeObserver(ObserverToken token) override;
 
   // Test side.
+  // The screens whose desktops have pictures; without them any identity counts as attached.
+  void useScreens(const HeadlessScreens* screens) { screens_ = screens; }
   void setRunning(std::vector<platform::RunningApplication> apps);
   void addRunning(platform::RunningApplication app);
   void setInstalled(const std::string& bundleIdentifier, const std::string& path);
@@ -167,7 +173,10 @@ class HeadlessWorkspace final : public platform::Workspace {
   std::set<std::int32_t> ignoresQuit_, refusesQuit_;
   std::vector<std::int32_t> terminateRequests_;
   std::vector<std::string> opened_, noted_;
+  std::map<std::string, std::string> desktopImages_;  // by screen UUID
+  const HeadlessScreens* screens_ = nullptr;
   platform::HandlerRegistry<std::function<void()>> observers_;
+  bool attached(const std::string& screenUUID) const;
 };
 
 class HeadlessScreens final : public platform::Screens {
@@ -179,6 +188,9 @@ class HeadlessScreens final : public platform::Screens {
   // Tells the observers (on the calling thread, which plays the main thread)
   // when the screens differ from the previous ones.
   void setScreens(std::vector<platform::Screen> screens);
+  // Whether a screen of that identity is attached; any thread, as the
+  // system's display list is.
+  bool hasScreen(const std::string& uuid) const;
 
  private:
   mutable std::mutex mutex_;

@@ -40,7 +40,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Files, hidden)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Files, hidden, identities)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Volume, output, input, alert, muted)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(System, dark, volume, brightness, doNotDisturb)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Dock, orientation, tilesize, autohide, magnification)
@@ -615,12 +615,54 @@ void Mac::setDesktopView(const std::string& desktopFolder, const DesktopView& vi
   }
 }
 
-bool Mac::isHidden(const std::string& path) const { return contains(files.hidden, path); }
+namespace {
+
+// "device:inode" of the file at `path`, empty when there is none.
+std::string simFileIdentityText(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return std::to_string(static_cast<unsigned long long>(status.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(status.st_ino));
+}
+
+}  // namespace
+
+bool Mac::isHidden(const std::string& path) const {
+  const std::string file = simFileIdentityText(path);
+  if (file.empty()) return contains(files.hidden, path);
+  if (contains(files.hidden, path)) {
+    auto recorded = files.identities.find(path);
+    if (recorded == files.identities.end() || recorded->second == file) return true;
+  }
+  for (const auto& [flagged, identity] : files.identities)
+    if (identity == file && contains(files.hidden, flagged)) return true;
+  return false;
+}
 
 void Mac::setHidden(const std::string& path, bool hidden) {
+  const std::string file = simFileIdentityText(path);
   auto& list = files.hidden;
-  list.erase(std::remove(list.begin(), list.end(), path), list.end());
-  if (hidden) list.push_back(path);
+  auto sameFile = [&](const std::string& flagged) {
+    if (flagged == path) return true;
+    auto recorded = files.identities.find(flagged);
+    return !file.empty() && recorded != files.identities.end() && recorded->second == file;
+  };
+  std::erase_if(list, sameFile);
+  std::erase_if(files.identities, [&](const auto& entry) { return sameFile(entry.first); });
+  if (!hidden) return;
+  list.push_back(path);
+  if (!file.empty()) files.identities[path] = file;
+}
+
+std::vector<std::string> Mac::hiddenDesktopNames(const std::string& desktopFolder) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(desktopFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (isHidden(desktopFolder + "/" + name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void Mac::reloadFinderPreferences() { finder.showsAllFiles = truthy(preference("com.apple.finder", "AppleShowAllFiles")); }

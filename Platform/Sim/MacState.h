@@ -32,7 +32,7 @@
 //   "nextPid":   the next process identifier handed out,
 //   "finder":    {"icons": {"<desktop item name>": {"x", "y"}}, "showsAllFiles", "desktopView":
 //                 {"iconSize", "arrangement"}},
-//   "files":     {"hidden": ["/absolute/path", ...]},
+//   "files":     {"hidden": ["/absolute/path", ...], "identities": {"/absolute/path": "device:inode"}},
 //   "system":    {"dark", "volume": {"output", "input", "alert", "muted"}, "brightness", "doNotDisturb"},
 //   "dock":      {"orientation", "tilesize", "autohide", "magnification"},
 //   "shortcuts": [{"name", "action"}],
@@ -289,6 +289,10 @@ struct Finder {
 
 struct Files {
   std::vector<std::string> hidden;  // absolute paths carrying the hidden flag
+  // The file each of them was when flagged ("device:inode"): the flag is the
+  // file's, so it follows a rename and is not a new file's at the old path.
+  // A path without an entry (an older mac.json) is flagged by path alone.
+  std::map<std::string, std::string> identities;
   bool operator==(const Files&) const = default;
 };
 
@@ -631,8 +635,11 @@ struct Mac {
   // icons out anew, snap to grid moves each onto the grid, and leaving a sort
   // keeps the icons where the sort had put them.
   void setDesktopView(const std::string& desktopFolder, const DesktopView& view);
+  // The hidden flag of the file now at `path` (see Files).
   bool isHidden(const std::string& path) const;
   void setHidden(const std::string& path, bool hidden);
+  // The names in `desktopFolder` whose files carry the hidden flag, sorted.
+  std::vector<std::string> hiddenDesktopNames(const std::string& desktopFolder) const;
   // The Finder and Dock re-read their preferences (what a restart does).
   void reloadFinderPreferences();
   void reloadDockPreferences();

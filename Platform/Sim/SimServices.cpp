@@ -89,6 +89,45 @@ bool SimWorkspace::openURL(const std::string& url) {
 // The simulated Finder reads the desktop folder afresh on every look.
 void SimWorkspace::noteFileSystemChanged(const std::string&) {}
 
+namespace {
+
+// The index of the screen, and so of its desktop, with that identity.
+std::optional<std::size_t> simDesktopIndex(const Mac& mac, const std::string& screenUUID) {
+  if (screenUUID.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < mac.screens.size() && i < mac.desktops.size(); ++i)
+    if (mac.screens[i].uuid == screenUUID) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SimWorkspace::desktopImage(const std::string& screenUUID) const {
+  try {
+    const Mac mac = state_.read();
+    auto index = simDesktopIndex(mac, screenUUID);
+    if (!index || mac.desktops[*index].picture.empty()) return std::nullopt;
+    return mac.desktops[*index].picture;
+  } catch (const MacStateError&) {
+    return std::nullopt;
+  }
+}
+
+bool SimWorkspace::setDesktopImage(const std::string& screenUUID, const std::string& path) {
+  if (!platform::FileSystem::shared().fileExists(path)) return false;
+  bool set = false;
+  try {
+    state_.change([&](Mac& mac) {
+      if (auto index = simDesktopIndex(mac, screenUUID)) {
+        mac.desktops[*index].picture = path;
+        set = true;
+      }
+    });
+  } catch (const MacStateError&) {
+    return false;
+  }
+  return set;
+}
+
 platform::Workspace::ObserverToken SimWorkspace::addDidWakeObserver(std::function<void()> observer) {
   platform::requireMainThread("Workspace notifications");
   return observers_.add(std::move(observer));
@@ -139,16 +178,15 @@ std::optional<bool> SimFileSystem::isHidden(const std::string& path) const {
 std::vector<std::optional<bool>> SimFileSystem::hiddenFlags(const std::string& folder,
                                                             const std::vector<std::string>& names) const {
   std::vector<std::optional<bool>> flags(names.size());
-  std::unordered_set<std::string> hidden;
+  Mac mac;
   try {
-    const Mac mac = state_.read();
-    hidden.insert(mac.files.hidden.begin(), mac.files.hidden.end());
+    mac = state_.read();
   } catch (const MacStateError&) {
     return flags;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string path = folder + "/" + names[i];
-    if (fileExists(path)) flags[i] = hidden.count(path) > 0;
+    if (fileExists(path)) flags[i] = mac.isHidden(path);
   }
   return flags;
 }

@@ -41,6 +41,9 @@ class SimWorkspace final : public platform::Workspace {
   std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
   bool openURL(const std::string& url) override;
   void noteFileSystemChanged(const std::string& path) override;
+  // The desktop of the screen with that identity (desktops follow screens).
+  std::optional<std::string> desktopImage(const std::string& screenUUID) const override;
+  bool setDesktopImage(const std::string& screenUUID, const std::string& path) override;
   ObserverToken addDidWakeObserver(std::function<void()> observer) override;
   void removeObserver(ObserverToken token) override;
 

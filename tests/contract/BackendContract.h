@@ -3,7 +3,8 @@
 // The contract every backend keeps, written against the platform interfaces
 // alone and instantiated once per backend (the headless one in
 // tests/contract/HeadlessContract.cpp, the simulated Mac's in
-// tests/sim/SimContract.cpp; on a Mac, the Cocoa backend's). What a backend
+// tests/sim/SimContract.cpp; on a Mac, the Cocoa backend's in
+// tests/cocoa/CocoaContract.mm). What a backend
 // must provide to be tested is the Backend below: the ways the system acts
 // on the app from outside.
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ class Backend {
   virtual void advance(double seconds) = 0;
   // The system's screens become `screens` (the one with the menu bar first).
   virtual void changeScreens(const std::vector<platform::Screen>& screens) = 0;
+  // False where the screens are the machine's own (a real Mac): the tests
+  // that change them only look at what is attached.
+  virtual bool canChangeScreens() const { return true; }
   // Someone opens `url`, of a scheme the app declares, while the app runs.
   virtual void openURL(const std::string& url) = 0;
   // A folder of the file system the backend serves, empty, removed afterwards.

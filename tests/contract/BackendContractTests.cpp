@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,10 +180,54 @@ TEST_P(BackendContract, TheHiddenAttributeIsSetAndReadOnItemsThatExist) {
   EXPECT_TRUE(files.setHidden(dir + "/missing", true)) << "an error for an item that is not there";
 }
 
+// The hidden flag is the file's (UF_HIDDEN on a Mac), not its name's: it goes
+// with a rename or a move, made through the file layer or not, survives a
+// rewrite in place, and a new file at the old name has not got it.
+TEST_P(BackendContract, TheHiddenFlagMovesWithTheFileAndStaysOffANewFileAtTheOldName) {
+  auto& files = platform::FileSystem::shared();
+  const std::string dir = backend->scratchFolder();
+  const std::string item = dir + "/Notes.txt", renamed = dir + "/Renamed.txt", moved = dir + "/Folder/Renamed.txt";
+  std::ofstream(item) << "x";
+  fs::create_directory(dir + "/Folder");
+  ASSERT_FALSE(files.setHidden(item, true));
+
+  ASSERT_FALSE(files.move(item, renamed));
+  std::ofstream(item) << "a new file";
+  EXPECT_EQ(files.isHidden(renamed), true) << "renamed through the file layer";
+  EXPECT_EQ(files.isHidden(item), false) << "a new file at the old name";
+
+  fs::rename(renamed, moved);
+  EXPECT_EQ(files.isHidden(moved), true) << "moved by someone else";
+  std::ofstream(moved, std::ios::trunc) << "rewritten";
+  EXPECT_EQ(files.hiddenFlags(dir + "/Folder", {"Renamed.txt"}), (std::vector<std::optional<bool>>{true}));
+  EXPECT_EQ(files.hiddenFlags(dir, {"Notes.txt"}), (std::vector<std::optional<bool>>{false}));
+
+  // Each file keeps its own flag from here on.
+  ASSERT_FALSE(files.setHidden(item, true));
+  ASSERT_FALSE(files.setHidden(moved, false));
+  EXPECT_EQ(files.isHidden(item), true);
+  EXPECT_EQ(files.isHidden(moved), false);
+  fs::rename(moved, dir + "/Back.txt");
+  EXPECT_EQ(files.isHidden(dir + "/Back.txt"), false) << "a flag taken off stays off after another move";
+}
+
 // Screens: what the system has, with identity; observers on the main thread
 // hear each change.
 TEST_P(BackendContract, ScreensChangeWithTheirIdentityAndObserversHearItOnTheMainThread) {
   auto& screens = platform::Screens::shared();
+  if (!backend->canChangeScreens()) {
+    // What is attached: each screen with its own identity.
+    const auto attached = screens.screens();
+    ASSERT_FALSE(attached.empty());
+    std::set<std::string> uuids;
+    for (const auto& screen : attached) {
+      EXPECT_NE(screen.displayID, 0u);
+      EXPECT_FALSE(screen.uuid.empty());
+      uuids.insert(screen.uuid);
+    }
+    EXPECT_EQ(uuids.size(), attached.size());
+    GTEST_SKIP() << "the screens are the machine's own";
+  }
   int heard = 0;
   bool onMain = true;
   auto token = screens.addDidChangeObserver([&] {

@@ -77,10 +77,8 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   for (const auto& item : mac.desktopItems(desktopFolder))
     out << "  " << quoted(item.name) << " at (" << item.position.x << ", " << item.position.y << ")"
         << (item.hidden ? ", hidden" : "") << (item.isFolder ? ", folder" : "") << "\n";
-  std::error_code ec;
-  for (const auto& path : mac.files.hidden)
-    if (path.rfind(desktopFolder + "/", 0) == 0 && !mac.finder.showsAllFiles && std::filesystem::exists(path, ec))
-      out << "  " << quoted(path.substr(desktopFolder.size() + 1)) << " hidden\n";
+  if (!mac.finder.showsAllFiles)
+    for (const auto& name : mac.hiddenDesktopNames(desktopFolder)) out << "  " << quoted(name) << " hidden\n";
   out << "  icon size " << mac.finder.desktopView.iconSize << ", arrangement " << mac.finder.desktopView.arrangement
       << ", shows all files " << onOff(mac.finder.showsAllFiles) << "\n";
 

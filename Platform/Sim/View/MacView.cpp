@@ -350,14 +350,7 @@ void MacView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 std::vector<std::string> MacView::hiddenItemNames() const {
-  std::vector<std::string> names;
-  const std::string prefix = desktopFolder_ + "/";
-  for (const auto& path : mac_.files.hidden)
-    if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos &&
-        QFileInfo::exists(qs(path)))
-      names.push_back(path.substr(prefix.size()));
-  std::sort(names.begin(), names.end());
-  return names;
+  return mac_.hiddenDesktopNames(desktopFolder_);
 }
 
 std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {

@@ -426,6 +426,12 @@ static const NSUInteger NSEventMaskAny = NSAnyEventMask;
 @end
 @interface NSWorkspace (KivoraMacAPI)
 - (NSURL*)URLForApplicationWithBundleIdentifier:(NSString*)bundleIdentifier;
+- (NSURL*)desktopImageURLForScreen:(NSScreen*)screen;
+- (NSDictionary<NSString*, id>*)desktopImageOptionsForScreen:(NSScreen*)screen;
+- (BOOL)setDesktopImageURL:(NSURL*)url
+                 forScreen:(NSScreen*)screen
+                   options:(NSDictionary<NSString*, id>*)options
+                     error:(NSError**)error;
 @end
 @interface NSImage (KivoraMacAPI)
 - (void)setTemplate:(BOOL)isTemplate;
