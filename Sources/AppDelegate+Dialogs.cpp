@@ -130,7 +130,7 @@ void AppDelegate::logNotice(const std::string& kind, const std::string& profile,
   const bool failed = notice.title == text("Fehler", "Error");
   SwitchLog::Record record{kind, "", profile, {}, {}, failed ? "failed" : "success", notice.message, {}, {}, {}};
   record.paths.emplace_back("file", file);
-  SwitchLog::append(std::move(record));
+  SwitchLog::append(record);
 }
 
 void AppDelegate::onImportProfile(const platform::MenuItem&) {

@@ -336,7 +336,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
 
   restoreQueue->async([weak = weak_from_this(), pipeline = pipeline, name, includeWallpaper, includeApps,
                        hideOthers, quitOthers, launchDelay, iconsOnly, switchWiFi, wifiOffByApp, notify, markActive,
-                       undoRequest, undoing, activeBefore, displayLayout, trigger, finished] {
+                       undoRequest, undoing, activeBefore, displayLayout, trigger, finished = std::move(finished)] {
     if (!weak.lock()) return;
     SwitchLog::Collector collector;
     collector.setUnattended(!notify);
@@ -392,7 +392,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       record.outcome = nothingDone ? "failed" : partial ? "partial" : "success";
       record.message = result.error ? result.error : result.warning;
       record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
-      SwitchLog::append(std::move(record));
+      SwitchLog::append(record);
       if (undoing) {
         self->undoableSwitch.reset();
       } else if (capture) {
@@ -510,7 +510,7 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 }
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
-                                    ReportHandler finished) {
+                                    const ReportHandler& finished) {
   auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
   savingProfiles.push_back(name);
   showActivity();
@@ -542,7 +542,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
         if (result.windowsUnreadable)
           std::erase_if(told, [](const Shell::Failure& f) { return f.cause == Shell::Cause::accessibilityMissing; });
         std::string causes = causeLines(told);
-        SwitchLog::append(std::move(record));
+        SwitchLog::append(record);
         return Saved{std::move(result), std::move(causes), partial};
       },
       [weak, name, finished](Saved& saved) {
@@ -610,7 +610,7 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
         std::optional<std::string> error = applyEdit(oldName, newName, options);
         SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
                                  error ? "failed" : "success", error, {}, {}, {}};
-        SwitchLog::append(std::move(record));
+        SwitchLog::append(record);
         return error;
       },
       [weak, oldName, newName](std::optional<std::string>& error) {

@@ -543,7 +543,7 @@ IconPosition Mac::snappedToGrid(IconPosition at) const {
   const int spacing = gridSpacing();
   auto snap = [&](int value) {
     const double cells = std::round((value - spacing / 2.0) / spacing);
-    return static_cast<int>(cells * spacing + spacing / 2);
+    return static_cast<int>(cells) * spacing + spacing / 2;
   };
   return IconPosition{snap(at.x), snap(at.y)};
 }
