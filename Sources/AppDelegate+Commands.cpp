@@ -56,7 +56,7 @@ bool AppDelegate::confirmOverwrite(const std::string& name) {
   return inForeground([&] { return platform::Alerts::shared().runModal(alert); }) == platform::Alerts::firstButton;
 }
 
-void AppDelegate::perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done,
+void AppDelegate::perform(const Commands::Request& request, const std::function<void(const Commands::Reply&)>& done,
                           bool fromURL) {
   using Commands::Kind;
   switch (request.kind) {

@@ -129,7 +129,7 @@ void AppDelegate::logNotice(const std::string& kind, const std::string& profile,
                             const Profiles::Notice& notice) {
   SwitchLog::Record record{kind, "", profile, {}, {}, notice.failed ? "failed" : "success", notice.message, {}, {}, {}};
   record.paths.emplace_back("file", file);
-  SwitchLog::append(std::move(record));
+  SwitchLog::append(record);
 }
 
 void AppDelegate::onImportProfile(const platform::MenuItem&) {

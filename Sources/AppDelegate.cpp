@@ -323,7 +323,7 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
         if (result.windowsUnreadable)
           std::erase_if(told, [](const Shell::Failure& f) { return f.cause == Shell::Cause::accessibilityMissing; });
         std::string causes = causeLines(told);
-        SwitchLog::append(std::move(record));
+        SwitchLog::append(record);
         return Saved{std::move(result), std::move(causes), partial};
       },
       [weak, name, finished](Saved& saved) {
@@ -390,7 +390,7 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
         std::optional<std::string> error = applyEdit(oldName, newName, options);
         SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
                                  error ? "failed" : "success", error, {}, {}, {}};
-        SwitchLog::append(std::move(record));
+        SwitchLog::append(record);
         return error;
       },
       [weak, oldName, newName](std::optional<std::string>& error) {

@@ -177,7 +177,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void onCommand(const std::string& line, std::function<void(const std::string&)> reply);
   // `fromURL`: the request came as a kivora:// URL, which any page or app can
   // open, so overwriting a stored profile is confirmed first.
-  void perform(const Commands::Request& request, std::function<void(const Commands::Reply&)> done,
+  void perform(const Commands::Request& request, const std::function<void(const Commands::Reply&)>& done,
                bool fromURL = false);
   // The overwrite alert: true when the user chose to replace the stored profile.
   bool confirmOverwrite(const std::string& name);

@@ -52,6 +52,8 @@ const std::vector<std::string>& processWindowLines() {
       "                        set t to item i of windowNames",
       "                        if t is missing value then set t to \"\"",
       "                    end try",
+      // One script line, split to fit.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "                    set output to output & procID & \"||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & "
       "(item 1 of s) & \"||\" & (item 2 of s) & \"||\" & t & linefeed",
       "                end repeat",

@@ -325,7 +325,8 @@ std::optional<std::vector<DesktopItem>> readAllItems(int* error) {
   std::vector<std::pair<std::string, DesktopItem>> keyed;
   for (std::size_t i = 0; i < names->size(); ++i) {
     std::string& name = (*names)[i];
-    keyed.push_back({composedForm(name), DesktopItem{std::move(name), i < hidden.size() && hidden[i].value_or(false)}});
+    std::string key = composedForm(name);
+    keyed.push_back({std::move(key), DesktopItem{std::move(name), i < hidden.size() && hidden[i].value_or(false)}});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 

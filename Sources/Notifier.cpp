@@ -33,7 +33,7 @@ void NotificationPresenter::show(const std::string& title, const std::string& me
   platform::UserNotifications& notifications = center();
   notifications.requestAuthorization(
       platform::UserNotifications::sound | platform::UserNotifications::alert,
-      [&notifications, title, message](bool granted, std::optional<std::string> error) {
+      [&notifications, title, message](bool granted, const std::optional<std::string>& error) {
         lastAnswer = error ? failed : granted ? Answer::granted : refused;
         if (error) {
           Notifier::showViaAppleScript(title, message);

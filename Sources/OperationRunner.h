@@ -40,9 +40,12 @@ class OperationRunner {
   // `work` runs on `queue` and may throw. Its result goes to `done` on the
   // main thread. After an exception the error is notified and handed to
   // `failed`; `done` is not called.
+  // The check misses the moves below in a template.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   template <class Result>
   void run(Operation operation, platform::Queue& queue, std::function<Result()> work,
            std::function<void(Result&)> done, Failed failed = {}) {
+    // NOLINTEND(performance-unnecessary-value-param)
     auto result = std::make_shared<std::optional<Result>>();
     start(std::move(operation), queue, [work = std::move(work), result] { result->emplace(work()); },
           [done = std::move(done), result] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -203,7 +204,7 @@ JSON toJSON(const Record& record, double time, bool detailed) {
     JSON entry = JSON::object();
     entry["step"] = step.name;
     // Milliseconds are what a reader compares; more digits only lengthen the line.
-    entry["seconds"] = static_cast<double>(static_cast<std::int64_t>(step.seconds * 1000 + 0.5)) / 1000;
+    entry["seconds"] = static_cast<double>(std::llround(step.seconds * 1000)) / 1000;
     for (const auto& [key, value] : step.counts) entry[key] = value;
     if (!step.failures.empty()) entry["failures"] = failuresJSON(step.failures);
     if (!step.notes.empty()) entry["notes"] = step.notes;
@@ -235,7 +236,7 @@ std::atomic<bool> detailedLog{false};
 
 void setDetailed(bool detailed) { detailedLog = detailed; }
 
-void append(Record record) {
+void append(const Record& record) {
   const double time = platform::Clock::shared().now();
   std::string line = toJSON(record, time, detailedLog).dump(-1, ' ', false, JSON::error_handler_t::replace);
   platform::Dispatch::shared().global(platform::QoS::utility).async([line = std::move(line)] { appendLine(line); });

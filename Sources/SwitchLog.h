@@ -99,7 +99,7 @@ inline constexpr std::int64_t rotationSize = 1 << 20;
 // The record as one JSON object; `detailed` keeps SSIDs, paths and addresses in full.
 JSON toJSON(const Record& record, double time, bool detailed);
 // Adds the record with the current time, in the background, so the caller never waits for the disk.
-void append(Record record);
+void append(const Record& record);
 // The "detailed_logging" setting: SSIDs, paths and addresses in full.
 void setDetailed(bool detailed);
 // Writes the line now, rotating first when the log would pass rotationSize.

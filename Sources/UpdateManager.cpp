@@ -546,7 +546,7 @@ HashResult sha256Hex(const std::string& path) {
 
   static const char digits[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(2 * length);
+  hex.reserve(2 * std::size_t{length});
   for (unsigned int i = 0; i < length; ++i) {
     hex.push_back(digits[digest[i] >> 4]);
     hex.push_back(digits[digest[i] & 0x0F]);
@@ -591,7 +591,7 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
             record.outcome = "failed";
             record.message = errorDescription(std::get<Error>(result));
           }
-          SwitchLog::append(std::move(record));
+          SwitchLog::append(record);
           if (const auto* path = std::get_if<std::string>(&result); path && !verified) {
             // Nothing unchecked is mounted on the user's behalf.
             Notifier::notify(Localization::text("Update geladen", "Update downloaded"),
@@ -625,7 +625,7 @@ void logCheck(const FetchResult& result, const Settings& settings) {
     record.message = errorDescription(std::get<Error>(result));
   }
   record.addresses.emplace_back("service", settings.apiBaseURL);
-  SwitchLog::append(std::move(record));
+  SwitchLog::append(record);
 }
 }  // namespace
 

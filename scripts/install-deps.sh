@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build clang libclang-rt-dev pkg-config
+  build-essential cmake ninja-build clang libclang-rt-dev clang-tidy-14 clang-format-14 pkg-config
   nlohmann-json3-dev libicu-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   qt6-base-dev zlib1g-dev libxcb1-dev xvfb xauth openssl

@@ -65,11 +65,14 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Faults, finderDrift, finderRefus
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ScriptEvents, script, appleEvents)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Statistics, appleEvents, scripts, recentScripts, waited)
 
+// The formatter takes the rows of this list for ever deeper continuations.
+// clang-format off
 #define KIVORA_SIM_MAC_MEMBERS(X)                                                                             \
   X(macOS) X(screens) X(desktops) X(installed) X(running) X(frontmost) X(nextPid) X(finder) X(files) X(system) \
   X(dock) X(shortcuts) X(defaults) X(wifi) X(network) X(launchd) X(accessibility) X(automation)              \
   X(folders) X(notificationAuthorization) X(notificationAsking) X(notifications) X(scriptNotificationsAllowed)  \
   X(opened) X(urlSchemes) X(faults) X(kinder) X(statistics) X(unpluggedScreens)
+// clang-format on
 
 void to_json(json& out, const Mac& mac) {
   out = json::object();
@@ -540,7 +543,7 @@ IconPosition Mac::snappedToGrid(IconPosition at) const {
   const int spacing = gridSpacing();
   auto snap = [&](int value) {
     const double cells = std::round((value - spacing / 2.0) / spacing);
-    return static_cast<int>(cells * spacing + spacing / 2);
+    return static_cast<int>(cells) * spacing + spacing / 2;
   };
   return IconPosition{snap(at.x), snap(at.y)};
 }

@@ -40,8 +40,10 @@ class PushTarget {
 // only where it is first used, so a `try` inside the tell block catches it.
 class UnresolvedTarget final : public Object {
  public:
+  // The error is kept to be thrown where the target is first used.
   UnresolvedTarget(ScriptError error, std::string application)
-      : error_(std::move(error)), application_(std::move(application)) {}
+      : error_(std::move(error)),  // NOLINT(bugprone-throw-keyword-missing)
+        application_(std::move(application)) {}
   std::string application() const override { return application_; }
   std::string describe() const override { return ""; }
   [[noreturn]] void fail() const { throw error_; }
