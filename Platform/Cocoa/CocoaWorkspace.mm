@@ -5,7 +5,13 @@
 
 #import <AppKit/AppKit.h>
 
+#if __has_include(<libproc.h>)
 #include <libproc.h>
+#else  // the SDK stubs of the compile check
+extern "C" int proc_listallpids(void* buffer, int bufferSize);
+extern "C" int proc_pidpath(int pid, void* buffer, uint32_t bufferSize);
+#define PROC_PIDPATHINFO_MAXSIZE 4096
+#endif
 #include <signal.h>
 
 #include <cerrno>
