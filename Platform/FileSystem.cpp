@@ -110,6 +110,8 @@ std::optional<std::vector<std::string>> FileSystem::list(const std::string& dire
 // Files are the user's own on Linux; a Mac backend asks the system.
 int FileSystem::protectedAccessError(const std::string&) const { return 0; }
 
+int FileSystem::protectedWriteError(const std::string&) const { return 0; }
+
 std::optional<std::vector<std::string>> FileSystem::list(const std::string& directory, int& error) const {
   error = protectedAccessError(directory);
   if (error != 0) return std::nullopt;

@@ -109,6 +109,9 @@ class FileSystem : public Service<FileSystem> {
   // folder), 0 where it may go on. The first access may wait while the
   // system's prompt is up, so never on the main thread.
   virtual int protectedAccessError(const std::string& path) const;
+  // The same for creating or changing a file at `path`. On a Mac the kernel
+  // refuses the write itself; the seam is for a simulated one.
+  virtual int protectedWriteError(const std::string& path) const;
 
   // The contents of a regular file of at most `maxBytes`; absent for anything
   // else (a FIFO, a device, a link to one, a larger file), which is never read.

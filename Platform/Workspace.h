@@ -32,12 +32,19 @@ class Workspace : public Service<Workspace> {
 
   virtual ~Workspace() = default;
 
-  // In the platform's order.
+  // In the platform's order. The list follows the main run loop: read on a
+  // background thread it may be as old as the loop's last turn.
   virtual std::vector<RunningApplication> runningApplications() const = 0;
   // The polite quit request; true when the platform accepted it.
   virtual bool terminate(std::int32_t processIdentifier) = 0;
-  // Whether the process has ended (also true for an unknown process).
+  // Whether the process has ended (also true for an unknown process), as the
+  // list above knows it.
   virtual bool isTerminated(std::int32_t processIdentifier) const = 0;
+
+  // Read from the process table at the call, on any thread: for waits on a
+  // background queue, which the list above would answer from the past.
+  virtual bool hasEnded(std::int32_t processIdentifier) const = 0;
+  virtual std::vector<std::int32_t> processesOf(const std::string& bundleIdentifier) const = 0;
 
   // The installed application's bundle path for an identifier, if any.
   virtual std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const = 0;

@@ -220,12 +220,19 @@ bool openApp(const AppInfo& app, const Shell::CancelCheck& shouldCancel) {
 
 bool cancelled(const Shell::CancelCheck& shouldCancel) { return shouldCancel && shouldCancel(); }
 
-// The process of a profile's application among the running ones.
+// The process of a profile's application among the running ones, else in the
+// process table: the workspace's list, read here off the main thread, can lag
+// behind an application just started.
 std::optional<std::int32_t> runningPID(const AppInfo& app, const std::vector<AppInfo>& running) {
+  const bool byBundle = app.bundleID && !app.bundleID->empty();
   for (const auto& candidate : running) {
-    bool same = app.bundleID && !app.bundleID->empty() ? candidate.bundleID == app.bundleID : candidate.name == app.name;
+    bool same = byBundle ? candidate.bundleID == app.bundleID : candidate.name == app.name;
     if (same) return candidate.pid;
   }
+  if (!byBundle) return std::nullopt;
+  auto& workspace = platform::Workspace::shared();
+  for (auto pid : workspace.processesOf(*app.bundleID))
+    if (!workspace.hasEnded(pid)) return pid;
   return std::nullopt;
 }
 

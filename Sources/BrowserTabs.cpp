@@ -217,7 +217,7 @@ bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout, con
   double deadline = clock.now() + timeout;
   do {
     bool allEnded = true;
-    for (auto pid : pids) allEnded = allEnded && workspace.isTerminated(pid);
+    for (auto pid : pids) allEnded = allEnded && workspace.hasEnded(pid);
     if (allEnded) return true;
     if (shouldCancel && shouldCancel()) return false;
     clock.sleep(timeLimits().pollInterval);
@@ -228,15 +228,14 @@ bool waitUntilStopped(const std::vector<std::int32_t>& pids, double timeout, con
 StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) {
   auto& workspace = platform::Workspace::shared();
   std::vector<std::int32_t> pids;
-  for (const auto& app : workspace.runningApplications())
-    if (app.bundleIdentifier == browser.bundleID && !workspace.isTerminated(app.processIdentifier))
-      pids.push_back(app.processIdentifier);
+  for (auto pid : workspace.processesOf(browser.bundleID))
+    if (!workspace.hasEnded(pid)) pids.push_back(pid);
   if (pids.empty()) return {true, std::nullopt};
 
   auto osascript = platform::Programs::shared().path(platform::Program::osascript);
   if (Shell::run(osascript, {"-e", quitScript(browser.name)}, quitScriptTimeout, shouldCancel).code != 0) {
     for (auto pid : pids)
-      if (!workspace.isTerminated(pid)) workspace.terminate(pid);
+      if (!workspace.hasEnded(pid)) workspace.terminate(pid);
   }
   if (waitUntilStopped(pids, timeLimits().browserQuit, shouldCancel)) return {true, std::nullopt};
   return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
@@ -257,9 +256,8 @@ end tell)";
 // The running process of a browser, if one has not ended.
 std::optional<std::int32_t> browserPID(const Browser& browser) {
   auto& workspace = platform::Workspace::shared();
-  for (const auto& app : workspace.runningApplications())
-    if (app.bundleIdentifier == browser.bundleID && !workspace.isTerminated(app.processIdentifier))
-      return app.processIdentifier;
+  for (auto pid : workspace.processesOf(browser.bundleID))
+    if (!workspace.hasEnded(pid)) return pid;
   return std::nullopt;
 }
 

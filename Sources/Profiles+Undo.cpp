@@ -245,10 +245,24 @@ void recordSwitchLaunches() {
   // Started by the switch: one it opens that did not run before. A browser it
   // restarted with its tabs ran before under another pid, so it is not one.
   JSON launched = JSON::array();
+  const auto note = [&](const Apps::AppInfo& app, std::int32_t pid) {
+    launched.push_back(
+        {{"name", app.name}, {"bundle_id", app.bundleID ? JSON(*app.bundleID) : JSON(nullptr)}, {"pid", pid}});
+  };
+  // Read off the main thread, the workspace's list may not show yet what the
+  // switch just started; the process table does, for apps with a bundle.
+  auto& workspace = platform::Workspace::shared();
+  std::set<std::string> looked;
+  for (const auto& app : opens) {
+    if (!app.bundleID || app.bundleID->empty() || undoListHasApp(before, app) || !looked.insert(*app.bundleID).second)
+      continue;
+    for (auto pid : workspace.processesOf(*app.bundleID))
+      if (!workspace.hasEnded(pid)) note(app, pid);
+  }
   for (const auto& app : Apps::getRunning())
-    if (app.pid && undoListHasApp(opens, app) && !undoListHasApp(before, app))
-      launched.push_back(
-          {{"name", app.name}, {"bundle_id", app.bundleID ? JSON(*app.bundleID) : JSON(nullptr)}, {"pid", *app.pid}});
+    if (app.pid && (!app.bundleID || app.bundleID->empty()) && undoListHasApp(opens, app) &&
+        !undoListHasApp(before, app))
+      note(app, *app.pid);
   (*document)["launched"] = launched;
   try {
     atomicWrite(*document, undoSnapshotPath());
@@ -345,6 +359,13 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
     auto& workspace = platform::Workspace::shared();
     for (const auto& started : launched) {
       if (started.app.bundleID && keptOpen.count(*started.app.bundleID)) continue;
+      // The process table: the workspace's list, read off the main thread, may
+      // not show yet what the switch just started.
+      if (started.app.bundleID && !started.app.bundleID->empty()) {
+        const auto pids = workspace.processesOf(*started.app.bundleID);
+        if (std::find(pids.begin(), pids.end(), started.pid) != pids.end()) workspace.terminate(started.pid);
+        continue;
+      }
       for (const auto& running : workspace.runningApplications()) {
         if (running.processIdentifier != started.pid) continue;
         Apps::AppInfo now{running.localizedName.value_or(""), running.bundleIdentifier, "", {}, running.processIdentifier};

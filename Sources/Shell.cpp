@@ -1,9 +1,11 @@
 #include "Shell.h"
 
+#include <algorithm>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -299,10 +301,14 @@ std::optional<std::string> runAppleScript(const std::string& script, double time
 }
 
 bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout, double comeBack) {
+  // The process table, not the workspace's list: that one follows the main
+  // run loop and would show the old process here long after it ended.
+  auto& workspace = platform::Workspace::shared();
+  const auto before = workspace.processesOf(bundleID);
   if (run(platform::Programs::shared().path(platform::Program::killall), {name}, timeout).code != 0) return false;
   const auto runs = [&] {
-    for (const auto& app : platform::Workspace::shared().runningApplications())
-      if (app.bundleIdentifier == bundleID && !app.terminated) return true;
+    for (auto pid : workspace.processesOf(bundleID))
+      if (std::find(before.begin(), before.end(), pid) == before.end()) return true;
     return false;
   };
   auto& clock = platform::Clock::shared();

@@ -268,9 +268,14 @@ class PartialFile {
     std::string pattern = folder + "/.kivora-download-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) error_ = platform::FileSystem::describeErrno(errno, folder);
-    else path_ = name.data();
+    if (int refused = platform::FileSystem::shared().protectedWriteError(pattern); refused != 0) {
+      errno_ = refused;
+    } else {
+      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (fd_ < 0) errno_ = errno;
+      else path_ = name.data();
+    }
+    if (fd_ < 0) error_ = platform::FileSystem::describeErrno(errno_, folder);
   }
   ~PartialFile() {
     close();
@@ -282,6 +287,8 @@ class PartialFile {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   const std::string& openError() const { return error_; }
+  // The privacy protection's refusal of the folder, not a disk fault.
+  bool refused() const { return errno_ == EPERM; }
   // Flushes and closes; a failure is the file's error.
   platform::FileError close() {
     if (fd_ < 0) return std::nullopt;
@@ -294,6 +301,7 @@ class PartialFile {
 
  private:
   int fd_ = -1;
+  int errno_ = 0;
   std::string path_;
   std::string error_;
   bool kept_ = false;
@@ -309,6 +317,7 @@ DownloadResult download(const Release& release, const Settings& settings) {
   const std::string folder = files.downloadsDirectory();
   if (auto error = files.createDirectories(folder)) return SystemError{*error};
   PartialFile partial(folder);
+  if (partial.refused()) return updateError(UpdateError::downloadsFolderRefused);
   if (partial.fd() < 0) return SystemError{partial.openError()};
 
   auto handle = makeTransfer(*release.downloadURL, "https", settings);
@@ -457,6 +466,12 @@ std::string UpdateError::errorDescription() const {
     case downloadTimedOut:
       return Localization::text("Der Download hat zu lange gedauert und wurde abgebrochen.",
                                 "The download took too long and was cancelled.");
+    case downloadsFolderRefused:
+      return Localization::text(
+          "„Kivora“ darf nicht in den Ordner „Downloads“ schreiben (Vorgang nicht erlaubt). Erlaube es unter "
+          "„Systemeinstellungen › Datenschutz & Sicherheit › Dateien und Ordner“.",
+          "“Kivora” may not write to the Downloads folder (Operation not permitted). Allow it in “System Settings › "
+          "Privacy & Security › Files and Folders”.");
   }
   return {};
 }
@@ -603,6 +618,10 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
                              Localization::text("Die DMG wurde geöffnet. Ziehe die App nach „Programme“ und "
                                                 "starte sie anschließend neu.",
                                                 "The DMG was opened. Drag the app to Applications, then restart it."));
+          } else if (std::get<Error>(result) == Error{UpdateError{UpdateError::downloadsFolderRefused}}) {
+            // Trying later would not help: the user has to allow the folder.
+            Notifier::notify(Localization::text("Update-Download fehlgeschlagen", "Update download failed"),
+                             errorDescription(std::get<Error>(result)));
           } else {
             Notifier::notify(Localization::text("Update-Download fehlgeschlagen", "Update download failed"),
                              Localization::text("Das DMG konnte nicht heruntergeladen werden. Bitte versuche es "

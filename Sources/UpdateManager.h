@@ -51,7 +51,7 @@ struct Release {
 struct UpdateError {
   enum Case {
     unexpectedStatus, invalidURL, invalidResponse, invalidRelease, missingDMG, checksumMismatch,
-    tooManyRedirects, replyTooLarge, downloadTooLarge, downloadTimedOut,
+    tooManyRedirects, replyTooLarge, downloadTooLarge, downloadTimedOut, downloadsFolderRefused,
   };
   Case kind;
   int statusCode = 0;  // for unexpectedStatus

@@ -292,6 +292,13 @@ class SlowQuitWorkspace final : public platform::Workspace {
     auto it = endTimes_.find(pid);
     return inner_.isTerminated(pid) || (it != endTimes_.end() && platform::Clock::shared().now() >= it->second);
   }
+  bool hasEnded(std::int32_t pid) const override { return isTerminated(pid); }
+  std::vector<std::int32_t> processesOf(const std::string& id) const override {
+    std::vector<std::int32_t> pids;
+    for (auto pid : inner_.processesOf(id))
+      if (!isTerminated(pid)) pids.push_back(pid);
+    return pids;
+  }
   std::optional<std::string> urlForApplication(const std::string& id) const override {
     return inner_.urlForApplication(id);
   }

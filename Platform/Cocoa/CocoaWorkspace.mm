@@ -5,9 +5,22 @@
 
 #import <AppKit/AppKit.h>
 
+#if __has_include(<libproc.h>)
+#include <libproc.h>
+#else  // the SDK stubs of the compile check
+extern "C" int proc_listallpids(void* buffer, int bufferSize);
+extern "C" int proc_pidpath(int pid, void* buffer, uint32_t bufferSize);
+#define PROC_PIDPATHINFO_MAXSIZE 4096
+#endif
+#include <signal.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Platform/ThreadRule.h"
 
@@ -93,6 +106,31 @@ class SharedWorkspace final : public platform::Workspace {
   bool isTerminated(std::int32_t processIdentifier) const override {
     NSRunningApplication* app = [NSRunningApplication runningApplicationWithProcessIdentifier:processIdentifier];
     return !app || app.terminated;
+  }
+
+  // EPERM means it runs as another user: still there.
+  bool hasEnded(std::int32_t processIdentifier) const override {
+    return processIdentifier <= 0 || (kill(processIdentifier, 0) != 0 && errno == ESRCH);
+  }
+
+  // The processes whose executable lies in the application's bundle; the
+  // kernel's table needs no run loop.
+  std::vector<std::int32_t> processesOf(const std::string& bundleIdentifier) const override {
+    std::vector<std::int32_t> result;
+    NSURL* url = [NSWorkspace.sharedWorkspace URLForApplicationWithBundleIdentifier:toNS(bundleIdentifier)];
+    if (!url) return result;
+    const std::string inside = std::string(url.path.fileSystemRepresentation) + "/Contents/MacOS/";
+    int count = proc_listallpids(nullptr, 0);
+    if (count <= 0) return result;
+    std::vector<pid_t> pids(static_cast<std::size_t>(count) + 32);
+    count = proc_listallpids(pids.data(), static_cast<int>(pids.size() * sizeof(pid_t)));
+    char path[PROC_PIDPATHINFO_MAXSIZE];
+    for (int i = 0; i < count; ++i) {
+      if (pids[static_cast<std::size_t>(i)] <= 0) continue;
+      if (proc_pidpath(pids[static_cast<std::size_t>(i)], path, sizeof(path)) <= 0) continue;
+      if (std::string_view(path).starts_with(inside)) result.push_back(pids[static_cast<std::size_t>(i)]);
+    }
+    return result;
   }
 
   std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override {

@@ -122,6 +122,14 @@ bool HeadlessWorkspace::isTerminated(std::int32_t processIdentifier) const {
   return true;
 }
 
+std::vector<std::int32_t> HeadlessWorkspace::processesOf(const std::string& bundleIdentifier) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::int32_t> pids;
+  for (const auto& app : running_)
+    if (!app.terminated && app.bundleIdentifier == bundleIdentifier) pids.push_back(app.processIdentifier);
+  return pids;
+}
+
 std::optional<std::string> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
   std::lock_guard lock(mutex_);
   auto it = installed_.find(bundleIdentifier);

@@ -143,6 +143,9 @@ class HeadlessWorkspace final : public platform::Workspace {
   std::vector<platform::RunningApplication> runningApplications() const override;
   bool terminate(std::int32_t processIdentifier) override;
   bool isTerminated(std::int32_t processIdentifier) const override;
+  // The arranged list is the process table too.
+  bool hasEnded(std::int32_t processIdentifier) const override { return isTerminated(processIdentifier); }
+  std::vector<std::int32_t> processesOf(const std::string& bundleIdentifier) const override;
   std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
   bool openURL(const std::string& url) override;
   void noteFileSystemChanged(const std::string& path) override;

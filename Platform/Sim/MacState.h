@@ -51,7 +51,7 @@
 //   "notifications": [{"title", "subtitle", "body", "banner", "silenced"}], "scriptNotificationsAllowed",
 //   "opened":    ["url or path handed to the default handler", ...],
 //   "urlSchemes": {"<scheme>": "<bundle id of the app that declares it>"},
-//   "kinder":    {"anyWindowFrame"},
+//   "kinder":    {"anyWindowFrame", "liveRunningList", "writableDownloads"},
 //   "faults":    {"finderDrift": {"points", "items", "remaining"}, "finderRefusesMoves",
 //                 "ignoresQuit": [bundle ids], "scriptingDenied": [application names],
 //                 "wifiPowerFails", "slowTools": {"<tool>": seconds}, "eventLatency": milliseconds,
@@ -82,6 +82,10 @@
 //   size, "fixedSize" one that cannot be resized; no window is larger than its
 //   screen's visible frame, and a move keeps it inside the screen it lands on.
 //   "kinder.anyWindowFrame" lets windows take any frame, as the sim once did.
+// - The workspace's running list (and whether a process there has ended)
+//   follows the main run loop: a background thread reads the list as the loop
+//   took it at its last turn. "kinder.liveRunningList" shows every thread the
+//   list as it is. The process table (hasEnded, processesOf) is live.
 // - Window stacking follows from the lists: a process's first window is its front
 //   one (System Events' window 1), the frontmost app's windows are in front of all
 //   others, and behind them an app started later lies in front of one started earlier.
@@ -448,6 +452,8 @@ struct Faults {
 // tests that are about something else.
 struct Kinder {
   bool anyWindowFrame = false;  // windows take any position and size
+  bool liveRunningList = false;  // background threads see the running list as it is now
+  bool writableDownloads = false;  // writes into ~/Downloads need no consent
   bool operator==(const Kinder&) const = default;
 };
 

@@ -42,9 +42,39 @@ SimWorkspace::SimWorkspace(const MacState& state, Inbox& inbox) : state_(state),
 
 SimWorkspace::~SimWorkspace() { inbox_.unsubscribe(wakeSubscription_); }
 
+void SimWorkspace::turn() const {
+  auto running = snapshot(state_).running;
+  std::lock_guard lock(seen_->lock);
+  seen_->running = std::move(running);
+  seen_->turnAsked = false;
+}
+
+// A background read takes the list afresh only when the main loop turned
+// since the last one (the block posted then has run); while the loop stands,
+// every read gets the list of its last turn.
+std::vector<RunningApp> SimWorkspace::seenRunning() const {
+  platform::Dispatch* dispatch = platform::Dispatch::installed();
+  if (!dispatch || dispatch->isMainThread() || snapshot(state_).kinder.liveRunningList) {
+    turn();
+    std::lock_guard lock(seen_->lock);
+    return *seen_->running;
+  }
+  std::lock_guard lock(seen_->lock);
+  if (!seen_->turnAsked || !seen_->running) {
+    seen_->running = snapshot(state_).running;
+    seen_->turnAsked = true;
+    // The block holds the list, not this object, which may be gone when it runs.
+    dispatch->main().async([shared = seen_] {
+      std::lock_guard turned(shared->lock);
+      shared->turnAsked = false;
+    });
+  }
+  return *seen_->running;
+}
+
 std::vector<platform::RunningApplication> SimWorkspace::runningApplications() const {
   std::vector<platform::RunningApplication> apps;
-  for (const auto& app : snapshot(state_).running) {
+  for (const auto& app : seenRunning()) {
     platform::RunningApplication entry;
     entry.localizedName = present(app.name);
     entry.bundleIdentifier = present(app.bundleID);
@@ -66,7 +96,21 @@ bool SimWorkspace::terminate(std::int32_t processIdentifier) {
 }
 
 bool SimWorkspace::isTerminated(std::int32_t processIdentifier) const {
+  const auto running = seenRunning();
+  return std::none_of(running.begin(), running.end(),
+                      [&](const RunningApp& app) { return app.pid == processIdentifier; });
+}
+
+bool SimWorkspace::hasEnded(std::int32_t processIdentifier) const {
   return snapshot(state_).runningByPid(processIdentifier) == nullptr;
+}
+
+std::vector<std::int32_t> SimWorkspace::processesOf(const std::string& bundleIdentifier) const {
+  std::vector<std::int32_t> pids;
+  if (bundleIdentifier.empty()) return pids;
+  for (const auto& app : snapshot(state_).running)
+    if (app.bundleID == bundleIdentifier) pids.push_back(app.pid);
+  return pids;
 }
 
 std::optional<std::string> SimWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
@@ -244,6 +288,13 @@ int SimFileSystem::protectedAccessError(const std::string& path) const {
       },
       [](const Mac& mac) { return mac.folders.timeout; });
   return answer == "allowed" ? 0 : EPERM;
+}
+
+int SimFileSystem::protectedWriteError(const std::string& path) const {
+  const std::string folder = protectedFolder(path);
+  if (folder.empty()) return 0;
+  if (folder == "Downloads" && snapshot(state_).kinder.writableDownloads) return 0;
+  return protectedAccessError(path);
 }
 
 // --- Notifications ---

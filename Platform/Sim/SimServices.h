@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Platform/FileSystem.h"
@@ -30,6 +31,9 @@ namespace sim {
 // Running and installed applications of mac.json. A quit request is accepted
 // when the application runs; one that ignores quit (fault) stays running.
 // Wake events from the inbox reach the did-wake observers on the main queue.
+// The running list is the main run loop's: read on the main thread it is taken
+// afresh (a turn of the loop); a background thread gets the list of the loop's
+// last turn, which it marks with a block on the main queue.
 class SimWorkspace final : public platform::Workspace {
  public:
   SimWorkspace(const MacState& state, Inbox& inbox);
@@ -38,6 +42,10 @@ class SimWorkspace final : public platform::Workspace {
   std::vector<platform::RunningApplication> runningApplications() const override;
   bool terminate(std::int32_t processIdentifier) override;
   bool isTerminated(std::int32_t processIdentifier) const override;
+  bool hasEnded(std::int32_t processIdentifier) const override;
+  std::vector<std::int32_t> processesOf(const std::string& bundleIdentifier) const override;
+  // A turn of the main run loop: the list is taken from the Mac as it is now.
+  void turn() const;
   std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
   bool openURL(const std::string& url) override;
   void noteFileSystemChanged(const std::string& path) override;
@@ -49,9 +57,18 @@ class SimWorkspace final : public platform::Workspace {
 
  private:
   void deliverWake();
+  // The list a caller on this thread sees.
+  std::vector<RunningApp> seenRunning() const;
+
+  struct Seen {
+    std::mutex lock;
+    std::optional<std::vector<RunningApp>> running;  // none before the first turn
+    bool turnAsked = false;  // a block on the main queue that has not run yet
+  };
 
   MacState state_;
   Inbox& inbox_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
   Inbox::Token wakeSubscription_;
   platform::HandlerRegistry<std::function<void()>> observers_;
 };
@@ -83,6 +100,8 @@ class SimFileSystem final : public platform::FileSystem {
                                                const std::vector<std::string>& names) const override;
   platform::FileError setHidden(const std::string& path, bool hidden) override;
   int protectedAccessError(const std::string& path) const override;
+  // Writes there ask the same consent (unless "kinder.writableDownloads" for Downloads).
+  int protectedWriteError(const std::string& path) const override;
   // "Desktop" or "Downloads" for a path in one of them, else "".
   std::string protectedFolder(const std::string& path) const;
 

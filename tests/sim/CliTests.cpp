@@ -123,6 +123,8 @@ TEST_F(CliTest, ChangeCommands) {
       {{"fault", "stacks", "on"}, [](const Mac& m) { return m.usesStacks(); }},
       {{"fault", "stacks", "off"}, [](const Mac& m) { return !m.usesStacks(); }},
       {{"fault", "any-window-frame", "on"}, [](const Mac& m) { return m.kinder.anyWindowFrame; }},
+      {{"fault", "live-running-list", "on"}, [](const Mac& m) { return m.kinder.liveRunningList; }},
+      {{"fault", "writable-downloads", "on"}, [](const Mac& m) { return m.kinder.writableDownloads; }},
       {{"consent", "Safari", "ask"}, [](const Mac& m) { return m.appleEventConsent("Safari") == "notDetermined"; }},
       {{"consent", "Safari", "deny"}, [](const Mac& m) { return m.appleEventConsent("Safari") == "denied"; }},
       {{"consent-timeout", "0.5"}, [](const Mac& m) { return m.automation.timeout == 0.5; }},

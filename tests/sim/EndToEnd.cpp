@@ -53,6 +53,8 @@ SimulatedMac::SimulatedMac(const std::string& homeName, Time time)
 SimulatedMac::~SimulatedMac() { Localization::current = language_; }
 
 void SimulatedMac::await(platform::Queue& queue, const std::function<void()>& work) {
+  // The main loop turned before the pipeline; while it runs, this thread is held.
+  services.workspace.turn();
   platform::Semaphore done;
   queue.async([&] {
     work();

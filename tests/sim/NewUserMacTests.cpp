@@ -25,6 +25,7 @@
 #include "Platform/Sim/Prompts.h"
 #include "Platform/Sim/SimServices.h"
 #include "Profiles.h"
+#include "UpdateManager.h"
 #include "VisibilityWindow.h"
 #include "WelcomeWindow.h"
 #include "sim/SimTestSupport.h"
@@ -522,6 +523,61 @@ TEST_F(NewUserMac, BeforeMacOS13ALaunchAgentNeedsNoApproval) {
   EXPECT_EQ(mac().launchd.services[0].pid, 0) << "switched off, its program ended";
   box.tool("launchctl", {"enable", domain + "/com.example.agent"});
   EXPECT_FALSE(mac().launchd.services[0].enabled) << "the person's switch wins over the override";
+}
+
+// ---- The update download ----
+
+// Writes into ~/Downloads ask the same consent as reads: a refusal is named
+// with where to allow it, and nothing is left half-written there.
+TEST_F(NewUserMac, ARefusedDownloadsFolderIsANamedFailureAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    const char* consent;  // before the download; "" leaves it to the prompt
+    bool personAllows;
+    bool kinder;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"refused earlier", "deny", false, false, true},
+      {"refused at the prompt", "", false, false, true},
+      {"allowed at the prompt", "", true, false, false},
+      {"the kinder Mac writes without asking", "deny", false, true, false},
+  };
+  UpdateManager::Release release{"9.9", "https://127.0.0.1:9/Kivora.dmg", "Kivora.dmg", std::nullopt, std::nullopt};
+  UpdateManager::Settings settings;
+  settings.apiBaseURL = settings.webBaseURL = "https://127.0.0.1:9";
+  const std::string downloads = box.home + "/Downloads";
+  std::filesystem::create_directories(downloads);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change([&](Mac& m) {
+      m.folders.consent["Downloads"] = "notDetermined";
+      m.kinder.writableDownloads = c.kinder;
+    });
+    if (*c.consent) sim({"folder", "Downloads", c.consent});
+    PromptAnswerer person(box.state, [&](const sim::Prompt&) { return c.personAllows; });
+    std::optional<UpdateManager::DownloadResult> got;
+    std::mutex lock;
+    UpdateManager::downloadDMG(
+        release,
+        [&](UpdateManager::DownloadResult value) {
+          std::lock_guard guard(lock);
+          got = std::move(value);
+          platform.dispatch.main().async([] {});  // the run loop looks again
+        },
+        settings);
+    ASSERT_TRUE(platform.runUntil([&] { std::lock_guard guard(lock); return got.has_value(); }, 60));
+    platform.settle();
+    const UpdateManager::DownloadResult result = *got;
+    const auto* error = std::get_if<UpdateManager::Error>(&result);
+    ASSERT_NE(error, nullptr);
+    const bool refused = *error == UpdateManager::Error{UpdateManager::UpdateError{UpdateManager::UpdateError::downloadsFolderRefused}};
+    EXPECT_EQ(refused, c.refused) << UpdateManager::errorDescription(*error);
+    if (refused) {
+      EXPECT_THAT(UpdateManager::errorDescription(*error), HasSubstr("Privacy & Security › Files and Folders"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(downloads));
+  }
 }
 
 }  // namespace

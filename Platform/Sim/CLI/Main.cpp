@@ -82,6 +82,8 @@ const char* const usage =
     "  fault hang APP on|off          APP answers no Apple event (timeout, -1712) and its windows wait 6 s\n"
     "  fault stacks on|off            the desktop uses Stacks: the Finder groups the icons, moves change nothing\n"
     "  fault any-window-frame on|off  windows take any frame (no minimum size, no screen limit), as the sim once did\n"
+    "  fault live-running-list on|off background threads see the running list as it is, not as the main loop took it\n"
+    "  fault writable-downloads on|off writes into ~/Downloads need no consent, as the sim once did\n"
     "  send wake                      send key MODIFIERS KEYCODE (MODIFIERS: cmd+ctrl+opt+shift or flags)\n"
 #ifdef KIVORA_SIM_VIEW
     "  view                           a window that shows the Mac live; drag, click and right-click in it\n"
@@ -269,6 +271,12 @@ int fault(const MacState& state, const Args& args) {
     } else if (kind == "any-window-frame") {
       need(args, 2);
       mac.kinder.anyWindowFrame = onOff(args[1]);
+    } else if (kind == "live-running-list") {
+      need(args, 2);
+      mac.kinder.liveRunningList = onOff(args[1]);
+    } else if (kind == "writable-downloads") {
+      need(args, 2);
+      mac.kinder.writableDownloads = onOff(args[1]);
     } else if (kind == "clear") {
       need(args, 1);
       f = sim::Faults{};
