@@ -90,8 +90,8 @@ std::optional<std::string> AppDelegate::handleWiFiSwitch(WiFiSwitch::Outcome out
       setWiFiOffByApp(false);
       return std::nullopt;
     case WiFiSwitch::Outcome::wifiOff:
-      if (!config.get("wifi_off_by_app", false)) {
-        config.values["wifi_off_by_app"] = true;
+      if (!config.get(Settings::wifiOffByApp)) {
+        config.set(Settings::wifiOffByApp, true);
         config.save();
       }
       startWiFiFailoverWatch();
@@ -107,8 +107,8 @@ std::optional<std::string> AppDelegate::handleWiFiSwitch(WiFiSwitch::Outcome out
 }
 
 void AppDelegate::setWiFiOffByApp(bool value) {
-  if (value != config.get("wifi_off_by_app", false)) {
-    config.values["wifi_off_by_app"] = value;
+  if (value != config.get(Settings::wifiOffByApp)) {
+    config.set(Settings::wifiOffByApp, value);
     config.save();
   }
   if (value) {
@@ -159,7 +159,7 @@ void AppDelegate::wifiFailoverTick() {
         self->setWiFiOffByApp(false);
         Notifier::notify(text("WLAN wieder eingeschaltet", "Wi-Fi turned back on"),
                          text("Das Netzwerkkabel wurde getrennt.", "The network cable was disconnected."));
-        if (self->config.get("auto_switch_enabled", false)) {
+        if (self->config.get(Settings::autoSwitchEnabled)) {
           platform::Dispatch::shared().asyncAfterOnMain(15.0, [weak] {
             if (auto controller = weak.lock()) controller->autoSwitchTick();
           });
@@ -242,7 +242,7 @@ void AppDelegate::autoSwitchTick() {
     autoSwitchAfterListing_ = true;
     return;
   }
-  const auto rules = config.get("auto_switch_rules", std::vector<JSON>{});
+  const auto rules = config.get(Settings::autoSwitchRules);
   std::vector<NetworkAssignment> bindings;
   for (const auto& profile : Profiles::cachedList())
     if (profile.networkMode != NetworkMode::none) bindings.push_back({profile.name, profile.networkMode, profile.wifiSSID});
@@ -287,7 +287,7 @@ void AppDelegate::autoSwitchTick() {
           auto self = weak.lock();
           if (!self) return;
           self->isAutoSwitchCheckRunning = false;
-          if (!self->config.get("auto_switch_enabled", false)) return;
+          if (!self->config.get(Settings::autoSwitchEnabled)) return;
           auto target = networkTarget(ssid, cable, bindings, rules);
           if (target && Profiles::exists(*target)) {
             if (self->lastAutoSwitch == *target) return;
@@ -300,8 +300,8 @@ void AppDelegate::autoSwitchTick() {
 }
 
 void AppDelegate::onToggleAutoSwitch(const MenuItem&) {
-  bool wasOn = config.get("auto_switch_enabled", false);
-  config.values["auto_switch_enabled"] = !wasOn;
+  bool wasOn = config.get(Settings::autoSwitchEnabled);
+  config.set(Settings::autoSwitchEnabled, !wasOn);
   config.save();
   if (wasOn) {
     if (autoSwitchTimer) autoSwitchTimer->invalidate();
@@ -365,9 +365,9 @@ void AppDelegate::onAddTimeRule(const MenuItem&) {
   }
   auto profile = pickProfileName();
   if (!profile) return;
-  auto rules = config.elements("auto_switch_rules");
+  auto rules = config.elements(Settings::autoSwitchRules);
   rules.push_back(JSON{{"type", "time"}, {"value", *entered}, {"profile", *profile}});
-  config.values["auto_switch_rules"] = rules;
+  config.set(Settings::autoSwitchRules, rules);
   config.save();
   buildMenu();
 }
@@ -376,10 +376,10 @@ void AppDelegate::onDeleteAutoSwitchRule(const MenuItem& sender) {
   const std::int64_t* index = sender.representedInteger();
   if (!index) return;
   // The index counts every stored element, so malformed ones stay where they are.
-  auto rules = config.elements("auto_switch_rules");
+  auto rules = config.elements(Settings::autoSwitchRules);
   if (*index >= 0 && *index < static_cast<std::int64_t>(rules.size()) && rules[*index].is_object()) {
     rules.erase(rules.begin() + *index);
-    config.values["auto_switch_rules"] = rules;
+    config.set(Settings::autoSwitchRules, rules);
     config.save();
   }
   buildMenu();
@@ -394,7 +394,7 @@ const std::map<std::uint16_t, int>& AppDelegate::digitKeycodes() {
 }
 
 std::string AppDelegate::currentHotkeySymbol() const {
-  return modifierFor(config.get("hotkey_modifier", "cmd_ctrl")).symbol;
+  return modifierFor(config.get(Settings::hotkeyModifier)).symbol;
 }
 
 void AppDelegate::startHotkeys() {
@@ -403,7 +403,7 @@ void AppDelegate::startHotkeys() {
   hotkeyMonitor = platform::Events::shared().addGlobalKeyDownMonitor([weak = weak_from_this()](const platform::KeyEvent& event) {
     auto self = weak.lock();
     if (!self) return;
-    const Modifier& required = modifierFor(self->config.get("hotkey_modifier", "cmd_ctrl"));
+    const Modifier& required = modifierFor(self->config.get(Settings::hotkeyModifier));
     if ((event.modifierFlags & relevant) != required.flags) return;
     auto code = digitKeycodes().find(event.keyCode);
     if (code == digitKeycodes().end()) return;
@@ -423,8 +423,8 @@ void AppDelegate::stopHotkeys() {
 }
 
 void AppDelegate::onToggleHotkeys(const MenuItem&) {
-  bool wasOn = config.get("hotkeys_enabled", false);
-  config.values["hotkeys_enabled"] = !wasOn;
+  bool wasOn = config.get(Settings::hotkeysEnabled);
+  config.set(Settings::hotkeysEnabled, !wasOn);
   config.save();
   stopHotkeys();
   if (wasOn) {
@@ -460,8 +460,8 @@ void AppDelegate::onToggleHotkeys(const MenuItem&) {
 void AppDelegate::onSetHotkeyModifier(const MenuItem& sender) {
   const std::string* value = sender.representedString();
   if (!value) return;
-  config.values["hotkey_modifier"] = *value;
+  config.set(Settings::hotkeyModifier, *value);
   config.save();
-  if (config.get("hotkeys_enabled", false)) startHotkeys();
+  if (config.get(Settings::hotkeysEnabled)) startHotkeys();
   buildMenu();
 }

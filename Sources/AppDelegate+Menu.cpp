@@ -146,7 +146,7 @@ void AppDelegate::buildMenu() {
   labels.reserve(profiles.size());
   for (const auto& profile : profiles) labels.push_back(withEmoji(profile));
   const bool busy = restoreActivity->isActive();
-  const bool hotkeys = config.get("hotkeys_enabled", false);
+  const bool hotkeys = config.get(Settings::hotkeysEnabled);
   const std::string symbol = currentHotkeySymbol();
 
   auto menu = std::make_shared<Menu>();
@@ -170,7 +170,7 @@ void AppDelegate::buildMenu() {
     if (activeProfile == profile.name) item.titleColor = platform::SystemColor::accent;
     menu->items.push_back(std::move(item));
   }
-  if (undoableSwitch && config.get("undo_switch_enabled", true)) {
+  if (undoableSwitch && config.get(Settings::undoSwitchEnabled)) {
     const std::string& name = undoableSwitch->switchedTo;
     MenuItem undo = actionItem("↩︎ " + text("Profilwechsel zu '" + name + "' rückgängig", "Undo switch to '" + name + "'"),
                                &AppDelegate::onUndoSwitch);
@@ -193,9 +193,9 @@ void AppDelegate::buildMenu() {
     item.checked = checked;
     return item;
   };
-  auto configToggle = [&](const std::string& title, const std::string& key, bool fallback) {
-    MenuItem item = toggle(title, &AppDelegate::onToggleConfig, config.get(key, fallback));
-    item.represented = key;
+  auto configToggle = [&](const std::string& title, const Settings::Setting<bool>& setting) {
+    MenuItem item = toggle(title, &AppDelegate::onToggleConfig, config.get(setting));
+    item.represented = std::string(setting.key);
     return item;
   };
 
@@ -228,7 +228,7 @@ void AppDelegate::buildMenu() {
 
   // S3: interval.
   auto interval = std::make_shared<Menu>();
-  const std::int64_t minutes = config.get("auto_restore_interval_minutes", 30);
+  const std::int64_t minutes = config.get(Settings::autoRestoreIntervalMinutes);
   for (std::int64_t value : {5, 10, 15, 30, 60, 120, 240}) {
     std::string title;
     if (value <= 59) {
@@ -244,7 +244,7 @@ void AppDelegate::buildMenu() {
 
   // S4: auto-restore profile.
   auto autoProfile = std::make_shared<Menu>();
-  const std::string autoName = config.get("auto_restore_profile", "");
+  const std::string autoName = config.get(Settings::autoRestoreProfile);
   if (profiles.empty()) {
     add(autoProfile, noProfiles("(erst ein Profil speichern)", "(save a profile first)"));
   } else {
@@ -275,7 +275,7 @@ void AppDelegate::buildMenu() {
 
   // S8: app launch delay.
   auto delay = std::make_shared<Menu>();
-  const double launchDelay = config.get("app_launch_delay", 1.5);
+  const double launchDelay = config.get(Settings::appLaunchDelay);
   for (double value : launchDelayOptions) {
     std::string title = value == 0 ? text("Keine", "None")
                                    : text(shortestDecimal(value) + " Sek.", shortestDecimal(value) + " sec");
@@ -286,7 +286,7 @@ void AppDelegate::buildMenu() {
 
   // S9: key combination.
   auto modifiers = std::make_shared<Menu>();
-  const std::string modifier = config.get("hotkey_modifier", "cmd_ctrl");
+  const std::string modifier = config.get(Settings::hotkeyModifier);
   for (auto [label, key] : {std::pair{"⌘⌃", "cmd_ctrl"}, {"⌃", "ctrl"}, {"⌥⌘", "opt_cmd"}, {"⌃⇧", "ctrl_shift"}}) {
     MenuItem item = toggle(std::string(label) + " + 1–9", &AppDelegate::onSetHotkeyModifier, modifier == key);
     item.represented = std::string(key);
@@ -296,7 +296,7 @@ void AppDelegate::buildMenu() {
   // S10: auto switch.
   auto autoSwitch = std::make_shared<Menu>();
   add(autoSwitch, toggle(text("Aktiviert", "Enabled"), &AppDelegate::onToggleAutoSwitch,
-                         config.get("auto_switch_enabled", false)));
+                         config.get(Settings::autoSwitchEnabled)));
   add(autoSwitch, MenuItem::separator());
   add(autoSwitch, actionItem("➕ " + text("Zeitregel hinzufügen … (Profil nach Uhrzeit)", "Add time rule … (profile by time)"),
                              &AppDelegate::onAddTimeRule));
@@ -306,7 +306,7 @@ void AppDelegate::buildMenu() {
     if (profile.networkMode != NetworkMode::none)
       add(autoSwitch, info("   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name));
   // Every stored element, so that a rule's index is its place in the file.
-  const auto rules = config.elements("auto_switch_rules");
+  const auto rules = config.elements(Settings::autoSwitchRules);
   using JSONNumber::stringMember;
   bool anyRule = std::any_of(rules.begin(), rules.end(), [&](const JSON& rule) {
     std::string type = stringMember(rule, "type");
@@ -327,7 +327,7 @@ void AppDelegate::buildMenu() {
 
   // S11: language.
   auto language = std::make_shared<Menu>();
-  const std::string languageSetting = config.get("language", "system");
+  const std::string languageSetting = config.get(Settings::language);
   for (auto [title, value] : {std::pair{std::string("System"), "system"},
                               {text("Deutsch", "German"), "de"},
                               {text("Englisch", "English"), "en"}}) {
@@ -338,13 +338,13 @@ void AppDelegate::buildMenu() {
 
   // Status line.
   std::string status;
-  if (config.get("auto_restore_enabled", false) && !autoName.empty()) {
+  if (config.get(Settings::autoRestoreEnabled) && !autoName.empty()) {
     std::string every = minutes > 59 ? text("alle " + std::to_string(minutes / 60) + " Std.",
                                             "every " + std::to_string(minutes / 60) + " h")
                                      : text("alle " + std::to_string(minutes) + " Min.",
                                             "every " + std::to_string(minutes) + " min");
     status = "Auto: '" + autoName + "' " + every +
-             (config.get("auto_restore_icons_only", false) ? text(" (nur Symbole)", " (icons only)") : "");
+             (config.get(Settings::autoRestoreIconsOnly) ? text(" (nur Symbole)", " (icons only)") : "");
   } else {
     status = text("Auto-Restore: Aus", "Auto restore: off");
   }
@@ -359,12 +359,12 @@ void AppDelegate::buildMenu() {
   add(settings, toggle("🧩 " + text("Profil-Widget anzeigen", "Show profile widget"), &AppDelegate::onToggleWidget,
                        widget != nullptr));
   add(settings, toggle("🔳 " + text("Widget kompakt (nur Emojis)", "Compact widget (emojis only)"),
-                       &AppDelegate::onToggleWidgetCompact, config.get("widget_compact", false)));
+                       &AppDelegate::onToggleWidgetCompact, config.get(Settings::widgetCompact)));
   add(settings, MenuItem::separator());
   add(settings, toggle("⏱ " + text("Auto-Wiederherstellen", "Auto restore"), &AppDelegate::onToggleAutoRestore,
-                       config.get("auto_restore_enabled", false)));
+                       config.get(Settings::autoRestoreEnabled)));
   add(settings, toggle("🧩 " + text("Auto-Restore nur Desktop-Symbole", "Auto restore desktop icons only"),
-                       &AppDelegate::onToggleAutoRestoreIconsOnly, config.get("auto_restore_icons_only", false)));
+                       &AppDelegate::onToggleAutoRestoreIconsOnly, config.get(Settings::autoRestoreIconsOnly)));
   add(settings, submenuItem("⏰ " + text("Intervall", "Interval"), interval));
   add(settings, submenuItem("📋 " + text("Auto-Restore-Profil", "Auto-restore profile"), autoProfile));
   add(settings, MenuItem::separator());
@@ -374,21 +374,21 @@ void AppDelegate::buildMenu() {
   add(settings, actionItem("📥 " + text("Profil importieren …", "Import profile …"), &AppDelegate::onImportProfile));
   add(settings, MenuItem::separator());
   add(settings, configToggle("🔁 " + text("Beim Login Icons wiederherstellen", "Restore icons at login"),
-                             "restore_on_login", true));
-  add(settings, configToggle("😴 " + text("Nach Ruhemodus wiederherstellen", "Restore after sleep"), "restore_on_wake",
-                             true));
+                             Settings::restoreOnLogin));
+  add(settings, configToggle("😴 " + text("Nach Ruhemodus wiederherstellen", "Restore after sleep"),
+                             Settings::restoreOnWake));
   add(settings, configToggle("🖼 " + text("Hintergrund mit wiederherstellen", "Restore wallpaper too"),
-                             "restore_wallpaper", true));
+                             Settings::restoreWallpaper));
   add(settings, configToggle("🚀 " + text("Apps beim Wiederherstellen starten", "Launch apps on restore"),
-                             "restore_apps", true));
+                             Settings::restoreApps));
   add(settings, configToggle("🙈 " + text("Andere Apps beim Wechsel ausblenden", "Hide other apps when switching"),
-                             "hide_other_apps", false));
+                             Settings::hideOtherApps));
   add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
-                             "quit_other_apps", false));
+                             Settings::quitOtherApps));
   add(settings, toggle("↩️ " + text("Rückgängig für Profilwechsel", "Undo for profile switches"), &AppDelegate::onToggleUndoSwitch,
-                       config.get("undo_switch_enabled", true)));
+                       config.get(Settings::undoSwitchEnabled)));
   add(settings, toggle("🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
-                       &AppDelegate::onToggleDisplayChangeRestore, config.get("restore_icons_on_display_change", false)));
+                       &AppDelegate::onToggleDisplayChangeRestore, config.get(Settings::restoreIconsOnDisplayChange)));
   add(settings, submenuItem("⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
   // Off while macOS has it switched off in Login Items, with where to allow it.
   add(settings, toggle("🔓 " + text("Beim Anmelden starten", "Start at login"), &AppDelegate::onToggleAutostart,
@@ -407,7 +407,7 @@ void AppDelegate::buildMenu() {
   add(settings, submenuItem("🌐 " + text("Sprache", "Language"), language));
   add(settings, actionItem("⬆️ " + text("Nach Updates suchen …", "Check for updates …"), &AppDelegate::onCheckUpdate));
   add(settings, actionItem("🩺 " + text("Diagnose kopieren …", "Copy diagnostics …"), &AppDelegate::onCopyDiagnostics));
-  add(settings, configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), "detailed_logging", false));
+  add(settings, configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), Settings::detailedLogging));
   add(settings, MenuItem::separator());
   add(settings, info("ℹ️ " + status));
 
@@ -457,7 +457,7 @@ void AppDelegate::refreshProfileList() {
       // The same list as shown is the usual answer, and costs no comparison.
       if ((listed != self->shownProfiles_ && *listed != *self->shownProfiles_) || !wasComplete) self->buildMenu();
       else if (again) self->refreshProfileList();
-      if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get("auto_switch_enabled", false))
+      if (std::exchange(self->autoSwitchAfterListing_, false) && self->config.get(Settings::autoSwitchEnabled))
         self->autoSwitchTick();
     });
   });
@@ -482,8 +482,8 @@ void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileN
 // ---- Settings handlers ----
 
 void AppDelegate::onToggleAutoRestore(const MenuItem&) {
-  bool wasOn = config.get("auto_restore_enabled", false);
-  config.values["auto_restore_enabled"] = !wasOn;
+  bool wasOn = config.get(Settings::autoRestoreEnabled);
+  config.set(Settings::autoRestoreEnabled, !wasOn);
   config.save();
   if (wasOn) {
     if (autoRestoreTimer) autoRestoreTimer->invalidate();
@@ -495,7 +495,7 @@ void AppDelegate::onToggleAutoRestore(const MenuItem&) {
 }
 
 void AppDelegate::onToggleAutoRestoreIconsOnly(const MenuItem&) {
-  config.values["auto_restore_icons_only"] = !config.get("auto_restore_icons_only", false);
+  config.set(Settings::autoRestoreIconsOnly, !config.get(Settings::autoRestoreIconsOnly));
   config.save();
   buildMenu();
 }
@@ -503,18 +503,18 @@ void AppDelegate::onToggleAutoRestoreIconsOnly(const MenuItem&) {
 void AppDelegate::onSetInterval(const MenuItem& sender) {
   const std::int64_t* minutes = sender.representedInteger();
   if (!minutes) return;
-  config.values["auto_restore_interval_minutes"] = *minutes;
+  config.set(Settings::autoRestoreIntervalMinutes, *minutes);
   config.save();
-  if (config.get("auto_restore_enabled", false)) startAutoRestore();
+  if (config.get(Settings::autoRestoreEnabled)) startAutoRestore();
   buildMenu();
 }
 
 void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
   const std::string* name = sender.representedString();
   if (!name) return;
-  config.values["auto_restore_profile"] = *name;
+  config.set(Settings::autoRestoreProfile, *name);
   config.save();
-  if (!name->empty() && config.get("auto_restore_enabled", false)) {
+  if (!name->empty() && config.get(Settings::autoRestoreEnabled)) {
     startAutoRestore();
   } else if (name->empty()) {
     if (autoRestoreTimer) autoRestoreTimer->invalidate();
@@ -526,7 +526,7 @@ void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
 void AppDelegate::onSetLanguage(const MenuItem& sender) {
   const std::string* language = sender.representedString();
   if (!language) return;
-  config.values["language"] = *language;
+  config.set(Settings::language, *language);
   config.save();
   Localization::current = Localization::fromSetting(*language);
   buildMenu();
@@ -557,14 +557,14 @@ void AppDelegate::onToggleWidget(const MenuItem&) {
     }
     return;
   }
-  config.values["widget_visible"] = true;
+  config.set(Settings::widgetVisible, true);
   config.save();
   showWidget();
   buildMenu();
 }
 
 void AppDelegate::onToggleWidgetCompact(const MenuItem&) {
-  config.values["widget_compact"] = !config.get("widget_compact", false);
+  config.set(Settings::widgetCompact, !config.get(Settings::widgetCompact));
   config.save();
   if (widget) widget->rebuild();
   buildMenu();
@@ -583,11 +583,11 @@ void AppDelegate::onOpenAppSelection(const MenuItem&) {
 }
 
 void AppDelegate::onToggleConfig(const MenuItem& sender) {
-  const std::string* found = sender.representedString();
+  const Settings::Setting<bool>* found = Settings::boolean(sender.representedString() ? *sender.representedString() : "");
   if (!found) return;
-  const std::string key = *found;
-  bool value = config.get(key, false);
-  if (key == "quit_other_apps" && !value) {
+  const std::string key(found->key);
+  bool value = config.get(*found);
+  if (key == Settings::quitOtherApps.key && !value) {
     platform::Alert alert{
         text("Achtung: Datenverlust möglich", "Warning: possible data loss"),
         text("Wenn andere Apps beim Profilwechsel beendet werden, gehen ungespeicherte Inhalte (z. B. offene Texte "
@@ -602,20 +602,19 @@ void AppDelegate::onToggleConfig(const MenuItem& sender) {
       return;
     }
   }
-  config.values[key] = !value;
-  if (key == "detailed_logging") SwitchLog::setDetailed(!value);
+  config.set(*found, !value);
+  if (key == Settings::detailedLogging.key) SwitchLog::setDetailed(!value);
   if (!value) {
-    if (key == "quit_other_apps") config.values["hide_other_apps"] = false;
-    if (key == "hide_other_apps") config.values["quit_other_apps"] = false;
+    if (key == Settings::quitOtherApps.key) config.set(Settings::hideOtherApps, false);
+    if (key == Settings::hideOtherApps.key) config.set(Settings::quitOtherApps, false);
   }
   config.save();
   buildMenu();
 }
 
-// Neither key is among the configuration's defaults: the file gains them only once they are changed.
 void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
-  bool on = !config.get("undo_switch_enabled", true);
-  config.values["undo_switch_enabled"] = on;
+  bool on = !config.get(Settings::undoSwitchEnabled);
+  config.set(Settings::undoSwitchEnabled, on);
   config.save();
   // Undo turned off keeps no snapshot to come back to later.
   if (!on && Profiles::discardUndo()) undoableSwitch.reset();
@@ -623,8 +622,8 @@ void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
 }
 
 void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
-  bool on = !config.get("restore_icons_on_display_change", false);
-  config.values["restore_icons_on_display_change"] = on;
+  bool on = !config.get(Settings::restoreIconsOnDisplayChange);
+  config.set(Settings::restoreIconsOnDisplayChange, on);
   config.save();
   if (!on && displayChangeTimer) {
     displayChangeTimer->invalidate();
@@ -636,7 +635,7 @@ void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
 void AppDelegate::onSetLaunchDelay(const MenuItem& sender) {
   const double* seconds = sender.representedDouble();
   if (!seconds) return;
-  config.values["app_launch_delay"] = *seconds;
+  config.set(Settings::appLaunchDelay, *seconds);
   config.save();
   buildMenu();
 }

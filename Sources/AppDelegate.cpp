@@ -88,8 +88,8 @@ AppDelegate::~AppDelegate() {
 // ---- Launch and termination ----
 
 void AppDelegate::applicationDidFinishLaunching() {
-  Localization::current = Localization::fromSetting(config.get("language", "system"));
-  SwitchLog::setDetailed(config.get("detailed_logging", false));
+  Localization::current = Localization::fromSetting(config.get(Settings::language));
+  SwitchLog::setDetailed(config.get(Settings::detailedLogging));
   platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory);
 
   statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
@@ -114,25 +114,25 @@ void AppDelegate::applicationDidFinishLaunching() {
   buildMenu();
   showWelcomeIfFirstRun();
   refreshPermissions();
-  if (config.get("widget_visible", false)) showWidget();
-  if (config.get("auto_restore_enabled", false)) startAutoRestore();
+  if (config.get(Settings::widgetVisible)) showWidget();
+  if (config.get(Settings::autoRestoreEnabled)) startAutoRestore();
   LaunchAgentManager::refreshInstalledPlistIfNeeded();
 
-  if (config.get("restore_on_login", true)) {
+  if (config.get(Settings::restoreOnLogin)) {
     auto arguments = platform::ProcessInfo::shared().arguments();
     bool atLogin = std::find(arguments.begin(), arguments.end(), "--launched-at-login") != arguments.end();
     if (atLogin || platform::ProcessInfo::shared().systemUptime() < 600) restoreOnLogin();
   }
-  if (config.get("hotkeys_enabled", false)) startHotkeys();
-  if (config.get("auto_switch_enabled", false)) startAutoSwitch();
-  if (config.get("wifi_off_by_app", false)) startWiFiFailoverWatch();
+  if (config.get(Settings::hotkeysEnabled)) startHotkeys();
+  if (config.get(Settings::autoSwitchEnabled)) startAutoSwitch();
+  if (config.get(Settings::wifiOffByApp)) startWiFiFailoverWatch();
 
   wakeObserver_ = platform::Workspace::shared().addDidWakeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->onSystemDidWake();
   });
 
   // A snapshot left by an earlier run can still be undone; with undo off it is of no use.
-  if (config.get("undo_switch_enabled", true)) undoableSwitch = Profiles::undoInfo();
+  if (config.get(Settings::undoSwitchEnabled)) undoableSwitch = Profiles::undoInfo();
   else Profiles::discardUndo();
   if (undoableSwitch) buildMenu();
   screensObserver_ = platform::Screens::shared().addDidChangeObserver([weak = weak_from_this()] {
@@ -171,7 +171,7 @@ std::optional<platform::Image> AppDelegate::loadStatusIcon() {
 
 // The auto-restore profile when it names a stored profile, else nothing.
 static std::optional<std::string> storedAutoRestoreProfile(const Config& config) {
-  std::string name = config.get("auto_restore_profile", "");
+  std::string name = config.get(Settings::autoRestoreProfile);
   if (name.empty()) return std::nullopt;
   auto valid = Profiles::validatedName(name);
   if (!valid || !platform::FileSystem::shared().fileExists(Paths::profilesDir() + "/" + *valid + ".json"))
@@ -182,38 +182,38 @@ static std::optional<std::string> storedAutoRestoreProfile(const Config& config)
 void AppDelegate::restoreOnLogin() {
   auto name = storedAutoRestoreProfile(config);
   if (!name) return;
-  doRestore(*name, RestoreTrigger::login, false, false, config.get("auto_restore_icons_only", false));
+  doRestore(*name, RestoreTrigger::login, false, false, config.get(Settings::autoRestoreIconsOnly));
 }
 
 void AppDelegate::startAutoRestore() {
   if (autoRestoreTimer) autoRestoreTimer->invalidate();
   autoRestoreTimer.reset();
   // A hand-edited interval of zero or less would make the timer spin; one minute is the least.
-  std::int64_t minutes = std::max<std::int64_t>(config.get("auto_restore_interval_minutes", 30), 1);
+  std::int64_t minutes = std::max<std::int64_t>(config.get(Settings::autoRestoreIntervalMinutes), 1);
   autoRestoreTimer = platform::Dispatch::shared().scheduleTimer(
       static_cast<double>(minutes) * 60.0, true, [weak = weak_from_this()](platform::Timer&) {
         auto self = weak.lock();
         if (!self) return;
-        std::string name = self->config.get("auto_restore_profile", "");
+        std::string name = self->config.get(Settings::autoRestoreProfile);
         if (name.empty()) return;
-        self->doRestore(name, RestoreTrigger::timer, false, false, self->config.get("auto_restore_icons_only", false));
+        self->doRestore(name, RestoreTrigger::timer, false, false, self->config.get(Settings::autoRestoreIconsOnly));
       });
 }
 
 void AppDelegate::onSystemDidWake() {
   // Only a stored boolean false turns the wake restore off.
-  const JSON* raw = JSONNumber::member(config.values, "restore_on_wake");
+  const JSON* raw = config.stored(Settings::restoreOnWake);
   if (raw && raw->is_boolean() && !raw->get<bool>()) return;
   auto name = storedAutoRestoreProfile(config);
   if (!name) return;
-  bool iconsOnly = config.get("auto_restore_icons_only", false);
+  bool iconsOnly = config.get(Settings::autoRestoreIconsOnly);
   platform::Dispatch::shared().asyncAfterOnMain(timeLimits().wakeRestore, [self = shared_from_this(), name = *name, iconsOnly] {
     self->doRestore(name, RestoreTrigger::wake, false, false, iconsOnly);
   });
 }
 
 void AppDelegate::screensDidChange() {
-  if (!config.get("restore_icons_on_display_change", false)) return;
+  if (!config.get(Settings::restoreIconsOnDisplayChange)) return;
   if (displayChangeTimer) displayChangeTimer->invalidate();
   displayChangeTimer = platform::Dispatch::shared().scheduleTimer(
       displaySettleSeconds, false, [weak = weak_from_this()](platform::Timer&) {
@@ -223,12 +223,12 @@ void AppDelegate::screensDidChange() {
 
 void AppDelegate::displayChangeTick() {
   displayChangeTimer.reset();
-  if (!config.get("restore_icons_on_display_change", false)) return;
+  if (!config.get(Settings::restoreIconsOnDisplayChange)) return;
   // The screens are read here, on the main thread; the profiles are searched in the background.
   auto layout = Displays::getLayout();
   std::vector<std::string> preferred;
   if (activeProfile) preferred.push_back(*activeProfile);
-  if (auto name = config.get("auto_restore_profile", ""); !name.empty()) preferred.push_back(name);
+  if (auto name = config.get(Settings::autoRestoreProfile); !name.empty()) preferred.push_back(name);
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([weak = weak_from_this(), layout, preferred] {
     auto match = Profiles::profileForLayout(layout, preferred);
     if (!match) return;
@@ -248,7 +248,7 @@ void AppDelegate::showWidget() {
 void AppDelegate::widgetClosed() {
   widget.reset();
   if (isTerminating) return;
-  config.values["widget_visible"] = false;
+  config.set(Settings::widgetVisible, false);
   config.save();
   buildMenu();
 }
@@ -312,21 +312,21 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
   showActivity();
 
   bool byHand = trigger == RestoreTrigger::manual;
-  bool includeWallpaper = config.get("restore_wallpaper", true);
-  bool includeApps = (byHand || trigger == RestoreTrigger::login) && config.get("restore_apps", true);
-  bool hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("hide_other_apps", false);
-  bool quitOthers = byHand && config.get("quit_other_apps", false);
+  bool includeWallpaper = config.get(Settings::restoreWallpaper);
+  bool includeApps = (byHand || trigger == RestoreTrigger::login) && config.get(Settings::restoreApps);
+  bool hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config.get(Settings::hideOtherApps);
+  bool quitOthers = byHand && config.get(Settings::quitOtherApps);
   // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
-  double launchDelay = std::clamp(config.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
+  double launchDelay = std::clamp(config.get(Settings::appLaunchDelay), 0.0, Apps::maxLaunchDelay);
   // An undo sets Wi-Fi back only where the switch set it.
   bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !iconsOnly &&
                     (!undoing || undoableSwitch->switchedWiFi);
-  bool wifiOffByApp = config.get("wifi_off_by_app", false);
+  bool wifiOffByApp = config.get(Settings::wifiOffByApp);
   // The screens belong to the main thread; the work gets their arrangement as a value.
   const std::vector<Displays::Frame> displayLayout = Displays::getLayout();
   // A switch by hand or by a rule first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
-  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get("undo_switch_enabled", true))
+  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config.get(Settings::undoSwitchEnabled))
     undoRequest = Profiles::UndoRequest{name, activeProfile, displayLayout,
                                         {includeWallpaper, includeApps, hideOthers, quitOthers, iconsOnly}, switchWiFi};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch->activeBefore : std::nullopt;
@@ -398,7 +398,7 @@ bool AppDelegate::beginSwitch(const std::string& name, RestoreTrigger trigger, b
       } else if (capture) {
         // The capture replaced any earlier snapshot; a failed switch or undo turned off keeps none.
         self->undoableSwitch.reset();
-        if (capture->taken && !result.error && self->config.get("undo_switch_enabled", true)) {
+        if (capture->taken && !result.error && self->config.get(Settings::undoSwitchEnabled)) {
           self->undoableSwitch = capture->info;
           self->undoableSwitch->switchedTo = name;
           self->undoableSwitch->activeBefore = undoRequest->activeProfile;
@@ -511,7 +511,7 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
                                     ReportHandler finished) {
-  auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
+  auto exclusions = config.get(Settings::appExclusions);
   savingProfiles.push_back(name);
   showActivity();
   struct Saved {
@@ -622,14 +622,14 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
           return;
         }
         if (oldName != newName) {
-          if (self->config.get("auto_restore_profile", "") == oldName)
-            self->config.values["auto_restore_profile"] = newName;
-          auto rules = self->config.elements("auto_switch_rules");
+          if (self->config.get(Settings::autoRestoreProfile) == oldName)
+            self->config.set(Settings::autoRestoreProfile, newName);
+          auto rules = self->config.elements(Settings::autoSwitchRules);
           for (auto& rule : rules) {
             const JSON* profile = JSONNumber::member(rule, "profile");
             if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
           }
-          if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
+          if (!rules.empty()) self->config.set(Settings::autoSwitchRules, rules);
           self->config.save();
         }
         if (self->activeProfile == oldName) self->activeProfile = newName;
@@ -663,14 +663,14 @@ void AppDelegate::onDeleteProfile(const MenuItem& sender) {
 void AppDelegate::removeReferences(const std::string& name) {
   if (activeProfile == name) activeProfile.reset();
   if (lastAutoSwitch == name) lastAutoSwitch.reset();
-  if (config.get("auto_restore_profile", "") == name) {
-    config.values["auto_restore_profile"] = "";
+  if (config.get(Settings::autoRestoreProfile) == name) {
+    config.set(Settings::autoRestoreProfile, "");
     if (autoRestoreTimer) autoRestoreTimer->invalidate();
     autoRestoreTimer.reset();
   }
-  auto rules = config.elements("auto_switch_rules");
+  auto rules = config.elements(Settings::autoSwitchRules);
   auto kept = Profiles::autoSwitchRules(rules, name);
-  if (kept.size() != rules.size()) config.values["auto_switch_rules"] = kept;
+  if (kept.size() != rules.size()) config.set(Settings::autoSwitchRules, kept);
   config.save();
 }
 

@@ -79,7 +79,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   ASSERT_TRUE(mac.runUntil([&] { return !app->restoreActivity->isActive(); }));
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
-  EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(app->config.get(Settings::wifiOffByApp));
   ASSERT_TRUE(app->wifiFailoverTimer);
   EXPECT_EQ(app->wifiFailoverMissedChecks, 0);
 
@@ -95,7 +95,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   mac.advance(3);
   mac.settle();
   EXPECT_TRUE(wifi->powerOn());
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_EQ(JSONNumber::bool_(app->config.stored(Settings::wifiOffByApp)), false);
   EXPECT_FALSE(app->wifiFailoverTimer);
   auto shown = notifications();
   ASSERT_EQ(shown.size(), before + 1);
@@ -122,7 +122,7 @@ TEST_F(WiFiSwitching, WiFiTurnedOnByHandEndsTheWatchQuietly) {
   mac.advance(3);
   mac.settle();
   EXPECT_FALSE(app->wifiFailoverTimer);
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_EQ(JSONNumber::bool_(app->config.stored(Settings::wifiOffByApp)), false);
   EXPECT_TRUE(notifications().empty());
 }
 
@@ -137,7 +137,7 @@ TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
   wifi->setPowered(false);
   app->handleWiFiSwitch(Outcome::wifiOff);
   mac.settle();
-  EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(app->config.get(Settings::wifiOffByApp));
   EXPECT_TRUE(app->wifiFailoverTimer);
 
   // The next check looks afresh, and once the cable is gone Wi-Fi comes back.
@@ -147,7 +147,7 @@ TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
     mac.settle();
   }
   EXPECT_TRUE(wifi->powerOn());
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_EQ(JSONNumber::bool_(app->config.stored(Settings::wifiOffByApp)), false);
 }
 
 TEST_F(WiFiSwitching, OutcomeMessages) {
@@ -295,7 +295,7 @@ TEST_F(AutoSwitch, AddingATimeRuleValidatesTheInput) {
     };
     ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "➕ Add time rule … (profile by time)"}));
   }
-  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = app->config.get(Settings::autoSwitchRules);
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0], (JSON{{"type", "time"}, {"value", "9:05-17:30"}, {"profile", "Work"}}));
   auto shown = notifications();
@@ -335,7 +335,7 @@ TEST_F(Shortcuts, ExactModifiersAndTopRowDigitsOnly) {
   ASSERT_EQ(restores().size(), 2u);
   EXPECT_EQ(restores()[1].name, "A");
 
-  app->config.values["hotkey_modifier"] = "hyper";
+  app->config.set(Settings::hotkeyModifier, "hyper");
   press(commandKey | controlKey, 20);
   ASSERT_EQ(restores().size(), 3u) << "an unknown modifier works as Command and Control";
   EXPECT_EQ(app->currentHotkeySymbol(), "⌘⌃");
@@ -346,7 +346,7 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   launch();
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
   ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Shortcuts ⌘⌃1–9"}));
-  EXPECT_TRUE(app->config.get("hotkeys_enabled", false));
+  EXPECT_TRUE(app->config.get(Settings::hotkeysEnabled));
   EXPECT_TRUE(app->hotkeyMonitor);
   EXPECT_EQ(mac.accessibility.prompts, 1);
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
@@ -362,7 +362,7 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
 TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
   launch();
   ASSERT_TRUE(click({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"}));
-  EXPECT_EQ(app->config.get("hotkey_modifier", ""), "ctrl_shift");
+  EXPECT_EQ(app->config.get(Settings::hotkeyModifier), "ctrl_shift");
   EXPECT_FALSE(app->hotkeyMonitor);
   EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Key combination", "⌃⇧ + 1–9"})->checked);
   EXPECT_TRUE(item({"⚙️ Settings", "⌨️ Shortcuts ⌃⇧1–9"}));
@@ -375,7 +375,7 @@ namespace {
 class StoredRules : public ControllerFixture {
  protected:
   // Members compare in the sorted order the file keeps.
-  static nlohmann::json stored(const std::string& key) { return Config().values.at(key); }
+  static nlohmann::json stored(const std::string& key) { return Config().values().at(key); }
   static nlohmann::json sorted(const JSON& value) { return value; }
 };
 
@@ -389,7 +389,7 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
                {"auto_switch_enabled", true}});
   launch();
   mac.settle();
-  EXPECT_EQ(app->config.get("app_exclusions", std::vector<std::string>{}), std::vector<std::string>{"Mail"});
+  EXPECT_EQ(app->config.get(Settings::appExclusions), std::vector<std::string>{"Mail"});
   // Both rules are listed and the time rule fires.
   auto autoSwitch = item({"⚙️ Settings", "🕓 Auto switch (time/network)"})->submenu;
   ASSERT_TRUE(autoSwitch);

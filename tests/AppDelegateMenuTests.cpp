@@ -91,7 +91,7 @@ TEST_F(Menu, IntervalTitlesAndStatusLine) {
   ASSERT_TRUE(app->autoRestoreTimer);
   ASSERT_TRUE(click({"⚙️ Settings", "📋 Auto-restore profile", "(None)"}));
   EXPECT_FALSE(app->autoRestoreTimer);
-  EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
+  EXPECT_TRUE(app->config.get(Settings::autoRestoreEnabled));
   EXPECT_EQ(item({"⚙️ Settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
 }
 
@@ -103,9 +103,9 @@ TEST_F(Menu, LaunchDelayTitlesAndNearlyEqualChecks) {
   EXPECT_TRUE(delay->items[3].checked);
   EXPECT_EQ(*delay->items[3].representedDouble(), 1.5);
   ASSERT_TRUE(click({"⚙️ Settings", "⏳ App launch delay", "0.5 sec"}));
-  EXPECT_EQ(app->config.get("app_launch_delay", 0.0), 0.5);
+  EXPECT_EQ(app->config.get(Settings::appLaunchDelay), 0.5);
 
-  app->config.values["app_launch_delay"] = 4;
+  app->config.store(Settings::appLaunchDelay, 4);
   app->buildMenu();
   for (const auto& entry : item({"⚙️ Settings", "⏳ App launch delay"})->submenu->items) EXPECT_FALSE(entry.checked);
 }
@@ -115,15 +115,15 @@ TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
   launch();
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
   ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
-  EXPECT_FALSE(app->config.get("quit_other_apps", false));
-  EXPECT_TRUE(app->config.get("hide_other_apps", false));
+  EXPECT_FALSE(app->config.get(Settings::quitOtherApps));
+  EXPECT_TRUE(app->config.get(Settings::hideOtherApps));
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Warning: possible data loss");
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (Titles{"Enable", "Cancel"}));
 
   ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
-  EXPECT_TRUE(app->config.get("quit_other_apps", false));
-  EXPECT_FALSE(app->config.get("hide_other_apps", true));
+  EXPECT_TRUE(app->config.get(Settings::quitOtherApps));
+  EXPECT_FALSE(app->config.get(Settings::hideOtherApps));
   EXPECT_TRUE(item({"⚙️ Settings", "⛔ Quit other apps when switching"})->checked);
 
   // Switching it off asks nothing and leaves hide alone; switching hide on turns quit off.
@@ -131,21 +131,36 @@ TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
   EXPECT_EQ(mac.alerts.shown.size(), 2u);
   ASSERT_TRUE(click({"⚙️ Settings", "⛔ Quit other apps when switching"}));
   ASSERT_TRUE(click({"⚙️ Settings", "🙈 Hide other apps when switching"}));
-  EXPECT_TRUE(app->config.get("hide_other_apps", false));
-  EXPECT_FALSE(app->config.get("quit_other_apps", true));
+  EXPECT_TRUE(app->config.get(Settings::hideOtherApps));
+  EXPECT_FALSE(app->config.get(Settings::quitOtherApps));
   JSON stored = JSON::parse(std::ifstream(Paths::configPath()));
   EXPECT_EQ(stored["quit_other_apps"], false);
 }
 
 TEST_F(Menu, ConfigTogglesUseTheirFallbacks) {
   launch();
-  for (auto [title, key, initially] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
-                                       {"😴 Restore after sleep", "restore_on_wake", true},
-                                       {"🖼 Restore wallpaper too", "restore_wallpaper", true},
-                                       {"🚀 Launch apps on restore", "restore_apps", true}}) {
-    EXPECT_EQ(item({"⚙️ Settings", title})->checked, initially) << key;
+  for (auto [title, setting, initially] : {std::tuple{"🔁 Restore icons at login", &Settings::restoreOnLogin, true},
+                                           {"😴 Restore after sleep", &Settings::restoreOnWake, true},
+                                           {"🖼 Restore wallpaper too", &Settings::restoreWallpaper, true},
+                                           {"🚀 Launch apps on restore", &Settings::restoreApps, true}}) {
+    EXPECT_EQ(item({"⚙️ Settings", title})->checked, initially) << setting->key;
     ASSERT_TRUE(click({"⚙️ Settings", title}));
-    EXPECT_EQ(app->config.get(key, initially), !initially) << key;
+    EXPECT_EQ(app->config.get(*setting), !initially) << setting->key;
+  }
+}
+
+// A toggle over a value of another type shows the setting's default and turns it the other way.
+TEST_F(Menu, ConfigTogglesOverAStrayValueStartFromTheDefault) {
+  writeConfig({{"restore_on_login", "yes"}, {"restore_wallpaper", 2}, {"hide_other_apps", "no"}, {"detailed_logging", nullptr}});
+  launch();
+  for (auto [title, key, shown] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
+                                   {"🖼 Restore wallpaper too", "restore_wallpaper", true},
+                                   {"🙈 Hide other apps when switching", "hide_other_apps", false},
+                                   {"📝 Detailed log", "detailed_logging", false}}) {
+    EXPECT_EQ(item({"⚙️ Settings", title})->checked, shown) << key;
+    ASSERT_TRUE(click({"⚙️ Settings", title}));
+    EXPECT_EQ(item({"⚙️ Settings", title})->checked, !shown) << key;
+    EXPECT_EQ(JSON::parse(std::ifstream(Paths::configPath())).at(key), !shown) << key;
   }
 }
 
@@ -195,7 +210,7 @@ TEST_F(Menu, RuleBlockKeepsArrayPositionsAndSkipsOtherTypes) {
                     "📶 Home → Desk  (delete)"}));
   EXPECT_EQ(*autoSwitch->items.back().representedInteger(), 2);
   ASSERT_TRUE(click({"⚙️ Settings", "🕓 Auto switch (time/network)", "📶 Home → Desk  (delete)"}));
-  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = app->config.get(Settings::autoSwitchRules);
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[1]["type"], "calendar");
 }
@@ -209,7 +224,7 @@ TEST_F(Menu, LanguageSwitchRebuildsEverythingInTheNewLanguage) {
   EXPECT_EQ(Localization::current, Localization::Lang::en);
   EXPECT_EQ(menu().items.back().title, "Quit");
   EXPECT_TRUE(item({"⚙️ Settings", "🌐 Language", "English"})->checked);
-  EXPECT_EQ(app->config.get("language", ""), "en");
+  EXPECT_EQ(app->config.get(Settings::language), "en");
 }
 
 TEST_F(Menu, StartAtLoginFollowsTheAgentFile) {
