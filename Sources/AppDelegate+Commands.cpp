@@ -160,7 +160,7 @@ void AppDelegate::performListed(const Commands::Request& request, const std::str
   std::vector<std::string> running;
   for (const auto& info : Apps::getRunning()) running.push_back(info.name);
   auto options =
-      ProfileSetupWindow::newProfileOptions(running, config.get("app_exclusions", std::vector<std::string>{}));
+      ProfileSetupWindow::newProfileOptions(running, config.get(Settings::appExclusions));
   doSaveWithOptions(*newName, options, false, [done](const Report& report) { done(replyFor(report)); });
 }
 
@@ -212,23 +212,23 @@ std::string AppDelegate::profileListing(const std::vector<Profiles::Summary>& pr
 
 std::string AppDelegate::statusReport(bool json) const {
   const bool switching = switches->isSwitchActive();
-  const std::string autoProfile = config.get("auto_restore_profile", "");
-  const bool autoRestore = config.get("auto_restore_enabled", false);
+  const std::string autoProfile = config.get(Settings::autoRestoreProfile);
+  const bool autoRestore = config.get(Settings::autoRestoreEnabled);
   // As the timer takes it: one minute at least.
-  const std::int64_t interval = std::max<std::int64_t>(config.get("auto_restore_interval_minutes", 30), 1);
-  const bool iconsOnly = config.get("auto_restore_icons_only", false);
-  const bool atLogin = config.get("restore_on_login", true);
+  const std::int64_t interval = std::max<std::int64_t>(config.get(Settings::autoRestoreIntervalMinutes), 1);
+  const bool iconsOnly = config.get(Settings::autoRestoreIconsOnly);
+  const bool atLogin = config.get(Settings::restoreOnLogin);
   // Only a stored false turns the wake restore off.
-  const JSON* wakeSetting = JSONNumber::member(config.values, "restore_on_wake");
+  const JSON* wakeSetting = config.stored(Settings::restoreOnWake);
   const bool afterWake = !(wakeSetting && wakeSetting->is_boolean() && !wakeSetting->get<bool>());
-  const bool autoSwitch = config.get("auto_switch_enabled", false);
+  const bool autoSwitch = config.get(Settings::autoSwitchEnabled);
   JSON rules = JSON::array();
-  for (const auto& rule : config.get("auto_switch_rules", std::vector<JSON>{})) {
+  for (const auto& rule : config.get(Settings::autoSwitchRules)) {
     std::string type = JSONNumber::stringMember(rule, "type"), profile = JSONNumber::stringMember(rule, "profile");
     if (type.empty() || profile.empty()) continue;
     rules.push_back({{"type", type}, {"value", JSONNumber::stringMember(rule, "value")}, {"profile", profile}});
   }
-  const bool shortcuts = config.get("hotkeys_enabled", false);
+  const bool shortcuts = config.get(Settings::hotkeysEnabled);
   const std::string symbol = currentHotkeySymbol();
 
   if (json) {
@@ -244,7 +244,7 @@ std::string AppDelegate::statusReport(bool json) const {
                 {"autoSwitch", {{"enabled", autoSwitch}, {"rules", rules}}},
                 {"shortcuts",
                  {{"enabled", shortcuts},
-                  {"modifier", config.get("hotkey_modifier", "cmd_ctrl")},
+                  {"modifier", config.get(Settings::hotkeyModifier)},
                   {"symbol", symbol}}}}
         .dump(2);
   }

@@ -63,15 +63,15 @@ AppDelegate::DiagnosticsInput AppDelegate::diagnosticsInput() const {
   else
     input.location = "unknown";
   input.notifications = Notifier::authorizationState();
-  input.config = config.values;
+  input.config = config.values();
   return input;
 }
 
 std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   const JSON& config = input.config;
-  auto boolean = [&](const char* key) { return JSONNumber::bool_(JSONNumber::member(config, key)).value_or(false); };
-  auto string = [&](const char* key) { return JSONNumber::stringMember(config, key); };
-  const bool detailed = boolean("detailed_logging");
+  auto boolean = [&](const Settings::Setting<bool>& setting) { return Settings::read(config, setting); };
+  auto string = [&](const Settings::Setting<std::string>& setting) { return Settings::read(config, setting); };
+  const bool detailed = boolean(Settings::detailedLogging);
 
   std::ostringstream out;
   out << "Kivora " << UpdateManager::installedVersion << "\n";
@@ -89,13 +89,13 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   for (const auto& [app, state] : automation) out << " " << app << " " << state << ";";
   out << "\n";
 
-  out << "Automation settings: auto restore " << diagnosticOnOff(boolean("auto_restore_enabled")) << " ('"
-      << string("auto_restore_profile") << "' every " << JSONNumber::int_(JSONNumber::member(config, "auto_restore_interval_minutes")).value_or(0)
-      << " min" << (boolean("auto_restore_icons_only") ? ", icons only" : "") << "), at login "
-      << diagnosticOnOff(boolean("restore_on_login")) << ", after wake " << diagnosticOnOff(boolean("restore_on_wake")) << ", shortcuts "
-      << diagnosticOnOff(boolean("hotkeys_enabled")) << " (" << string("hotkey_modifier") << "), auto switch "
-      << diagnosticOnOff(boolean("auto_switch_enabled")) << "\n";
-  if (const JSON* rules = JSONNumber::member(config, "auto_switch_rules"); rules && rules->is_array())
+  out << "Automation settings: auto restore " << diagnosticOnOff(boolean(Settings::autoRestoreEnabled)) << " ('"
+      << string(Settings::autoRestoreProfile) << "' every " << Settings::read(config, Settings::autoRestoreIntervalMinutes)
+      << " min" << (boolean(Settings::autoRestoreIconsOnly) ? ", icons only" : "") << "), at login "
+      << diagnosticOnOff(boolean(Settings::restoreOnLogin)) << ", after wake " << diagnosticOnOff(boolean(Settings::restoreOnWake)) << ", shortcuts "
+      << diagnosticOnOff(boolean(Settings::hotkeysEnabled)) << " (" << string(Settings::hotkeyModifier) << "), auto switch "
+      << diagnosticOnOff(boolean(Settings::autoSwitchEnabled)) << "\n";
+  if (const JSON* rules = JSONNumber::member(config, std::string(Settings::autoSwitchRules.key)); rules && rules->is_array())
     for (const auto& rule : *rules) out << "  rule: " << ruleLine(rule, detailed) << "\n";
 
   out << "Profiles:";

@@ -11,7 +11,7 @@
 #include "WelcomeWindow.h"
 
 void AppDelegate::showWelcomeIfFirstRun() {
-  if (config.get("welcome_shown", false)) return;
+  if (config.get(Settings::welcomeShown)) return;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   // Profile files are never read on the main thread.
   platform::Dispatch::shared().global(platform::QoS::userInitiated).async([weak] {
@@ -23,14 +23,14 @@ void AppDelegate::showWelcomeIfFirstRun() {
     }
     platform::Dispatch::shared().main().async([weak, none] {
       auto self = weak.lock();
-      if (!self || !none || self->config.get("welcome_shown", false)) return;
+      if (!self || !none || self->config.get(Settings::welcomeShown)) return;
       self->showWelcome();
     });
   });
 }
 
 void AppDelegate::showWelcome() {
-  config.values["welcome_shown"] = true;
+  config.set(Settings::welcomeShown, true);
   config.save();
   if (welcomeWindow && welcomeWindow->window) welcomeWindow->window->close();
   welcomeWindow = std::make_shared<WelcomeWindow>(weak_from_this());
@@ -64,7 +64,7 @@ void AppDelegate::refreshPermissions() {
 void AppDelegate::permissionsChecked(const Permissions::Facts& facts) {
   // Accessibility counts only while the shortcuts, which need it, are on.
   bool accessibilityMissing = false;
-  if (config.get("hotkeys_enabled", false))
+  if (config.get(Settings::hotkeysEnabled))
     if (auto* accessibility = platform::Accessibility::installed())
       accessibilityMissing = !accessibility->isProcessTrusted(false);
   auto missing = Permissions::firstMissing(facts, accessibilityMissing);

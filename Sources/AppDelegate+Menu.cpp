@@ -156,29 +156,29 @@ MenuModel::Input AppDelegate::menuInput() const {
   input.missingPermission = missingPermission;
   input.undoableSwitch = switches->undoableSwitch();
   input.lastNotice = Notifier::lastNotice();
-  input.hotkeysEnabled = config.get("hotkeys_enabled", false);
+  input.hotkeysEnabled = config.get(Settings::hotkeysEnabled);
   input.hotkeySymbol = currentHotkeySymbol();
-  input.hotkeyModifier = config.get("hotkey_modifier", "cmd_ctrl");
-  input.undoSwitchEnabled = config.get("undo_switch_enabled", true);
-  input.autoRestoreEnabled = config.get("auto_restore_enabled", false);
-  input.autoRestoreIconsOnly = config.get("auto_restore_icons_only", false);
-  input.intervalMinutes = config.get("auto_restore_interval_minutes", 30);
-  input.autoRestoreProfile = config.get("auto_restore_profile", "");
-  input.launchDelay = config.get("app_launch_delay", 1.5);
+  input.hotkeyModifier = config.get(Settings::hotkeyModifier);
+  input.undoSwitchEnabled = config.get(Settings::undoSwitchEnabled);
+  input.autoRestoreEnabled = config.get(Settings::autoRestoreEnabled);
+  input.autoRestoreIconsOnly = config.get(Settings::autoRestoreIconsOnly);
+  input.intervalMinutes = config.get(Settings::autoRestoreIntervalMinutes);
+  input.autoRestoreProfile = config.get(Settings::autoRestoreProfile);
+  input.launchDelay = config.get(Settings::appLaunchDelay);
   input.launchDelayOptions = launchDelayOptions;
-  input.autoSwitchEnabled = config.get("auto_switch_enabled", false);
-  input.autoSwitchRules = config.elements("auto_switch_rules");
-  input.language = config.get("language", "system");
+  input.autoSwitchEnabled = config.get(Settings::autoSwitchEnabled);
+  input.autoSwitchRules = config.elements(Settings::autoSwitchRules);
+  input.language = config.get(Settings::language);
   input.widgetShown = widget != nullptr;
-  input.widgetCompact = config.get("widget_compact", false);
-  input.restoreOnLogin = config.get("restore_on_login", true);
-  input.restoreOnWake = config.get("restore_on_wake", true);
-  input.restoreWallpaper = config.get("restore_wallpaper", true);
-  input.restoreApps = config.get("restore_apps", true);
-  input.hideOtherApps = config.get("hide_other_apps", false);
-  input.quitOtherApps = config.get("quit_other_apps", false);
-  input.detailedLogging = config.get("detailed_logging", false);
-  input.displayChangeRestore = config.get("restore_icons_on_display_change", false);
+  input.widgetCompact = config.get(Settings::widgetCompact);
+  input.restoreOnLogin = config.get(Settings::restoreOnLogin);
+  input.restoreOnWake = config.get(Settings::restoreOnWake);
+  input.restoreWallpaper = config.get(Settings::restoreWallpaper);
+  input.restoreApps = config.get(Settings::restoreApps);
+  input.hideOtherApps = config.get(Settings::hideOtherApps);
+  input.quitOtherApps = config.get(Settings::quitOtherApps);
+  input.detailedLogging = config.get(Settings::detailedLogging);
+  input.displayChangeRestore = config.get(Settings::restoreIconsOnDisplayChange);
   input.loginItemDisabled = loginItemDisabled;
   input.startAtLogin = platform::FileSystem::shared().fileExists(LaunchAgentManager::plistPath());
   return input;
@@ -255,8 +255,8 @@ void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileN
 // ---- Settings handlers ----
 
 void AppDelegate::onToggleAutoRestore(const MenuItem&) {
-  bool wasOn = config.get("auto_restore_enabled", false);
-  config.values["auto_restore_enabled"] = !wasOn;
+  bool wasOn = config.get(Settings::autoRestoreEnabled);
+  config.set(Settings::autoRestoreEnabled, !wasOn);
   config.save();
   if (wasOn) {
     switches->stopAutoRestore();
@@ -267,7 +267,7 @@ void AppDelegate::onToggleAutoRestore(const MenuItem&) {
 }
 
 void AppDelegate::onToggleAutoRestoreIconsOnly(const MenuItem&) {
-  config.values["auto_restore_icons_only"] = !config.get("auto_restore_icons_only", false);
+  config.set(Settings::autoRestoreIconsOnly, !config.get(Settings::autoRestoreIconsOnly));
   config.save();
   buildMenu();
 }
@@ -275,18 +275,18 @@ void AppDelegate::onToggleAutoRestoreIconsOnly(const MenuItem&) {
 void AppDelegate::onSetInterval(const MenuItem& sender) {
   const std::int64_t* minutes = sender.representedInteger();
   if (!minutes) return;
-  config.values["auto_restore_interval_minutes"] = *minutes;
+  config.set(Settings::autoRestoreIntervalMinutes, *minutes);
   config.save();
-  if (config.get("auto_restore_enabled", false)) startAutoRestore();
+  if (config.get(Settings::autoRestoreEnabled)) startAutoRestore();
   buildMenu();
 }
 
 void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
   const std::string* name = sender.representedString();
   if (!name) return;
-  config.values["auto_restore_profile"] = *name;
+  config.set(Settings::autoRestoreProfile, *name);
   config.save();
-  if (!name->empty() && config.get("auto_restore_enabled", false)) {
+  if (!name->empty() && config.get(Settings::autoRestoreEnabled)) {
     startAutoRestore();
   } else if (name->empty()) {
     switches->stopAutoRestore();
@@ -297,7 +297,7 @@ void AppDelegate::onSetAutoProfile(const MenuItem& sender) {
 void AppDelegate::onSetLanguage(const MenuItem& sender) {
   const std::string* language = sender.representedString();
   if (!language) return;
-  config.values["language"] = *language;
+  config.set(Settings::language, *language);
   config.save();
   Localization::current = Localization::fromSetting(*language);
   buildMenu();
@@ -328,14 +328,14 @@ void AppDelegate::onToggleWidget(const MenuItem&) {
     }
     return;
   }
-  config.values["widget_visible"] = true;
+  config.set(Settings::widgetVisible, true);
   config.save();
   showWidget();
   buildMenu();
 }
 
 void AppDelegate::onToggleWidgetCompact(const MenuItem&) {
-  config.values["widget_compact"] = !config.get("widget_compact", false);
+  config.set(Settings::widgetCompact, !config.get(Settings::widgetCompact));
   config.save();
   if (widget) widget->rebuild();
   buildMenu();
@@ -354,11 +354,11 @@ void AppDelegate::onOpenAppSelection(const MenuItem&) {
 }
 
 void AppDelegate::onToggleConfig(const MenuItem& sender) {
-  const std::string* found = sender.representedString();
+  const Settings::Setting<bool>* found = Settings::boolean(sender.representedString() ? *sender.representedString() : "");
   if (!found) return;
-  const std::string key = *found;
-  bool value = config.get(key, false);
-  if (key == "quit_other_apps" && !value) {
+  const std::string key(found->key);
+  bool value = config.get(*found);
+  if (key == Settings::quitOtherApps.key && !value) {
     platform::Alert alert{
         text("Achtung: Datenverlust möglich", "Warning: possible data loss"),
         text("Wenn andere Apps beim Profilwechsel beendet werden, gehen ungespeicherte Inhalte (z. B. offene Texte "
@@ -373,20 +373,19 @@ void AppDelegate::onToggleConfig(const MenuItem& sender) {
       return;
     }
   }
-  config.values[key] = !value;
-  if (key == "detailed_logging") SwitchLog::setDetailed(!value);
+  config.set(*found, !value);
+  if (key == Settings::detailedLogging.key) SwitchLog::setDetailed(!value);
   if (!value) {
-    if (key == "quit_other_apps") config.values["hide_other_apps"] = false;
-    if (key == "hide_other_apps") config.values["quit_other_apps"] = false;
+    if (key == Settings::quitOtherApps.key) config.set(Settings::hideOtherApps, false);
+    if (key == Settings::hideOtherApps.key) config.set(Settings::quitOtherApps, false);
   }
   config.save();
   buildMenu();
 }
 
-// Neither key is among the configuration's defaults: the file gains them only once they are changed.
 void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
-  bool on = !config.get("undo_switch_enabled", true);
-  config.values["undo_switch_enabled"] = on;
+  bool on = !config.get(Settings::undoSwitchEnabled);
+  config.set(Settings::undoSwitchEnabled, on);
   config.save();
   // Undo turned off keeps no snapshot to come back to later.
   if (!on) switches->discardUndo();
@@ -394,8 +393,8 @@ void AppDelegate::onToggleUndoSwitch(const MenuItem&) {
 }
 
 void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
-  bool on = !config.get("restore_icons_on_display_change", false);
-  config.values["restore_icons_on_display_change"] = on;
+  bool on = !config.get(Settings::restoreIconsOnDisplayChange);
+  config.set(Settings::restoreIconsOnDisplayChange, on);
   config.save();
   if (!on) switches->cancelDisplayChangeRestore();
   buildMenu();
@@ -404,7 +403,7 @@ void AppDelegate::onToggleDisplayChangeRestore(const MenuItem&) {
 void AppDelegate::onSetLaunchDelay(const MenuItem& sender) {
   const double* seconds = sender.representedDouble();
   if (!seconds) return;
-  config.values["app_launch_delay"] = *seconds;
+  config.set(Settings::appLaunchDelay, *seconds);
   config.save();
   buildMenu();
 }

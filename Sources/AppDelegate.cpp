@@ -61,8 +61,8 @@ AppDelegate::~AppDelegate() {
 // ---- Launch and termination ----
 
 void AppDelegate::applicationDidFinishLaunching() {
-  Localization::current = Localization::fromSetting(config.get("language", "system"));
-  SwitchLog::setDetailed(config.get("detailed_logging", false));
+  Localization::current = Localization::fromSetting(config.get(Settings::language));
+  SwitchLog::setDetailed(config.get(Settings::detailedLogging));
   platform::Application::shared().setActivationPolicy(platform::ActivationPolicy::accessory);
 
   statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
@@ -87,21 +87,21 @@ void AppDelegate::applicationDidFinishLaunching() {
   buildMenu();
   showWelcomeIfFirstRun();
   refreshPermissions();
-  if (config.get("widget_visible", false)) showWidget();
-  if (config.get("auto_restore_enabled", false)) startAutoRestore();
+  if (config.get(Settings::widgetVisible)) showWidget();
+  if (config.get(Settings::autoRestoreEnabled)) startAutoRestore();
   LaunchAgentManager::refreshInstalledPlistIfNeeded();
 
   // Queued ahead of a restore at login, so that any switch finds it read.
   readUndoInfo();
 
-  if (config.get("restore_on_login", true)) {
+  if (config.get(Settings::restoreOnLogin)) {
     auto arguments = platform::ProcessInfo::shared().arguments();
     bool atLogin = std::find(arguments.begin(), arguments.end(), "--launched-at-login") != arguments.end();
     if (atLogin || platform::ProcessInfo::shared().systemUptime() < 600) restoreOnLogin();
   }
-  if (config.get("hotkeys_enabled", false)) startHotkeys();
-  if (config.get("auto_switch_enabled", false)) startAutoSwitch();
-  if (config.get("wifi_off_by_app", false)) startWiFiFailoverWatch();
+  if (config.get(Settings::hotkeysEnabled)) startHotkeys();
+  if (config.get(Settings::autoSwitchEnabled)) startAutoSwitch();
+  if (config.get(Settings::wifiOffByApp)) startWiFiFailoverWatch();
 
   wakeObserver_ = platform::Workspace::shared().addDidWakeObserver([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->onSystemDidWake();
@@ -120,7 +120,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::readUndoInfo() {
   // A snapshot left by an earlier run can still be undone; with undo off it is of no use.
-  const bool enabled = config.get("undo_switch_enabled", true);
+  const bool enabled = config.get(Settings::undoSwitchEnabled);
   isReadingUndoInfo = true;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   // On the restore queue: a switch started meanwhile runs after the read and
@@ -139,7 +139,7 @@ void AppDelegate::readUndoInfo() {
       [weak](std::optional<Profiles::UndoInfo>& info) {
         auto self = weak.lock();
         // Turned off while it was read: the toggle has dropped the snapshot.
-        if (!self || !info || !self->config.get("undo_switch_enabled", true)) return;
+        if (!self || !info || !self->config.get(Settings::undoSwitchEnabled)) return;
         self->switches->adoptUndo(std::move(*info));
       });
 }
@@ -188,7 +188,7 @@ void AppDelegate::showWidget() {
 void AppDelegate::widgetClosed() {
   widget.reset();
   if (isTerminating) return;
-  config.values["widget_visible"] = false;
+  config.set(Settings::widgetVisible, false);
   config.save();
   buildMenu();
 }
@@ -290,7 +290,7 @@ void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::Sav
 
 void AppDelegate::startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
                             ReportHandler finished) {
-  auto exclusions = config.get("app_exclusions", std::vector<std::string>{});
+  auto exclusions = config.get(Settings::appExclusions);
   switches->beginSaving(name);
   struct Saved {
     Profiles::SaveResult result;
@@ -402,14 +402,14 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
           return;
         }
         if (oldName != newName) {
-          if (self->config.get("auto_restore_profile", "") == oldName)
-            self->config.values["auto_restore_profile"] = newName;
-          auto rules = self->config.elements("auto_switch_rules");
+          if (self->config.get(Settings::autoRestoreProfile) == oldName)
+            self->config.set(Settings::autoRestoreProfile, newName);
+          auto rules = self->config.elements(Settings::autoSwitchRules);
           for (auto& rule : rules) {
             const JSON* profile = JSONNumber::member(rule, "profile");
             if (profile && profile->is_string() && profile->get<std::string>() == oldName) rule["profile"] = newName;
           }
-          if (!rules.empty()) self->config.values["auto_switch_rules"] = rules;
+          if (!rules.empty()) self->config.set(Settings::autoSwitchRules, rules);
           self->config.save();
         }
         if (self->activeProfile == oldName) self->activeProfile = newName;
@@ -443,13 +443,13 @@ void AppDelegate::onDeleteProfile(const MenuItem& sender) {
 void AppDelegate::removeReferences(const std::string& name) {
   if (activeProfile == name) activeProfile.reset();
   automation->forgetProfile(name);
-  if (config.get("auto_restore_profile", "") == name) {
-    config.values["auto_restore_profile"] = "";
+  if (config.get(Settings::autoRestoreProfile) == name) {
+    config.set(Settings::autoRestoreProfile, "");
     switches->stopAutoRestore();
   }
-  auto rules = config.elements("auto_switch_rules");
+  auto rules = config.elements(Settings::autoSwitchRules);
   auto kept = Profiles::autoSwitchRules(rules, name);
-  if (kept.size() != rules.size()) config.values["auto_switch_rules"] = kept;
+  if (kept.size() != rules.size()) config.set(Settings::autoSwitchRules, kept);
   config.save();
 }
 

@@ -18,7 +18,7 @@ void AppSelectionWindow::show() {
   }
   std::set<std::string> excluded;
   if (auto controller = app.lock()) {
-    auto names = controller->configuration().get("app_exclusions", std::vector<std::string>{});
+    auto names = controller->configuration().get(Settings::appExclusions);
     excluded.insert(names.begin(), names.end());
   }
   double height = std::min(static_cast<double>(running.size()) * 26 + 140, 600.0);
@@ -43,12 +43,12 @@ void AppSelectionWindow::onApply() {
       shown.push_back(row.name);
       if (!row.button->isOn()) unchecked.push_back(row.name);
     }
-    auto previous = controller->configuration().get("app_exclusions", std::vector<std::string>{});
+    auto previous = controller->configuration().get(Settings::appExclusions);
     JSON merged = mergedExclusions(previous, shown, unchecked);
     // What is stored but no name is kept as it is.
-    for (const auto& element : controller->configuration().elements("app_exclusions"))
+    for (const auto& element : controller->configuration().elements(Settings::appExclusions))
       if (!element.is_string()) merged.push_back(element);
-    controller->configuration().values["app_exclusions"] = std::move(merged);
+    controller->configuration().store(Settings::appExclusions, std::move(merged));
     controller->configuration().save();
   }
   if (window) window->close();

@@ -76,8 +76,8 @@ std::optional<std::string> Automation::handleWiFiSwitch(WiFiSwitch::Outcome outc
       setWiFiOffByApp(false);
       return std::nullopt;
     case WiFiSwitch::Outcome::wifiOff:
-      if (!config_.get("wifi_off_by_app", false)) {
-        config_.values["wifi_off_by_app"] = true;
+      if (!config_.get(Settings::wifiOffByApp)) {
+        config_.set(Settings::wifiOffByApp, true);
         config_.save();
       }
       startWiFiFailoverWatch();
@@ -93,8 +93,8 @@ std::optional<std::string> Automation::handleWiFiSwitch(WiFiSwitch::Outcome outc
 }
 
 void Automation::setWiFiOffByApp(bool value) {
-  if (value != config_.get("wifi_off_by_app", false)) {
-    config_.values["wifi_off_by_app"] = value;
+  if (value != config_.get(Settings::wifiOffByApp)) {
+    config_.set(Settings::wifiOffByApp, value);
     config_.save();
   }
   if (value) {
@@ -157,10 +157,10 @@ void Automation::wifiFailoverTick() {
 
 // ---- Auto switch ----
 
-bool Automation::isAutoSwitchEnabled() const { return config_.get("auto_switch_enabled", false); }
+bool Automation::isAutoSwitchEnabled() const { return config_.get(Settings::autoSwitchEnabled); }
 
 void Automation::setAutoSwitchEnabled(bool enabled) {
-  config_.values["auto_switch_enabled"] = enabled;
+  config_.set(Settings::autoSwitchEnabled, enabled);
   config_.save();
   if (!enabled) {
     stopAutoSwitch();
@@ -260,7 +260,7 @@ void Automation::autoSwitchTick() {
     tickAfterListing_ = true;
     return;
   }
-  const auto rules = config_.get("auto_switch_rules", std::vector<JSON>{});
+  const auto rules = config_.get(Settings::autoSwitchRules);
   std::vector<NetworkAssignment> bindings;
   for (const auto& profile : *listed)
     if (profile.networkMode != NetworkMode::none) bindings.push_back({profile.name, profile.networkMode, profile.wifiSSID});
@@ -313,18 +313,18 @@ void Automation::autoSwitchTick() {
 bool Automation::isTimeWindow(const std::string& range) { return ruleTimeWindow(range).has_value(); }
 
 void Automation::addTimeRule(const std::string& range, const std::string& profile) {
-  auto rules = config_.elements("auto_switch_rules");
+  auto rules = config_.elements(Settings::autoSwitchRules);
   rules.push_back(JSON{{"type", "time"}, {"value", range}, {"profile", profile}});
-  config_.values["auto_switch_rules"] = rules;
+  config_.set(Settings::autoSwitchRules, rules);
   config_.save();
 }
 
 void Automation::deleteRule(std::int64_t index) {
   // The index counts every stored element, so malformed ones stay where they are.
-  auto rules = config_.elements("auto_switch_rules");
+  auto rules = config_.elements(Settings::autoSwitchRules);
   if (index >= 0 && index < static_cast<std::int64_t>(rules.size()) && rules[index].is_object()) {
     rules.erase(rules.begin() + index);
-    config_.values["auto_switch_rules"] = rules;
+    config_.set(Settings::autoSwitchRules, rules);
     config_.save();
   }
 }

@@ -1,9 +1,6 @@
 #include "Config.h"
 
-#include <algorithm>
-#include <cmath>
 #include <exception>
-#include <limits>
 
 #include "LicenseText.h"
 #include "Platform/FileSystem.h"
@@ -20,77 +17,17 @@ std::string configPath() { return profilesDir() + "/_config.json"; }
 
 }  // namespace Paths
 
-namespace {
-
-constexpr double twoTo63 = 9223372036854775808.0;
-
-// A float stands for an integer only when it is one and fits.
-std::optional<std::int64_t> exactInteger(const JSON& value) {
-  switch (value.type()) {
-    case JSON::value_t::number_integer:
-    case JSON::value_t::number_unsigned:
-      return JSONNumber::int_(value);
-    case JSON::value_t::number_float: {
-      double d = value.get<double>();
-      if (!std::isfinite(d) || std::trunc(d) != d || d < -twoTo63 || d >= twoTo63) return std::nullopt;
-      return static_cast<std::int64_t>(d);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-// Integers beyond 2^53 that a double would round are not taken as doubles.
-std::optional<double> exactDouble(const JSON& value) {
-  switch (value.type()) {
-    case JSON::value_t::number_float:
-      return value.get<double>();
-    case JSON::value_t::number_integer: {
-      auto i = value.get<std::int64_t>();
-      double d = static_cast<double>(i);
-      if (d >= twoTo63 || static_cast<std::int64_t>(d) != i) return std::nullopt;
-      return d;
-    }
-    case JSON::value_t::number_unsigned: {
-      auto u = value.get<std::uint64_t>();
-      double d = static_cast<double>(u);
-      if (d >= 2 * twoTo63 || static_cast<std::uint64_t>(d) != u) return std::nullopt;
-      return d;
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
 const JSON& Config::defaults() {
-  static const JSON table = {
-      {"auto_restore_enabled", false},
-      {"auto_restore_profile", "default"},
-      {"auto_restore_interval_minutes", 30},
-      {"auto_restore_icons_only", false},
-      {"restore_on_login", true},
-      {"restore_on_wake", true},
-      {"restore_wallpaper", true},
-      {"restore_apps", true},
-      {"hide_other_apps", false},
-      {"quit_other_apps", false},
-      {"app_exclusions", JSON::array()},
-      {"language", "system"},
-      {"app_launch_delay", 1.5},
-      {"hotkeys_enabled", false},
-      {"hotkey_modifier", "cmd_ctrl"},
-      {"auto_switch_enabled", false},
-      {"auto_switch_rules", JSON::array()},
-      {"widget_visible", false},
-      {"widget_pos", nullptr},
-      {"widget_compact", false},
-  };
+  static const JSON table = [] {
+    JSON values = JSON::object();
+    for (const auto& entry : Settings::all())
+      if (entry.stored == Settings::Stored::withDefaults) values[std::string(entry.key)] = entry.defaultValue;
+    return values;
+  }();
   return table;
 }
 
-Config::Config() : values(defaults()) {
+Config::Config() : values_(defaults()) {
   auto& fileSystem = platform::FileSystem::shared();
   const std::string path = Paths::configPath();
   // A folder in its place holds no settings to keep.
@@ -111,59 +48,10 @@ Config::Config() : values(defaults()) {
     reason_ = Unreadable::damaged;
     return;
   }
-  for (auto& [key, value] : parsed->items()) values[key] = std::move(value);
+  for (auto& [key, value] : parsed->items()) values_[key] = std::move(value);
 }
 
 std::string Config::unreadableCopyPath() { return Paths::configPath() + ".unreadable"; }
-
-bool Config::get(const std::string& key, bool fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value) return fallback;
-  if (value->is_boolean()) return value->get<bool>();
-  if (auto number = exactDouble(*value); number && (*number == 0 || *number == 1)) return *number == 1;
-  return fallback;
-}
-
-std::int64_t Config::get(const std::string& key, std::int64_t fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value) return fallback;
-  return exactInteger(*value).value_or(fallback);
-}
-
-double Config::get(const std::string& key, double fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value) return fallback;
-  return exactDouble(*value).value_or(fallback);
-}
-
-std::string Config::get(const std::string& key, const std::string& fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value || !value->is_string()) return fallback;
-  return value->get<std::string>();
-}
-
-std::vector<std::string> Config::get(const std::string& key, const std::vector<std::string>& fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value || !value->is_array()) return fallback;
-  std::vector<std::string> strings;
-  for (const auto& element : *value)
-    if (element.is_string()) strings.push_back(element.get<std::string>());
-  return strings;
-}
-
-std::vector<JSON> Config::get(const std::string& key, const std::vector<JSON>& fallback) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value || !value->is_array()) return fallback;
-  std::vector<JSON> objects;
-  std::copy_if(value->begin(), value->end(), std::back_inserter(objects), [](const JSON& e) { return e.is_object(); });
-  return objects;
-}
-
-std::vector<JSON> Config::elements(const std::string& key) const {
-  const JSON* value = JSONNumber::member(values, key);
-  if (!value || !value->is_array()) return {};
-  return {value->begin(), value->end()};
-}
 
 bool Config::keepUnreadableFile() {
   auto& fileSystem = platform::FileSystem::shared();
@@ -199,7 +87,7 @@ bool Config::save() {
   if (!error) {
     try {
       // The plain json type keeps object members in a sorted map, at every level.
-      nlohmann::json sorted = values;
+      nlohmann::json sorted = values_;
       // Strings the app assigned may carry bytes that are not UTF-8; they are
       // written with replacement characters rather than losing the whole file.
       std::string text = sorted.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "JSONNumber.h"
+#include "Settings.h"
 
 // Where the app keeps its data: one hidden folder in the home directory.
 namespace Paths {
@@ -18,7 +20,8 @@ std::string configPath();
 }  // namespace Paths
 
 // All settings: one flat JSON object merged over the built-in defaults at
-// construction and written back whole after every change. Main thread only.
+// construction and written back whole after every change; keys the app does
+// not know are kept and written back as they were. Main thread only.
 class Config {
  public:
   // A larger file is not read: settings take a few kilobytes, and reading a
@@ -33,32 +36,44 @@ class Config {
   // maxFileBytes) gives the defaults.
   Config();
 
-  // Callers assign entries directly and then call save().
-  JSON values = JSON::object();
+  // All settings as stored, for a copy handed to background work.
+  const JSON& values() const { return values_; }
 
-  // The 20 built-in defaults.
+  // Every entry of the table marked Stored::withDefaults.
   static const JSON& defaults();
 
-  // Typed reads: the stored value when it has the wanted type, else `fallback`.
-  // A boolean is also read from the number 0 or 1; an integer from any integral
-  // number that fits 64 bits (45.0 but not 12.5); a double from any number a
-  // double holds exactly; arrays only when every element has the type. A JSON
-  // boolean is not taken for an integer or a double: no setting mixes the two,
-  // and a stray true read as 1 minute would be a surprise. Arrays are read
-  // element by element: the elements of the wanted type, the others skipped.
-  bool get(const std::string& key, bool fallback) const;
-  std::int64_t get(const std::string& key, std::int64_t fallback) const;
-  std::int64_t get(const std::string& key, int fallback) const { return get(key, static_cast<std::int64_t>(fallback)); }
-  double get(const std::string& key, double fallback) const;
-  std::string get(const std::string& key, const std::string& fallback) const;
-  std::string get(const std::string& key, const char* fallback) const { return get(key, std::string(fallback)); }
-  std::vector<std::string> get(const std::string& key, const std::vector<std::string>& fallback) const;
-  std::vector<JSON> get(const std::string& key, const std::vector<JSON>& fallback) const;
+  // Typed reads and writes, through the table in Settings.h only. A read gives
+  // the stored value when it has the setting's type, else its fallback (the
+  // rules are Settings::read's). Writers call save() after their change.
+  template <class T>
+  T get(const Settings::Setting<T>& setting) const {
+    return Settings::read(values_, setting);
+  }
+  template <class T>
+  void set(const Settings::Setting<T>& setting, std::type_identity_t<T> value) {
+    values_[std::string(setting.key)] = std::move(value);
+  }
+  // Stores `value` as it is, of whatever type: write-backs that keep the
+  // malformed elements of a list, and tests of what a stray value does.
+  template <class T>
+  void store(const Settings::Setting<T>& setting, JSON value) {
+    values_[std::string(setting.key)] = std::move(value);
+  }
+  // The value stored for `setting` as it is; null when there is none.
+  template <class T>
+  const JSON* stored(const Settings::Setting<T>& setting) const {
+    return JSONNumber::member(values_, std::string(setting.key));
+  }
 
-  // Every element of the stored array `key`, malformed ones included; empty
-  // when it is no array. Write-backs start from it so that they keep what
-  // they did not mean to change.
-  std::vector<JSON> elements(const std::string& key) const;
+  // Every element of the stored array, malformed ones included; empty when it
+  // is no array. Write-backs start from it so that they keep what they did not
+  // mean to change.
+  template <class T>
+  std::vector<JSON> elements(const Settings::Setting<T>& setting) const {
+    const JSON* value = stored(setting);
+    if (!value || !value->is_array()) return {};
+    return {value->begin(), value->end()};
+  }
 
   // Writes the whole dictionary, sorted and pretty-printed, atomically; logs and
   // returns false on failure, keeping the values. After a load that could not
@@ -76,6 +91,7 @@ class Config {
 
  private:
   bool keepUnreadableFile();
+  JSON values_ = JSON::object();
   bool unreadable_ = false;
   Unreadable reason_ = Unreadable::no;
 };

@@ -40,20 +40,20 @@ const std::map<std::uint16_t, int>& HotKeys::digitKeycodes() {
 }
 
 std::string HotKeys::currentHotkeySymbol() const {
-  return hotKeyModifierFor(config_.get("hotkey_modifier", "cmd_ctrl")).symbol;
+  return hotKeyModifierFor(config_.get(Settings::hotkeyModifier)).symbol;
 }
 
-bool HotKeys::isEnabled() const { return config_.get("hotkeys_enabled", false); }
+bool HotKeys::isEnabled() const { return config_.get(Settings::hotkeysEnabled); }
 
 void HotKeys::setEnabled(bool enabled) {
-  config_.values["hotkeys_enabled"] = enabled;
+  config_.set(Settings::hotkeysEnabled, enabled);
   config_.save();
   stopHotkeys();
   if (enabled) startHotkeys();
 }
 
 void HotKeys::setModifier(const std::string& value) {
-  config_.values["hotkey_modifier"] = value;
+  config_.set(Settings::hotkeyModifier, value);
   config_.save();
   if (isEnabled()) startHotkeys();
 }
@@ -64,7 +64,7 @@ void HotKeys::startHotkeys() {
   hotkeyMonitor_ = platform::Events::shared().addGlobalKeyDownMonitor([weak = weak_from_this()](const platform::KeyEvent& event) {
     auto self = weak.lock();
     if (!self) return;
-    const HotKeyModifier& required = hotKeyModifierFor(self->config_.get("hotkey_modifier", "cmd_ctrl"));
+    const HotKeyModifier& required = hotKeyModifierFor(self->config_.get(Settings::hotkeyModifier));
     if ((event.modifierFlags & relevant) != required.flags) return;
     auto code = digitKeycodes().find(event.keyCode);
     if (code == digitKeycodes().end()) return;

@@ -108,7 +108,7 @@ void ProfileSetupWindow::show(const JSON& stored) {
   for (const auto& info : Apps::getRunning()) running.push_back(info.name);
   std::set<std::string> exclusions;
   if (auto controller = app.lock()) {
-    auto excluded = controller->configuration().get("app_exclusions", std::vector<std::string>{});
+    auto excluded = controller->configuration().get(Settings::appExclusions);
     exclusions.insert(excluded.begin(), excluded.end());
   }
   std::vector<std::string> listed;

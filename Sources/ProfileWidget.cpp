@@ -85,7 +85,7 @@ void ProfileWidget::rebuild() {
   auto controller = app.lock();
   if (!controller) return;
   auto profiles = Profiles::cachedList();
-  bool compact = controller->configuration().get("widget_compact", false);
+  bool compact = controller->configuration().get(Settings::widgetCompact);
   Metrics m = metrics(compact);
   double width = m.width, height = panelHeight(m, profiles.size());
 
@@ -184,7 +184,7 @@ void ProfileWidget::createPanel(platform::Size size) {
   for (const auto& screen : screens) visibleFrames.push_back(screen.visibleFrame);
 
   auto controller = app.lock();
-  const JSON* stored = controller ? JSONNumber::member(controller->configuration().values, "widget_pos") : nullptr;
+  const JSON* stored = controller ? controller->configuration().stored(Settings::widgetPos) : nullptr;
   if (stored && stored->is_array() && stored->size() == 2 && (*stored)[0].is_number() && (*stored)[1].is_number()) {
     platform::Point origin{(*stored)[0].get<double>(), (*stored)[1].get<double>()};
     if (isVisible(origin, size, visibleFrames)) {
@@ -219,7 +219,7 @@ void ProfileWidget::windowDidMove() {
     if (!controller) return;
     if (self->panel) {
       Rect frame = self->panel->frame();
-      controller->configuration().values["widget_pos"] = JSON::array({frame.x, frame.y});
+      controller->configuration().set(Settings::widgetPos, JSON::array({frame.x, frame.y}));
     }
     controller->configuration().save();
   };

@@ -109,13 +109,13 @@ RestoreJob SwitchCoordinator::jobFor(const SwitchRequest& request) const {
   const bool byHand = trigger == RestoreTrigger::manual;
   RestoreJob job;
   job.profile = request.profile;
-  job.restore.includeWallpaper = config_.get("restore_wallpaper", true);
-  job.restore.includeApps = (byHand || trigger == RestoreTrigger::login) && config_.get("restore_apps", true);
-  job.restore.hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config_.get("hide_other_apps", false);
-  job.restore.quitOthers = byHand && config_.get("quit_other_apps", false);
+  job.restore.includeWallpaper = config_.get(Settings::restoreWallpaper);
+  job.restore.includeApps = (byHand || trigger == RestoreTrigger::login) && config_.get(Settings::restoreApps);
+  job.restore.hideOthers = (byHand || trigger == RestoreTrigger::autoSwitch) && config_.get(Settings::hideOtherApps);
+  job.restore.quitOthers = byHand && config_.get(Settings::quitOtherApps);
   job.restore.iconsOnly = request.iconsOnly;
   // Within 0 to 60 s: a hand-edited 1e9 would hold every later switch.
-  job.launchDelay = std::clamp(config_.get("app_launch_delay", 1.5), 0.0, Apps::maxLaunchDelay);
+  job.launchDelay = std::clamp(config_.get(Settings::appLaunchDelay), 0.0, Apps::maxLaunchDelay);
   // The screens belong to the main thread; the work gets their arrangement as a value.
   job.displayLayout = Displays::getLayout();
   return job;
@@ -141,10 +141,10 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
   // An undo sets Wi-Fi back only where the switch set it.
   const bool switchWiFi = (byHand || trigger == RestoreTrigger::autoSwitch) && !request.iconsOnly &&
                           (!undoing || undoableSwitch_->switchedWiFi);
-  const bool wifiOffByApp = config_.get("wifi_off_by_app", false);
+  const bool wifiOffByApp = config_.get(Settings::wifiOffByApp);
   // A switch by hand or by a rule first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
-  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config_.get("undo_switch_enabled", true))
+  if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config_.get(Settings::undoSwitchEnabled))
     undoRequest = Profiles::UndoRequest{target, delegate_->activeProfileName(), job.displayLayout, job.restore,
                                         switchWiFi};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch_->activeBefore : std::nullopt;
@@ -216,7 +216,7 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
       } else if (capture) {
         // The capture replaced any earlier snapshot; a failed switch or undo turned off keeps none.
         self->undoableSwitch_.reset();
-        if (capture->taken && !result.error && self->config_.get("undo_switch_enabled", true)) {
+        if (capture->taken && !result.error && self->config_.get(Settings::undoSwitchEnabled)) {
           self->undoableSwitch_ = capture->info;
           self->undoableSwitch_->switchedTo = name;
           self->undoableSwitch_->activeBefore = undoRequest->activeProfile;
@@ -298,7 +298,7 @@ void SwitchCoordinator::discardUndo() {
 // ---- Unattended restores ----
 
 std::optional<std::string> SwitchCoordinator::storedAutoRestoreProfile() const {
-  std::string name = config_.get("auto_restore_profile", "");
+  std::string name = config_.get(Settings::autoRestoreProfile);
   if (name.empty()) return std::nullopt;
   auto valid = Profiles::validatedName(name);
   if (!valid || !platform::FileSystem::shared().fileExists(Paths::profilesDir() + "/" + *valid + ".json"))
@@ -310,21 +310,21 @@ void SwitchCoordinator::restoreOnLogin() {
   auto name = storedAutoRestoreProfile();
   if (!name) return;
   // Unattended: a busy gate drops it, as the log records.
-  (void)start(SwitchRequest::unattended(*name, RestoreTrigger::login, config_.get("auto_restore_icons_only", false)));
+  (void)start(SwitchRequest::unattended(*name, RestoreTrigger::login, config_.get(Settings::autoRestoreIconsOnly)));
 }
 
 void SwitchCoordinator::startAutoRestore() {
   stopAutoRestore();
   // A hand-edited interval of zero or less would make the timer spin; one minute is the least.
-  std::int64_t minutes = std::max<std::int64_t>(config_.get("auto_restore_interval_minutes", 30), 1);
+  std::int64_t minutes = std::max<std::int64_t>(config_.get(Settings::autoRestoreIntervalMinutes), 1);
   autoRestoreTimer_ = platform::Dispatch::shared().scheduleTimer(
       static_cast<double>(minutes) * 60.0, true, [weak = weak_from_this()](platform::Timer&) {
         auto self = weak.lock();
         if (!self) return;
-        std::string name = self->config_.get("auto_restore_profile", "");
+        std::string name = self->config_.get(Settings::autoRestoreProfile);
         if (name.empty()) return;
         (void)self->start(SwitchRequest::unattended(name, RestoreTrigger::timer,
-                                                    self->config_.get("auto_restore_icons_only", false)));
+                                                    self->config_.get(Settings::autoRestoreIconsOnly)));
       });
 }
 
@@ -335,11 +335,11 @@ void SwitchCoordinator::stopAutoRestore() {
 
 void SwitchCoordinator::onSystemDidWake() {
   // Only a stored boolean false turns the wake restore off.
-  const JSON* raw = JSONNumber::member(config_.values, "restore_on_wake");
+  const JSON* raw = config_.stored(Settings::restoreOnWake);
   if (raw && raw->is_boolean() && !raw->get<bool>()) return;
   auto name = storedAutoRestoreProfile();
   if (!name) return;
-  bool iconsOnly = config_.get("auto_restore_icons_only", false);
+  bool iconsOnly = config_.get(Settings::autoRestoreIconsOnly);
   platform::Dispatch::shared().asyncAfterOnMain(
       timeLimits().wakeRestore, [weak = weak_from_this(), name = *name, iconsOnly] {
         if (auto self = weak.lock()) (void)self->start(SwitchRequest::unattended(name, RestoreTrigger::wake, iconsOnly));
@@ -349,7 +349,7 @@ void SwitchCoordinator::onSystemDidWake() {
 // ---- Display changes ----
 
 void SwitchCoordinator::screensDidChange() {
-  if (!config_.get("restore_icons_on_display_change", false)) return;
+  if (!config_.get(Settings::restoreIconsOnDisplayChange)) return;
   if (displayChangeTimer_) displayChangeTimer_->invalidate();
   displayChangeTimer_ = platform::Dispatch::shared().scheduleTimer(
       displaySettleSeconds, false, [weak = weak_from_this()](platform::Timer&) {
@@ -359,12 +359,12 @@ void SwitchCoordinator::screensDidChange() {
 
 void SwitchCoordinator::displayChangeTick() {
   displayChangeTimer_.reset();
-  if (!delegate_ || !config_.get("restore_icons_on_display_change", false)) return;
+  if (!delegate_ || !config_.get(Settings::restoreIconsOnDisplayChange)) return;
   // The screens are read here, on the main thread; the profiles are searched in the background.
   auto layout = Displays::getLayout();
   std::vector<std::string> preferred;
   if (auto active = delegate_->activeProfileName()) preferred.push_back(*active);
-  if (auto name = config_.get("auto_restore_profile", ""); !name.empty()) preferred.push_back(name);
+  if (auto name = config_.get(Settings::autoRestoreProfile); !name.empty()) preferred.push_back(name);
   platform::Dispatch::shared().global(platform::QoS::defaultQoS).async([weak = weak_from_this(), layout, preferred] {
     auto match = Profiles::profileForLayout(layout, preferred);
     if (!match) return;

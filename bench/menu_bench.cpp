@@ -37,8 +37,8 @@ void withListedProfiles(benchmark::State& state, Measure measure) {
           << JSON{{"positions", JSON::object()}, {"icon_count", 12}, {"settings", settings}}.dump();
     }
     auto app = std::make_shared<AppDelegate>();
-    app->config.values["hotkeys_enabled"] = true;
-    app->config.values["auto_switch_rules"] = JSON::array({{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Profile 1"}}});
+    app->config.set(Settings::hotkeysEnabled, true);
+    app->config.set(Settings::autoSwitchRules, JSON::array({{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Profile 1"}}}));
     app->statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
     app->buildMenu();  // fills the list cache
     mac.runUntil([&] { return !app->isListingProfiles; });

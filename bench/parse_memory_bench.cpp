@@ -144,7 +144,7 @@ void BM_ConfigAtItsLimit(benchmark::State& state) {
     text += (i ? ", \"" : "\"") + std::string("App ") + std::to_string(i) + "\"";
   text += "]}";
   std::ofstream(Paths::configPath(), std::ios::binary) << text;
-  measurePeak(state, Paths::configPath(), [] { return Config().values.size(); });
+  measurePeak(state, Paths::configPath(), [] { return Config().values().size(); });
 }
 BENCHMARK(BM_ConfigAtItsLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +153,7 @@ void BM_ConfigOf100MB(benchmark::State& state) {
   fs::create_directories(Paths::profilesDir());
   std::ofstream(Paths::configPath(), std::ios::binary) << "{}";
   fs::resize_file(Paths::configPath(), 100'000'000);
-  measurePeak(state, Paths::configPath(), [] { return Config().values.size(); });
+  measurePeak(state, Paths::configPath(), [] { return Config().values().size(); });
 }
 BENCHMARK(BM_ConfigOf100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 

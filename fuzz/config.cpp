@@ -15,18 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   Config config;
-  for (const auto& [key, fallback] : Config::defaults().items()) {
-    config.get(key, false);
-    config.get(key, std::int64_t{0});
-    config.get(key, 0.0);
-    config.get(key, std::string());
-    config.get(key, std::vector<std::string>{});
-    config.get(key, std::vector<JSON>{});
-  }
-  for (const char* key : {"app_exclusions", "auto_switch_rules", "hotkey_modifier", "widget_position"}) {
-    config.get(key, std::vector<std::string>{});
-    config.get(key, std::vector<JSON>{});
-    config.get(key, std::string());
+  // Every key read with every type a setting can have, not only its own.
+  for (const auto& entry : Settings::all()) {
+    config.get(Settings::Setting<bool>{entry.key});
+    config.get(Settings::Setting<std::int64_t>{entry.key});
+    config.get(Settings::Setting<double>{entry.key});
+    config.get(Settings::Setting<std::string>{entry.key});
+    config.get(Settings::Setting<std::vector<std::string>>{entry.key});
+    config.get(Settings::Setting<std::vector<JSON>>{entry.key});
+    config.get(Settings::Setting<JSON>{entry.key});
+    (void)config.elements(Settings::Setting<JSON>{entry.key});
   }
   return 0;
 }

@@ -101,7 +101,7 @@ TEST_F(Menu, IntervalTitlesAndStatusLine) {
   EXPECT_EQ(title({"settings", "autoProfile", "autoProfile.set="}), "(None)");
   ASSERT_TRUE(click({"settings", "autoProfile", "autoProfile.set="}));
   EXPECT_FALSE(app->switches->isAutoRestoreScheduled());
-  EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
+  EXPECT_TRUE(app->config.get(Settings::autoRestoreEnabled));
   EXPECT_EQ(item({"settings"})->submenu->items.back().title, "ℹ️ Auto restore: off");
 }
 
@@ -114,9 +114,9 @@ TEST_F(Menu, LaunchDelayTitlesAndNearlyEqualChecks) {
   EXPECT_TRUE(delay->items[3].checked);
   EXPECT_EQ(*delay->items[3].representedDouble(), 1.5);
   ASSERT_TRUE(click({"settings", "launchDelay", "launchDelay.set=0.5"}));
-  EXPECT_EQ(app->config.get("app_launch_delay", 0.0), 0.5);
+  EXPECT_EQ(app->config.get(Settings::appLaunchDelay), 0.5);
 
-  app->config.values["app_launch_delay"] = 4;
+  app->config.store(Settings::appLaunchDelay, 4);
   app->buildMenu();
   for (const auto& entry : item({"settings", "launchDelay"})->submenu->items) EXPECT_FALSE(entry.checked);
 }
@@ -129,15 +129,15 @@ TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
   EXPECT_EQ(title({"settings", quitOthers}), "⛔ Quit other apps when switching");
   EXPECT_EQ(title({"settings", hideOthers}), "🙈 Hide other apps when switching");
   ASSERT_TRUE(click({"settings", quitOthers}));
-  EXPECT_FALSE(app->config.get("quit_other_apps", false));
-  EXPECT_TRUE(app->config.get("hide_other_apps", false));
+  EXPECT_FALSE(app->config.get(Settings::quitOtherApps));
+  EXPECT_TRUE(app->config.get(Settings::hideOtherApps));
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   EXPECT_EQ(mac.alerts.shown[0].alert.messageText, "Warning: possible data loss");
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (Titles{"Enable", "Cancel"}));
 
   ASSERT_TRUE(click({"settings", quitOthers}));
-  EXPECT_TRUE(app->config.get("quit_other_apps", false));
-  EXPECT_FALSE(app->config.get("hide_other_apps", true));
+  EXPECT_TRUE(app->config.get(Settings::quitOtherApps));
+  EXPECT_FALSE(app->config.get(Settings::hideOtherApps));
   EXPECT_TRUE(item({"settings", quitOthers})->checked);
 
   // Switching it off asks nothing and leaves hide alone; switching hide on turns quit off.
@@ -145,23 +145,40 @@ TEST_F(Menu, QuitAndHideOtherAppsExcludeEachOtherAfterConfirmation) {
   EXPECT_EQ(mac.alerts.shown.size(), 2u);
   ASSERT_TRUE(click({"settings", quitOthers}));
   ASSERT_TRUE(click({"settings", hideOthers}));
-  EXPECT_TRUE(app->config.get("hide_other_apps", false));
-  EXPECT_FALSE(app->config.get("quit_other_apps", true));
+  EXPECT_TRUE(app->config.get(Settings::hideOtherApps));
+  EXPECT_FALSE(app->config.get(Settings::quitOtherApps));
   JSON stored = JSON::parse(std::ifstream(Paths::configPath()));
   EXPECT_EQ(stored["quit_other_apps"], false);
 }
 
 TEST_F(Menu, ConfigTogglesUseTheirFallbacks) {
   launch();
+  for (auto [shown, setting, initially] : {std::tuple{"🔁 Restore icons at login", &Settings::restoreOnLogin, true},
+                                           {"😴 Restore after sleep", &Settings::restoreOnWake, true},
+                                           {"🖼 Restore wallpaper too", &Settings::restoreWallpaper, true},
+                                           {"🚀 Launch apps on restore", &Settings::restoreApps, true}}) {
+    const std::string toggle = "config.toggle=" + std::string(setting->key);
+    EXPECT_EQ(title({"settings", toggle}), shown) << setting->key;
+    EXPECT_EQ(item({"settings", toggle})->checked, initially) << setting->key;
+    ASSERT_TRUE(click({"settings", toggle}));
+    EXPECT_EQ(app->config.get(*setting), !initially) << setting->key;
+  }
+}
+
+// A toggle over a value of another type shows the setting's default and turns it the other way.
+TEST_F(Menu, ConfigTogglesOverAStrayValueStartFromTheDefault) {
+  writeConfig({{"restore_on_login", "yes"}, {"restore_wallpaper", 2}, {"hide_other_apps", "no"}, {"detailed_logging", nullptr}});
+  launch();
   for (auto [shown, key, initially] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
-                                       {"😴 Restore after sleep", "restore_on_wake", true},
                                        {"🖼 Restore wallpaper too", "restore_wallpaper", true},
-                                       {"🚀 Launch apps on restore", "restore_apps", true}}) {
+                                       {"🙈 Hide other apps when switching", "hide_other_apps", false},
+                                       {"📝 Detailed log", "detailed_logging", false}}) {
     const std::string toggle = "config.toggle=" + std::string(key);
     EXPECT_EQ(title({"settings", toggle}), shown) << key;
     EXPECT_EQ(item({"settings", toggle})->checked, initially) << key;
     ASSERT_TRUE(click({"settings", toggle}));
-    EXPECT_EQ(app->config.get(key, initially), !initially) << key;
+    EXPECT_EQ(item({"settings", toggle})->checked, !initially) << key;
+    EXPECT_EQ(JSON::parse(std::ifstream(Paths::configPath())).at(key), !initially) << key;
   }
 }
 
@@ -213,7 +230,7 @@ TEST_F(Menu, RuleBlockKeepsArrayPositionsAndSkipsOtherTypes) {
   EXPECT_EQ(*autoSwitch->items.back().representedInteger(), 2);
   EXPECT_EQ(title({"settings", "autoSwitch", "rule.delete=2"}), "📶 Home → Desk  (delete)");
   ASSERT_TRUE(click({"settings", "autoSwitch", "rule.delete=2"}));
-  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = app->config.get(Settings::autoSwitchRules);
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[1]["type"], "calendar");
 }
@@ -230,7 +247,7 @@ TEST_F(Menu, LanguageSwitchRebuildsEverythingInTheNewLanguage) {
   EXPECT_EQ(menu().items.back().title, "Quit");
   EXPECT_EQ(title({"settings", "language", "language.set=en"}), "English");
   EXPECT_TRUE(item({"settings", "language", "language.set=en"})->checked);
-  EXPECT_EQ(app->config.get("language", ""), "en");
+  EXPECT_EQ(app->config.get(Settings::language), "en");
 }
 
 // Every item the model gives an action id with a handler gets its action;

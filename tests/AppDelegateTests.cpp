@@ -123,7 +123,7 @@ TEST_F(Launch, WakeRestoreRunsTwoSecondsLaterUnlessABooleanFalseForbidsIt) {
   EXPECT_FALSE(restores()[0].includeApps);
   EXPECT_FALSE(restores()[0].hideOthers);
 
-  app->config.values["restore_on_wake"] = false;
+  app->config.set(Settings::restoreOnWake, false);
   mac.workspace.simulateWake();
   mac.advance(5);
   mac.settle();
@@ -292,7 +292,7 @@ TEST_F(Orchestration, TheLaunchDelayIsReadWithinZeroToSixtySeconds) {
   writeProfile("Work");
   launch();
   for (auto [stored, read] : {std::pair{1e9, 60.0}, {60.5, 60.0}, {-3.0, 0.0}, {2.5, 2.5}}) {
-    app->config.values["app_launch_delay"] = stored;
+    app->config.set(Settings::appLaunchDelay, stored);
     ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .markActive = false}));
     ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
     EXPECT_DOUBLE_EQ(restores().back().launchDelay, read) << stored;
@@ -331,7 +331,7 @@ TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) 
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "Profile 'Work' not found."}));
   EXPECT_EQ(app->activeProfile, "Home");
-  EXPECT_EQ(app->config.get("wifi_off_by_app", false), true) << "the Wi-Fi outcome is recorded even on failure";
+  EXPECT_EQ(app->config.get(Settings::wifiOffByApp), true) << "the Wi-Fi outcome is recorded even on failure";
   EXPECT_TRUE(app->automation->isWatchingCable());
 }
 
@@ -348,7 +348,7 @@ TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "The profile switch stopped unexpectedly: out of memory"}));
   EXPECT_EQ(mac.log.lines(), std::vector<std::string>{"Kivora: profile switch ended with an exception: out of memory"});
-  EXPECT_TRUE(app->config.get("wifi_off_by_app", false)) << "the Wi-Fi step that did run is recorded";
+  EXPECT_TRUE(app->config.get(Settings::wifiOffByApp)) << "the Wi-Fi step that did run is recorded";
   EXPECT_NE(app->activeProfile, "Work");
 }
 
@@ -435,8 +435,8 @@ TEST_F(SaveEditDelete, RenameUpdatesEveryReference) {
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Profile 'Job' updated", ""}));
-  EXPECT_EQ(app->config.get("auto_restore_profile", ""), "Job");
-  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  EXPECT_EQ(app->config.get(Settings::autoRestoreProfile), "Job");
+  auto rules = app->config.get(Settings::autoSwitchRules);
   EXPECT_EQ(rules[0]["profile"], "Job");
   EXPECT_EQ(rules[1]["profile"], "Job");
   EXPECT_EQ(rules[2]["profile"], "Home");
@@ -453,11 +453,11 @@ TEST_F(SaveEditDelete, EditWithoutRenameWritesNoConfigurationAndErrorsChangeNoth
   EXPECT_EQ(notifications().back().first, "Profile 'Work' updated");
   EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
 
-  app->config.values["auto_restore_profile"] = "Work";
+  app->config.set(Settings::autoRestoreProfile, "Work");
   nextEditError = "A profile named 'Home' already exists.";
   app->doApplyEdit("Work", "Home", AppDelegate::saveOptionsFromStoredProfile("Work"));
   EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Home' already exists."}));
-  EXPECT_EQ(app->config.get("auto_restore_profile", ""), "Work");
+  EXPECT_EQ(app->config.get(Settings::autoRestoreProfile), "Work");
 }
 
 TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRules) {
@@ -477,9 +477,9 @@ TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRule
   EXPECT_EQ(mac.alerts.shown[0].alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
   EXPECT_FALSE(std::filesystem::exists(Paths::profilesDir() + "/Work.json"));
   EXPECT_FALSE(app->switches->isAutoRestoreScheduled());
-  EXPECT_EQ(app->config.get("auto_restore_profile", "x"), "");
-  EXPECT_TRUE(app->config.get("auto_restore_enabled", false));
-  EXPECT_EQ(app->config.get("auto_switch_rules", std::vector<JSON>{}).size(), 1u);
+  EXPECT_EQ(app->config.get(Settings::autoRestoreProfile), "");
+  EXPECT_TRUE(app->config.get(Settings::autoRestoreEnabled));
+  EXPECT_EQ(app->config.get(Settings::autoSwitchRules).size(), 1u);
   EXPECT_FALSE(app->activeProfile);
   EXPECT_FALSE(app->automation->lastAutoSwitch());
   EXPECT_TRUE(item({"settings", "autoProfile", "autoProfile.set="})->checked);

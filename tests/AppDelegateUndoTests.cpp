@@ -125,7 +125,7 @@ TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.trigger));
-    if (c.setting) app->config.values["undo_switch_enabled"] = *c.setting;
+    if (c.setting) app->config.set(Settings::undoSwitchEnabled, *c.setting);
     std::size_t before = captures().size();
     ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
     finish();
@@ -146,7 +146,7 @@ TEST_F(Undo, TurningTheSettingOffDropsTheSnapshotOneLeftByAnEarlierRunIsOffered)
   EXPECT_EQ(undoItem(undoWork), nullptr);
   EXPECT_FALSE(item({"settings", undoSetting})->checked);
   EXPECT_FALSE(std::filesystem::exists(Profiles::undoSnapshotPath()));
-  EXPECT_EQ(Config().get("undo_switch_enabled", true), false);
+  EXPECT_EQ(Config().get(Settings::undoSwitchEnabled), false);
 
   // Off at launch: a snapshot found then is of no use either.
   writeSnapshot({{"switched_to", "Work"}});
@@ -290,7 +290,7 @@ TEST_F(DisplayChange, TheActiveProfileComesFirstThenTheAutoRestoreProfileThenThe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.restored);
     app->activeProfile = c.active;
-    app->config.values["auto_restore_profile"] = c.autoRestore;
+    app->config.set(Settings::autoRestoreProfile, c.autoRestore);
     mac.screens.setScreens(one);  // unplugged: Laptop fits
     mac.advance(2);
     finish();

@@ -83,7 +83,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   mac.settle();
   EXPECT_FALSE(wifi->powerOn());
-  EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(app->config.get(Settings::wifiOffByApp));
   ASSERT_TRUE(app->automation->isWatchingCable());
   EXPECT_EQ(app->automation->missedCableChecks(), 0);
 
@@ -99,7 +99,7 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   mac.advance(3);
   mac.settle();
   EXPECT_TRUE(wifi->powerOn());
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_FALSE(app->config.get(Settings::wifiOffByApp));
   EXPECT_FALSE(app->automation->isWatchingCable());
   auto shown = notifications();
   ASSERT_EQ(shown.size(), before + 1);
@@ -126,7 +126,7 @@ TEST_F(WiFiSwitching, WiFiTurnedOnByHandEndsTheWatchQuietly) {
   mac.advance(3);
   mac.settle();
   EXPECT_FALSE(app->automation->isWatchingCable());
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_FALSE(app->config.get(Settings::wifiOffByApp));
   EXPECT_TRUE(notifications().empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
   wifi->setPowered(false);
   app->handleWiFiSwitch(Outcome::wifiOff);
   mac.settle();
-  EXPECT_TRUE(app->config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(app->config.get(Settings::wifiOffByApp));
   EXPECT_TRUE(app->automation->isWatchingCable());
 
   // The next check looks afresh, and once the cable is gone Wi-Fi comes back.
@@ -151,7 +151,7 @@ TEST_F(WiFiSwitching, CableCheckThatSpannedASwitchIsIgnored) {
     mac.settle();
   }
   EXPECT_TRUE(wifi->powerOn());
-  EXPECT_FALSE(app->config.get("wifi_off_by_app", true));
+  EXPECT_EQ(JSONNumber::bool_(app->config.stored(Settings::wifiOffByApp)), false);
 }
 
 TEST_F(WiFiSwitching, OutcomeMessages) {
@@ -299,7 +299,7 @@ TEST_F(AutoSwitch, AddingATimeRuleValidatesTheInput) {
     };
     ASSERT_TRUE(click({"settings", "autoSwitch", "timeRule.add"}));
   }
-  auto rules = app->config.get("auto_switch_rules", std::vector<JSON>{});
+  auto rules = app->config.get(Settings::autoSwitchRules);
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0], (JSON{{"type", "time"}, {"value", "9:05-17:30"}, {"profile", "Work"}}));
   auto shown = notifications();
@@ -318,7 +318,7 @@ namespace {
 class StoredRules : public ControllerFixture {
  protected:
   // Members compare in the sorted order the file keeps.
-  static nlohmann::json stored(const std::string& key) { return Config().values.at(key); }
+  static nlohmann::json stored(const std::string& key) { return Config().values().at(key); }
   static nlohmann::json sorted(const JSON& value) { return value; }
 };
 
@@ -332,7 +332,7 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
                {"auto_switch_enabled", true}});
   launch();
   mac.settle();
-  EXPECT_EQ(app->config.get("app_exclusions", std::vector<std::string>{}), std::vector<std::string>{"Mail"});
+  EXPECT_EQ(app->config.get(Settings::appExclusions), std::vector<std::string>{"Mail"});
   // Both rules are listed and the time rule fires.
   auto autoSwitch = item({"settings", "autoSwitch"})->submenu;
   ASSERT_TRUE(autoSwitch);
@@ -388,8 +388,8 @@ class AutomationPart : public ::testing::Test {
     tzset();
     std::filesystem::create_directories(Paths::profilesDir());
     std::ofstream(Paths::profilesDir() + "/Day.json") << R"({"positions": {}})";
-    config.values["auto_switch_enabled"] = true;
-    config.values["auto_switch_rules"] = {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Day"}}};
+    config.set(Settings::autoSwitchEnabled, true);
+    config.set(Settings::autoSwitchRules, {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Day"}}});
     // 10:00 UTC on the start day.
     mac.clock.set(headless::HeadlessPlatform::defaultStart - 8 * 3600 + 10 * 3600);
   }
@@ -434,7 +434,7 @@ TEST_F(AutomationPart, ATickBeforeACompleteListRunsWhenTheListIsCompleteUnlessSw
   automation->setLastAutoSwitch(std::nullopt);
   owner.listed = nullptr;
   automation->autoSwitchTick();
-  config.values["auto_switch_enabled"] = false;
+  config.set(Settings::autoSwitchEnabled, false);
   owner.listed = std::make_shared<std::vector<Profiles::Summary>>();
   automation->profileListCompleted();
   EXPECT_EQ(owner.asked.size(), 1u);
@@ -442,28 +442,28 @@ TEST_F(AutomationPart, ATickBeforeACompleteListRunsWhenTheListIsCompleteUnlessSw
 
 TEST_F(AutomationPart, ASwitchStartedDuringACableCheckMakesItsAnswerStale) {
   mac.wifi.addInterface("en0")->setPowered(true);
-  config.values["wifi_off_by_app"] = true;
+  config.set(Settings::wifiOffByApp, true);
   // The first check sees Wi-Fi on, which would end the watch.
   automation->startWiFiFailoverWatch();
   mac.dispatch.drainBackground();
   automation->wifiSwitchStarted();
   mac.settle();
   EXPECT_TRUE(automation->isWatchingCable());
-  EXPECT_TRUE(config.get("wifi_off_by_app", false));
+  EXPECT_TRUE(config.get(Settings::wifiOffByApp));
 
   mac.advance(3);
   mac.settle();
   EXPECT_FALSE(automation->isWatchingCable()) << "the next check is fresh";
-  EXPECT_FALSE(config.get("wifi_off_by_app", true));
+  EXPECT_FALSE(config.get(Settings::wifiOffByApp));
 }
 
 TEST_F(AutomationPart, RulesAreAddedAndDeletedByTheirPlaceInTheFile) {
-  config.values["auto_switch_rules"] = {"junk", {{"type", "wifi"}, {"value", "Home"}, {"profile", "Day"}}};
+  config.set(Settings::autoSwitchRules, {"junk", {{"type", "wifi"}, {"value", "Home"}, {"profile", "Day"}}});
   automation->addTimeRule("01:00-02:00", "Day");
   automation->deleteRule(0);  // not a rule: kept
   automation->deleteRule(7);
   automation->deleteRule(1);
-  EXPECT_EQ(Config().values.at("auto_switch_rules"),
+  EXPECT_EQ(Config().values().at("auto_switch_rules"),
             nlohmann::json({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
 }
 

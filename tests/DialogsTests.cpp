@@ -159,7 +159,7 @@ TEST_F(DialogsTest, MergedExclusionsKeepWhatWasNotShown) {
 
 TEST_F(DialogsTest, SavingTheAppSelectionStoresTheMergedExclusions) {
   // A hand-edited element that is no name stays as it is.
-  app->config.values["app_exclusions"] = {"Mail", 7, "Notes"};
+  app->config.store(Settings::appExclusions, {"Mail", 7, "Notes"});
   setRunning({"Mail", "Safari"});
   app->onOpenAppSelection(none);
   auto dialog = app->appSelectionWindow;

@@ -67,7 +67,7 @@ TEST_F(FileFaults, EveryWriteKeepsTheEarlierFileAndReportsTheFailure) {
       {"configuration",
        [&] {
          Config config;
-         config.values["language"] = "en";
+         config.set(Settings::language, "en");
          return config.save() ? std::string() : platform.log.lines().back();
        },
        {Paths::configPath()}, everyCall},

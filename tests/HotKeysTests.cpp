@@ -33,7 +33,7 @@ TEST_F(Shortcuts, ExactModifiersAndTopRowDigitsOnly) {
   ASSERT_EQ(restores().size(), 2u);
   EXPECT_EQ(restores()[1].name, "A");
 
-  app->config.values["hotkey_modifier"] = "hyper";
+  app->config.set(Settings::hotkeyModifier, "hyper");
   press(commandKey | controlKey, 20);
   ASSERT_EQ(restores().size(), 3u) << "an unknown modifier works as Command and Control";
   EXPECT_EQ(app->currentHotkeySymbol(), "⌘⌃");
@@ -45,7 +45,7 @@ TEST_F(Shortcuts, SwitchingOnWithoutTrustExplainsAndStaysOn) {
   mac.alerts.answerNext(platform::Alerts::firstButton + 1);
   EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌘⌃1–9");
   ASSERT_TRUE(click({"settings", "hotkeys.toggle"}));
-  EXPECT_TRUE(app->config.get("hotkeys_enabled", false));
+  EXPECT_TRUE(app->config.get(Settings::hotkeysEnabled));
   EXPECT_TRUE(app->hotKeys->isMonitoring());
   EXPECT_EQ(mac.accessibility.prompts, 1);
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(Shortcuts, ChangingTheModifierWhileOffInstallsNothing) {
   launch();
   EXPECT_EQ(title({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}), "⌃⇧ + 1–9");
   ASSERT_TRUE(click({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"}));
-  EXPECT_EQ(app->config.get("hotkey_modifier", ""), "ctrl_shift");
+  EXPECT_EQ(app->config.get(Settings::hotkeyModifier), "ctrl_shift");
   EXPECT_FALSE(app->hotKeys->isMonitoring());
   EXPECT_TRUE(item({"settings", "hotkeyModifier", "hotkeyModifier.set=ctrl_shift"})->checked);
   EXPECT_EQ(title({"settings", "hotkeys.toggle"}), "⌨️ Shortcuts ⌃⇧1–9");
@@ -117,7 +117,7 @@ TEST_F(HotKeysPart, OneMonitorAtMostAndNoneOnceThePartEnds) {
   using namespace platform;
   owner.listed = profiles({"A"});
   hotKeys->setEnabled(true);
-  EXPECT_TRUE(config.get("hotkeys_enabled", false));
+  EXPECT_TRUE(config.get(Settings::hotkeysEnabled));
   hotKeys->setModifier("ctrl");
   EXPECT_EQ(mac.events.monitorCount(), 1u) << "a new modifier replaces the monitor";
   EXPECT_EQ(hotKeys->currentHotkeySymbol(), "⌃");
@@ -126,7 +126,7 @@ TEST_F(HotKeysPart, OneMonitorAtMostAndNoneOnceThePartEnds) {
   EXPECT_EQ(owner.started, std::vector<std::string>{"A"});
   hotKeys->setEnabled(false);
   EXPECT_EQ(mac.events.monitorCount(), 0u);
-  EXPECT_FALSE(config.get("hotkeys_enabled", true));
+  EXPECT_FALSE(config.get(Settings::hotkeysEnabled));
   hotKeys->setEnabled(true);
   hotKeys.reset();
   EXPECT_EQ(mac.events.monitorCount(), 0u) << "a key press must not reach a part that is gone";

@@ -394,7 +394,7 @@ TEST_F(SetupDialogTest, SelectAllAppsTicksEveryBox) {
 }
 
 TEST_F(SetupDialogTest, ExcludedAppsStartUncheckedInCreateMode) {
-  app->config.values["app_exclusions"] = {"Safari"};
+  app->config.set(Settings::appExclusions, {"Safari"});
   setRunning({"Mail", "Safari"});
   open();
   EXPECT_EQ(appRows(), (std::vector<std::string>{"Mail [x]", "Safari [ ]"}));
@@ -550,7 +550,7 @@ TEST_F(SetupDialogTest, NewProfileOptionsAreTheUntouchedDialogs) {
   };
   for (const auto& c : cases) {
     if (c.withHardware && !wifi) withWiFiAndCable();
-    app->config.values["app_exclusions"] = c.exclusions;
+    app->config.set(Settings::appExclusions, c.exclusions);
     setRunning(c.running);
     open();
     Profiles::SaveOptions shown = dialog->saveOptions();

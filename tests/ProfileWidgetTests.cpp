@@ -62,7 +62,7 @@ TEST_F(WidgetTest, CompactButtonsShowEmojiOrTheUpperCasedFirstCharacter) {
   writeProfile("Focus", {{"settings", {{"emoji", "🎯"}}}});
   writeProfile("work");
   writeProfile("ärger");
-  app->config.values["widget_compact"] = true;
+  app->config.set(Settings::widgetCompact, true);
   ProfileWidget& widget = show();
   EXPECT_EQ(widget.panel->frame().size(), (Size{88, 248}));
   EXPECT_EQ(widget.profileNames, (std::vector<std::string>{"Focus", "work", "ärger"}));
@@ -108,7 +108,7 @@ TEST_F(WidgetTest, SwitchingTheFormKeepsTheTopRightCorner) {
   Rect before = widget.panel->frame();
   EXPECT_EQ(before.size(), (Size{280, 194}));
 
-  app->config.values["widget_compact"] = true;
+  app->config.set(Settings::widgetCompact, true);
   widget.rebuild();
   Rect after = widget.panel->frame();
   EXPECT_EQ(after.size(), (Size{88, 248}));
@@ -149,18 +149,18 @@ TEST_F(WidgetTest, AClickSwitchesToItsProfileAndStaleTagsAreIgnored) {
 }
 
 TEST_F(WidgetTest, StoredPositionIsUsedOnlyWhileItIsOnSomeScreen) {
-  app->config.values["widget_pos"] = {100.0, 120.0};
+  app->config.set(Settings::widgetPos, {100.0, 120.0});
   EXPECT_EQ(show().panel->frame().origin(), (platform::Point{100, 120}));
   app->widget->panel->close();
 
   // The second screen the position belonged to is gone.
-  app->config.values["widget_pos"] = {2000.0, 300.0};
+  app->config.set(Settings::widgetPos, {2000.0, 300.0});
   Rect area = mainVisibleFrame();
   EXPECT_EQ(show().panel->frame().origin(), (platform::Point{area.maxX() - 300, area.maxY() - 110}));
   app->widget->panel->close();
 
   for (JSON bad : {JSON(nullptr), JSON({1.0}), JSON({1.0, 2.0, 3.0}), JSON({"1", "2"}), JSON("100,120")}) {
-    app->config.values["widget_pos"] = bad;
+    app->config.set(Settings::widgetPos, bad);
     EXPECT_EQ(show().panel->frame().origin(), (platform::Point{area.maxX() - 300, area.maxY() - 110})) << bad.dump();
     app->widget->panel->close();
   }
@@ -200,7 +200,7 @@ TEST_F(WidgetTest, PositionIsSavedHalfASecondAfterTheLastMove) {
 }
 
 TEST_F(WidgetTest, ClosingRightAfterADragStillSavesThePosition) {
-  app->config.values["widget_visible"] = true;
+  app->config.set(Settings::widgetVisible, true);
   ProfileWidget& widget = show();
   widget.panel->userMoved({320, 420});
   mac.advance(0.2);
@@ -214,7 +214,7 @@ TEST_F(WidgetTest, ClosingRightAfterADragStillSavesThePosition) {
 }
 
 TEST_F(WidgetTest, QuittingLeavesTheWidgetMarkedVisible) {
-  app->config.values["widget_visible"] = true;
+  app->config.set(Settings::widgetVisible, true);
   app->config.save();
   show();
   app->applicationWillTerminate();

@@ -126,8 +126,8 @@ TEST_F(SwitchCoordinatorTest, ASwitchTellsItsOwnerEachStepInOrder) {
 // What a request asks for decides what is marked active and told; the
 // settings and the trigger decide what the job carries.
 TEST_F(SwitchCoordinatorTest, TheRequestDecidesMarkingAndTellingAndTheSettingsTheJob) {
-  config.values["hide_other_apps"] = true;
-  config.values["app_launch_delay"] = 0.5;
+  config.set(Settings::hideOtherApps, true);
+  config.set(Settings::appLaunchDelay, 0.5);
   struct Case {
     const char* what;
     RestoreTrigger trigger;

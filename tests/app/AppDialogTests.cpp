@@ -56,7 +56,7 @@ TEST_F(AppDialogs, EscapeClosesTheCheckboxListsWithoutApplying) {
     return hidden;
   };
   const auto hiddenBefore = hiddenItems();
-  const JSON configBefore = delegate->config.values;
+  const JSON configBefore = delegate->config.values();
 
   delegate->onOpenVisibility(platform::MenuItem{});
   // The desktop is listed in the background.
@@ -77,7 +77,7 @@ TEST_F(AppDialogs, EscapeClosesTheCheckboxListsWithoutApplying) {
   qt.dispatch.drainBackground();
   qt.processEvents();
   EXPECT_EQ(hiddenItems(), hiddenBefore);
-  EXPECT_EQ(delegate->config.values, configBefore);
+  EXPECT_EQ(delegate->config.values(), configBefore);
 }
 
 }  // namespace

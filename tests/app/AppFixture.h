@@ -29,9 +29,9 @@ class QtAppFixture : public testing::Test {
     options.emoji = "💼";
     options.wifiSSID = "Office";
     EXPECT_FALSE(Profiles::save("Office", {}, options, false, Displays::getLayout()).error);
-    delegate->config.values["language"] = "en";
-    delegate->config.values["hotkeys_enabled"] = true;
-    delegate->config.values["restore_on_login"] = false;
+    delegate->config.set(Settings::language, "en");
+    delegate->config.set(Settings::hotkeysEnabled, true);
+    delegate->config.set(Settings::restoreOnLogin, false);
     delegate->applicationDidFinishLaunching();
     delegate->activeProfile = "Home";
     delegate->buildMenu();

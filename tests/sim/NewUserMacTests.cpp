@@ -120,8 +120,8 @@ class NewUserMac : public testing::Test {
 
   void launch() {
     app = std::make_shared<AppDelegate>();
-    app->config.values["language"] = "en";
-    app->config.values["restore_on_login"] = false;
+    app->config.set(Settings::language, "en");
+    app->config.set(Settings::restoreOnLogin, false);
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(platform.runUntil([&] { return !app->isListingProfiles && !app->isCheckingPermissions; }));
     platform.settle();
@@ -388,7 +388,7 @@ TEST_F(NewUserMac, TheFirstLaunchWelcomesOnceAndAsksForThePermissionsOffTheMainT
   ASSERT_TRUE(platform.runUntil([&] { return app->welcomeWindow && app->welcomeWindow->window; }));
   auto& welcome = *app->welcomeWindow;
   EXPECT_EQ(welcome.window->title(), "Welcome to Kivora");
-  EXPECT_EQ(app->config.get("welcome_shown", false), true);
+  EXPECT_EQ(app->config.get(Settings::welcomeShown), true);
   EXPECT_TRUE(sim::pendingPrompts(mac()).empty()) << "nothing is asked before the person chooses";
   EXPECT_THAT(WelcomeWindow::asksText(), HasSubstr("only when you switch the shortcuts on"));
   EXPECT_THAT(WelcomeWindow::asksText(), HasSubstr("only when you make a Wi-Fi rule"));

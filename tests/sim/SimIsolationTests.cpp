@@ -91,7 +91,7 @@ TEST(SimIsolation, TheRealHomeStaysUntouchedAndTheSimRootHoldsOnlyTheSim) {
     EXPECT_EQ(saved.url, world.box.home + "/.harbend/Isolated.json");
     EXPECT_EQ(world.edit("Isolated", "Moved", options), std::nullopt);
     Config config;
-    config.values["language"] = "en";
+    config.set(Settings::language, "en");
     EXPECT_TRUE(config.save());
     const auto restored = world.restore("Moved", true, false);
     EXPECT_EQ(restored.error, std::nullopt);

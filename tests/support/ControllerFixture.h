@@ -46,6 +46,7 @@ class ControllerFixture : public ::testing::Test {
   void writeConfig(const JSON& values) {
     std::filesystem::create_directories(Paths::profilesDir());
     std::ofstream(Paths::configPath()) << values.dump();
+    configSetsWelcome_ = values.contains(std::string(Settings::welcomeShown.key));
   }
 
   void writeProfile(const std::string& name, JSON document = JSON::object()) {
@@ -58,7 +59,7 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<AppDelegate> makeController() {
     app = std::make_shared<AppDelegate>();
     // A user who has seen the first run's welcome; its own tests start without.
-    if (!app->config.values.contains("welcome_shown")) app->config.values["welcome_shown"] = true;
+    if (!configSetsWelcome_) app->config.set(Settings::welcomeShown, true);
     app->switches->pipeline.restore = [this](const RestoreJob& job) {
       const Profiles::RestoreRequest& r = job.restore;
       std::unique_lock lock(mutex_);
@@ -209,6 +210,7 @@ class ControllerFixture : public ::testing::Test {
   bool holdSaves = false;
 
  private:
+  bool configSetsWelcome_ = false;
   std::mutex mutex_;
   platform::Semaphore released_;
   platform::Semaphore savesReleased_;

@@ -63,7 +63,7 @@ class UIFixture : public ControllerFixture {
   }
 
   // The configuration as stored on disk.
-  static JSON storedConfig() { return Config().values; }
+  static JSON storedConfig() { return Config().values(); }
 
  private:
   std::mutex handedLock_;
