@@ -233,7 +233,7 @@ void AppDelegate::openSetupWindow(const std::optional<std::string>& editName) {
     return;
   }
   // Profile files are never read on the main thread: the dialog opens once its profile has arrived.
-  const std::string name = *editName;
+  const std::string& name = *editName;
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   operations.run<JSON>(
       {"edit", name, "Laden von '" + name + "'", "Loading '" + name + "'", {}},
@@ -279,17 +279,17 @@ void AppDelegate::onSaveExisting(const MenuItem& sender) {
   if (auto name = sender.representedString()) doSaveExisting(*name);
 }
 
-void AppDelegate::doSaveExisting(const std::string& name, ReportHandler finished) {
-  startSave(name, std::nullopt, true, std::move(finished));
+void AppDelegate::doSaveExisting(const std::string& name, const ReportHandler& finished) {
+  startSave(name, std::nullopt, true, finished);
 }
 
 void AppDelegate::doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
-                                    ReportHandler finished) {
-  startSave(name, options, overwrite, std::move(finished));
+                                    const ReportHandler& finished) {
+  startSave(name, options, overwrite, finished);
 }
 
 void AppDelegate::startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
-                            ReportHandler finished) {
+                            const ReportHandler& finished) {
   auto exclusions = config.get(Settings::appExclusions);
   switches->beginSaving(name);
   struct Saved {

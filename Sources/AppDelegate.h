@@ -156,10 +156,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   void onEditProfile(const platform::MenuItem& sender);
   void onSaveExisting(const platform::MenuItem& sender);
   void doSaveWithOptions(const std::string& name, const Profiles::SaveOptions& options, bool overwrite,
-                         ReportHandler finished = {});
+                         const ReportHandler& finished = {});
   // The one-click overwrite: saves `name` again with the options it was stored
   // with, read in the background as part of the save.
-  void doSaveExisting(const std::string& name, ReportHandler finished = {});
+  void doSaveExisting(const std::string& name, const ReportHandler& finished = {});
   void doApplyEdit(const std::string& oldName, const std::string& newName, const Profiles::SaveOptions& options);
   void onDeleteProfile(const platform::MenuItem& sender);
   void removeReferences(const std::string& toDeletedProfile);
@@ -298,7 +298,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
   // A save with `options`, or with the stored profile's own when absent.
   void startSave(const std::string& name, std::optional<Profiles::SaveOptions> options, bool overwrite,
-                 ReportHandler finished);
+                 const ReportHandler& finished);
   // A snapshot left by an earlier run, read on the restore queue ahead of any switch.
   void readUndoInfo();
   // Lists the profiles in the background, then hands them to `then` on the main thread.

@@ -153,7 +153,7 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
   delegate_->switchStateChanged();
 
   restoreQueue_->async([weak = weak_from_this(), pipeline = pipeline, job, switchWiFi, wifiOffByApp, request,
-                        undoRequest, undoing, activeBefore, finished] {
+                        undoRequest, undoing, activeBefore, finished = std::move(finished)] {
     if (!weak.lock()) return;
     const std::string& name = job.profile;
     SwitchLog::Collector collector;
@@ -210,7 +210,7 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
       record.outcome = nothingDone ? "failed" : partial ? "partial" : "success";
       record.message = result.error ? result.error : result.warning;
       record.steps.push_back({"result", 0, {{"icons_restored", result.success}, {"icons_failed", result.failed}}, {}});
-      SwitchLog::append(std::move(record));
+      SwitchLog::append(record);
       if (undoing) {
         self->undoableSwitch_.reset();
       } else if (capture) {
