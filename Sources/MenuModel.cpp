@@ -83,7 +83,7 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   const std::string& symbol = input.hotkeySymbol;
 
   // Bound as they are added: one pass over the items.
-  auto add = [&bind](std::shared_ptr<Menu>& to, MenuItem item) {
+  auto add = [&bind](std::shared_ptr<Menu>& to, MenuItem&& item) {
     if (bind && !item.identifier.empty() && !item.submenu) bind(item);
     to->items.push_back(std::move(item));
   };

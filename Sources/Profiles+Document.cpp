@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <memory>
 
 #include "Platform/Clock.h"
 #include "Platform/FileSystem.h"
@@ -285,7 +286,7 @@ class ReaderBytes {
   explicit ReaderBytes(platform::FileReader& reader) : reader_(reader) {}
   bool atEnd() {
     if (at_ == size_) {
-      size_ = reader_.read(buffer_.data(), buffer_.size());
+      size_ = reader_.read(buffer_.get(), bufferSize);
       at_ = 0;
     }
     return size_ == 0;
@@ -295,7 +296,9 @@ class ReaderBytes {
 
  private:
   platform::FileReader& reader_;
-  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  static constexpr std::size_t bufferSize = std::size_t{1} << 16;
+  // Not zeroed: a listing reads hundreds of small files, each with its own buffer.
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
   std::size_t at_ = 0, size_ = 0;
 };
 
