@@ -1,6 +1,5 @@
 #include "Shell.h"
 
-#include <algorithm>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
