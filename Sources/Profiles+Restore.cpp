@@ -67,6 +67,12 @@ std::string stacksWarning() {
       "Icon positions were not restored: the desktop uses Stacks (Finder: View › Use Stacks).");
 }
 
+std::string currentSpaceOnlyWarning() {
+  return Localization::text(
+      "Hintergrundbild nur für den aktuellen Space gesetzt; die anderen Spaces behalten ihr bisheriges.",
+      "Desktop picture set for the current Space only; other Spaces keep theirs.");
+}
+
 std::string displayWarning() {
   return Localization::text("Bildschirm-Anordnung weicht ab \u2013 Symbolpositionen passen evtl. nicht.",
                             "Display arrangement differs \u2013 icon positions may not match.");
@@ -321,6 +327,11 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
       const bool set = Wallpaper::restore(pictures, byScreen, displayLayout);
       anyDone |= set;
       anyFailed |= !set;
+      // No call reaches the other Spaces: they keep what they show, and the result says so.
+      if (const std::int64_t others = set ? Wallpaper::otherSpaces(displayLayout) : 0; others > 0) {
+        SwitchLog::note(JSON{{"wallpaper", "current_space_only"}, {"other_spaces", others}});
+        warnings.push_back(currentSpaceOnlyWarning());
+      }
     }
   }
   if (plan.apps && !generalApps.empty()) {

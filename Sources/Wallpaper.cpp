@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Platform/FileSystem.h"
+#include "Platform/Programs.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "Shell.h"
@@ -16,6 +17,8 @@ namespace Wallpaper {
 namespace {
 
 constexpr double scriptTimeout = 30;
+// A preference read answers at once; a slow one is no reason to hold the switch.
+constexpr double spacesReadTimeout = 5;
 
 // Every desktop's picture in one Apple event.
 // The last line is a marker the parser drops: the runner trims its output,
@@ -121,6 +124,197 @@ bool restore(const std::vector<std::string>& pictures, const std::vector<ScreenP
   }
   if (pictures.empty() || (!layout.empty() && leave.size() == layout.size())) return done;
   return set(pictures, leave) || done;
+}
+
+namespace {
+
+// A recursive reader of the old-style (OpenStep) property list text that
+// `defaults read` prints. Deeply nested input is refused, not followed.
+class OldStylePlistReader {
+ public:
+  explicit OldStylePlistReader(std::string_view text) : text_(text) {}
+
+  std::optional<JSON> document() {
+    auto value = parseValue(0);
+    skipBlanks();
+    if (!value || at_ != text_.size()) return std::nullopt;
+    return value;
+  }
+
+ private:
+  static constexpr int deepest = 64;
+
+  static bool plainChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_$+/:.-").find(c) != std::string_view::npos;
+  }
+
+  void skipBlanks() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        ++at_;
+      } else if (text_.substr(at_, 2) == "//") {
+        const auto end = text_.find('\n', at_);
+        at_ = end == std::string_view::npos ? text_.size() : end;
+      } else if (text_.substr(at_, 2) == "/*") {
+        const auto end = text_.find("*/", at_ + 2);
+        at_ = end == std::string_view::npos ? text_.size() : end + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  bool take(char c) {
+    skipBlanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  static void appendUTF8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  std::optional<std::string> quoted() {
+    std::string out;
+    for (++at_; at_ < text_.size(); ++at_) {
+      char c = text_[at_];
+      if (c == '"') {
+        ++at_;
+        return out;
+      }
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (++at_ >= text_.size()) return std::nullopt;
+      c = text_[at_];
+      if (c == 'n') out += '\n';
+      else if (c == 't') out += '\t';
+      else if (c == 'r') out += '\r';
+      else if (c == 'U' && at_ + 4 < text_.size()) {
+        unsigned code = 0;
+        for (std::size_t k = 1; k <= 4; ++k) {
+          const char h = text_[at_ + k];
+          const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                                          : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+          if (digit < 0) return std::nullopt;
+          code = code * 16 + static_cast<unsigned>(digit);
+        }
+        appendUTF8(out, code);
+        at_ += 4;
+      } else out += c;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> scalar() {
+    skipBlanks();
+    if (at_ >= text_.size()) return std::nullopt;
+    if (text_[at_] == '"') return quoted();
+    if (text_[at_] == '<') {  // data: its hex digits
+      const auto end = text_.find('>', at_);
+      if (end == std::string_view::npos) return std::nullopt;
+      std::string hex(text_.substr(at_ + 1, end - at_ - 1));
+      at_ = end + 1;
+      std::erase_if(hex, [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
+      return hex;
+    }
+    const std::size_t start = at_;
+    while (at_ < text_.size() && plainChar(text_[at_])) ++at_;
+    if (at_ == start) return std::nullopt;
+    return std::string(text_.substr(start, at_ - start));
+  }
+
+  std::optional<JSON> parseValue(int depth) {
+    if (depth > deepest) return std::nullopt;
+    if (take('{')) {
+      JSON object = JSON::object();
+      while (!take('}')) {
+        auto key = scalar();
+        if (!key || !take('=')) return std::nullopt;
+        auto value = parseValue(depth + 1);
+        if (!value || !take(';')) return std::nullopt;
+        object[*key] = std::move(*value);
+      }
+      return object;
+    }
+    if (take('(')) {
+      JSON array = JSON::array();
+      if (take(')')) return array;
+      while (true) {
+        auto value = parseValue(depth + 1);
+        if (!value) return std::nullopt;
+        array.push_back(std::move(*value));
+        if (take(')')) return array;
+        if (!take(',')) return std::nullopt;
+        if (take(')')) return array;  // a trailing comma
+      }
+    }
+    auto text = scalar();
+    if (!text) return std::nullopt;
+    return JSON(*text);
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// A Space that shows a desktop picture: a user desktop, not a full-screen app.
+bool showsDesktopPicture(const JSON& space) {
+  if (!space.is_object()) return false;
+  const JSON* type = JSONNumber::member(space, "type");
+  if (!type) return true;
+  if (const std::string* text = JSONNumber::string_(type)) return *text == "0";
+  return JSONNumber::int_(type) == 0;
+}
+
+bool sameIdentifier(const std::string& a, const std::string& b) { return Text::lowercased(a) == Text::lowercased(b); }
+
+}  // namespace
+
+std::optional<JSON> parsePropertyList(std::string_view text) { return OldStylePlistReader(text).document(); }
+
+std::int64_t otherSpaces(const JSON& configuration, const std::vector<Displays::Frame>& layout) {
+  const JSON* management = JSONNumber::member(configuration, "Management Data");
+  const JSON* monitors = management ? JSONNumber::member(*management, "Monitors") : nullptr;
+  if (!monitors || !monitors->is_array()) return 0;
+  std::int64_t others = 0;
+  for (const auto& monitor : *monitors) {
+    const std::string identifier = JSONNumber::stringMember(monitor, "Display Identifier");
+    const bool attached =
+        layout.empty() || identifier == "Main" ||
+        std::any_of(layout.begin(), layout.end(), [&](const Displays::Frame& screen) {
+          return !screen.uuid.empty() && sameIdentifier(screen.uuid, identifier);
+        });
+    const JSON* spaces = JSONNumber::member(monitor, "Spaces");
+    if (!attached || !spaces || !spaces->is_array()) continue;
+    const auto desktops = std::count_if(spaces->begin(), spaces->end(), showsDesktopPicture);
+    if (desktops > 1) others += desktops - 1;
+  }
+  return others;
+}
+
+std::int64_t otherSpaces(const std::vector<Displays::Frame>& layout) {
+  // A Mac that never ran the Dock, or one whose record is odd, tells nothing.
+  auto result = Shell::run(platform::Programs::shared().path(platform::Program::defaults),
+                           {"read", "com.apple.spaces", "SpacesDisplayConfiguration"}, spacesReadTimeout);
+  if (result.code != 0) return 0;
+  const auto configuration = parsePropertyList(result.output);
+  return configuration ? otherSpaces(*configuration, layout) : 0;
 }
 
 }  // namespace Wallpaper

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JSONNumber.h"
@@ -83,5 +84,20 @@ bool set(const std::vector<std::string>& pictures, const std::set<std::size_t>& 
 // True when something was set.
 bool restore(const std::vector<std::string>& pictures, const std::vector<ScreenPicture>& byScreen,
              const std::vector<Displays::Frame>& layout);
+
+// Spaces: each screen may have several desktops (Mission Control's Spaces),
+// each with a picture of its own. A picture set through System Events or the
+// workspace reaches the current Space of its screen only.
+
+// An old-style property list as `defaults read` prints it: dictionaries and
+// arrays as JSON, every other value as its text. Absent when the text is not one.
+std::optional<JSON> parsePropertyList(std::string_view text);
+// The desktop Spaces besides the current one, summed over the screens of
+// `layout` ("Main" is the first; an empty layout takes every monitor), in the
+// Dock's "SpacesDisplayConfiguration" of com.apple.spaces; full-screen Spaces
+// have no picture and do not count. 0 when the record tells nothing.
+std::int64_t otherSpaces(const JSON& configuration, const std::vector<Displays::Frame>& layout);
+// The same, read from the Mac through `defaults`. Blocks; off the main thread.
+std::int64_t otherSpaces(const std::vector<Displays::Frame>& layout);
 
 }  // namespace Wallpaper

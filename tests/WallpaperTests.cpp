@@ -179,6 +179,112 @@ TEST(WallpaperScreens, StoredPicturesSkipWhatIsNotAScreenAndAPicture) {
   EXPECT_TRUE(Wallpaper::storedScreenPictures(&notAList).empty());
 }
 
+// `defaults read` prints the old-style property list; the reader takes what
+// a real Mac prints and nothing that is not one.
+TEST(SpacesRecord, OldStylePropertyListsAreReadAndOddTextIsRefused) {
+  const char* const printed = R"({
+    "Management Data" =     {
+        Monitors =         (
+                        {
+                "Current Space" =                 {
+                    Collapsed = 0;
+                    ManagedSpaceID = 1;
+                    id64 = 1;
+                    type = 0;
+                    uuid = "";
+                };
+                "Display Identifier" = Main;
+                Spaces =                 (
+                                        {
+                        ManagedSpaceID = 1;
+                        type = 0;
+                        uuid = "";
+                    },
+                                        {
+                        ManagedSpaceID = 5;
+                        "TileLayoutManager" = { Size = "{1440, 900}"; };
+                        type = 4;
+                        uuid = "8C2B-\"x\"-\U00e9";
+                        "pid" = ( 493, );
+                        wallpaper = <62706c69 7374>;
+                    }
+                );
+            }
+        );
+    };
+})";
+  const auto parsed = Wallpaper::parsePropertyList(printed);
+  ASSERT_TRUE(parsed);
+  const JSON& monitor = (*parsed)["Management Data"]["Monitors"][0];
+  EXPECT_EQ(monitor["Display Identifier"], "Main");
+  EXPECT_EQ(monitor["Current Space"]["uuid"], "");
+  EXPECT_EQ(monitor["Spaces"][1]["uuid"], "8C2B-\"x\"-\u00e9");
+  EXPECT_EQ(monitor["Spaces"][1]["pid"], JSON::array({"493"}));
+  EXPECT_EQ(monitor["Spaces"][1]["wallpaper"], "62706c697374");
+  EXPECT_EQ(monitor["Spaces"][1]["TileLayoutManager"]["Size"], "{1440, 900}");
+
+  for (const char* odd : {"", "{", "{ a = 1 }", "{ a = 1; } trailing", "( 1 2 )", "\"open", "{ = 1; }", "<12",
+                          "The domain/default pair of (com.apple.spaces, SpacesDisplayConfiguration) does not exist"}) {
+    SCOPED_TRACE(odd);
+    EXPECT_EQ(Wallpaper::parsePropertyList(odd), std::nullopt);
+  }
+  EXPECT_EQ(Wallpaper::parsePropertyList(std::string(200, '(') + std::string(200, ')')), std::nullopt) << "too deep";
+  EXPECT_EQ(Wallpaper::parsePropertyList("Main"), JSON("Main"));
+}
+
+// Only the attached screens' desktop Spaces count, each screen's current one aside.
+TEST(SpacesRecord, OtherSpacesAreCountedOnTheAttachedScreensOnly) {
+  auto monitor = [](const std::string& identifier, std::vector<int> types) {
+    JSON spaces = JSON::array();
+    for (int type : types) spaces.push_back(JSON{{"type", std::to_string(type)}, {"uuid", ""}});
+    return JSON{{"Display Identifier", identifier}, {"Spaces", spaces}, {"Current Space", spaces.empty() ? JSON() : spaces[0]}};
+  };
+  auto record = [](std::vector<JSON> monitors) {
+    JSON list = JSON::array();
+    for (auto& m : monitors) list.push_back(m);
+    return JSON{{"Management Data", JSON{{"Monitors", list}}}};
+  };
+  const std::vector<Frame> layout{{0, 0, 1440, 900, "AAAA-1"}, {1440, 0, 1920, 1080, "BBBB-2"}};
+  struct Case {
+    const char* what;
+    JSON configuration;
+    std::vector<Frame> layout;
+    std::int64_t others;
+  };
+  const Case cases[] = {
+      {"one Space per screen, as a new Mac has", record({monitor("Main", {0}), monitor("BBBB-2", {0})}), layout, 0},
+      {"two on the main screen", record({monitor("Main", {0, 0}), monitor("BBBB-2", {0})}), layout, 1},
+      {"the external screen's, its identifier in other case",
+       record({monitor("Main", {0}), monitor("bbbb-2", {0, 0, 0})}), layout, 2},
+      {"full-screen apps have no picture", record({monitor("Main", {0, 4, 4})}), layout, 0},
+      {"a screen no longer attached", record({monitor("Main", {0}), monitor("CCCC-3", {0, 0})}), layout, 0},
+      {"no layout: every monitor", record({monitor("Main", {0}), monitor("CCCC-3", {0, 0})}), {}, 1},
+      {"no Spaces listed", record({monitor("Main", {})}), layout, 0},
+      {"no monitors", JSON{{"Management Data", JSON::object()}}, layout, 0},
+      {"not a record at all", JSON("Main"), layout, 0},
+      {"monitors not a list", JSON{{"Management Data", JSON{{"Monitors", "Main"}}}}, layout, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Wallpaper::otherSpaces(c.configuration, c.layout), c.others);
+  }
+}
+
+// Read through `defaults`: a Mac without the record, or with an odd one, tells nothing.
+TEST_F(WallpaperTest, OtherSpacesAreReadThroughDefaultsAndAMissingRecordTellsNothing) {
+  const std::vector<Frame> layout{{0, 0, 1440, 900, "U1"}};
+  const auto read = RecordingRunner::argumentsAre("defaults", {"read", "com.apple.spaces", "SpacesDisplayConfiguration"});
+  runner.on(read, Shell::Result{"{ \"Management Data\" = { Monitors = ( { \"Display Identifier\" = Main; "
+                                "Spaces = ( { type = 0; }, { type = 0; } ); } ); }; }",
+                                0},
+            1);
+  EXPECT_EQ(Wallpaper::otherSpaces(layout), 1);
+  runner.on(read, Shell::Result{"", 1, "The domain/default pair of (com.apple.spaces, SpacesDisplayConfiguration) does not exist"}, 1);
+  EXPECT_EQ(Wallpaper::otherSpaces(layout), 0);
+  runner.on(read, Shell::Result{"{ Monitors = (", 0}, 1);
+  EXPECT_EQ(Wallpaper::otherSpaces(layout), 0);
+}
+
 TEST(Displays, LayoutRoundsEveryMemberHalfAwayFromZero) {
   headless::HeadlessPlatform mac;
   mac.screens.setScreens({

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +28,7 @@ using nlohmann::json;
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Frame, x, y, w, h)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Screen, frame, visibleFrame, displayID, uuid, name)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Desktop, picture, otherSpaces, currentSpace)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tab, url, title)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visible, mode, tabs, activeTab, target,
                                                 otherSpace, minW, minH, fixedSize)
@@ -459,7 +460,64 @@ void Mac::addScreen(const Frame& frame) {
     plugged.name = "External Display";
   }
   screens.push_back(std::move(plugged));
-  if (desktops.size() < screens.size()) desktops.push_back(desktops.empty() ? Desktop{} : desktops.front());
+  // A new display starts with one Space.
+  if (desktops.size() < screens.size()) desktops.push_back(Desktop{desktops.empty() ? "" : desktops.front().picture});
+}
+
+// --- Spaces ---
+
+std::vector<std::string> Desktop::spacePictures() const {
+  std::vector<std::string> all = otherSpaces;
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(std::min(currentSpace, all.size())), picture);
+  return all;
+}
+
+void Desktop::addSpace(const std::string& spacePicture) {
+  std::vector<std::string> all = spacePictures();
+  currentSpace = std::min(currentSpace, otherSpaces.size());
+  all.push_back(spacePicture);
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(currentSpace));
+  otherSpaces = std::move(all);
+}
+
+bool Desktop::switchToSpace(std::size_t index) {
+  std::vector<std::string> all = spacePictures();
+  if (index >= all.size()) return false;
+  picture = all[index];
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(index));
+  otherSpaces = std::move(all);
+  currentSpace = index;
+  return true;
+}
+
+namespace {
+
+// A Space's record as the Dock writes it; the original desktop has no uuid.
+json simSpaceRecord(std::int64_t id, bool original) {
+  char uuid[48] = "";
+  if (!original) std::snprintf(uuid, sizeof uuid, "5A1D0000-0000-4000-8000-%012llX", static_cast<unsigned long long>(id));
+  return json{{"ManagedSpaceID", id}, {"id64", id}, {"type", 0}, {"uuid", uuid}};
+}
+
+}  // namespace
+
+void Mac::publishSpaces() {
+  json monitors = json::array();
+  std::int64_t id = 1;
+  for (std::size_t i = 0; i < screens.size() && i < desktops.size(); ++i) {
+    const Desktop& desktop = desktops[i];
+    json spaces = json::array();
+    json current;
+    for (std::size_t k = 0; k < desktop.spaceCount(); ++k, ++id) {
+      spaces.push_back(simSpaceRecord(id, i == 0 && k == 0));
+      if (k == std::min(desktop.currentSpace, desktop.otherSpaces.size())) current = spaces.back();
+    }
+    monitors.push_back(json{{"Current Space", current},
+                            {"Display Identifier", i == 0 ? std::string("Main") : screens[i].uuid},
+                            {"Spaces", spaces}});
+  }
+  setPreference("com.apple.spaces", "SpacesDisplayConfiguration",
+                json{{"Management Data", json{{"Monitors", monitors}}}});
 }
 
 bool Mac::removeScreen(std::size_t index) {

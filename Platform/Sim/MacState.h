@@ -20,7 +20,8 @@
 // {
 //   "macOS":     "26.0", the system version (network names hidden from tools from 15.0 and 15.6)
 //   "screens":   [{"frame": {"x","y","w","h"}, "visibleFrame": {...}}],   main screen first
-//   "desktops":  [{"picture": "/path/to/picture.jpg"}],                     one per screen, in order
+//   "desktops":  [{"picture": "/path/to/picture.jpg", "otherSpaces": [...], "currentSpace"}],
+//                one per screen, in order
 //   "installed": [{"name", "bundleID", "path", "policy", "windows": [...], "launchTime",
 //                  "startWindows": [...], "reopensWindows", "savedWindows": [...], "restoresSession",
 //                  "quitTime"}],
@@ -77,6 +78,14 @@
 // - Quitting: a polite quit ends the process "quitTime" seconds later ("quitsAt");
 //   until then it runs and is listed, and it keeps its windows for the next launch.
 // - "otherSpace": the window is on another Space; System Events does not list it.
+// - Spaces: each screen's desktop has one or more Spaces (Mission Control's
+//   desktops), each with its own picture. "picture" is what the current Space
+//   shows; "otherSpaces" are the pictures of the others in their order, and
+//   "currentSpace" (from 0) is where the current one sits among them all.
+//   System Events' `picture of desktop` and the workspace's per-screen calls
+//   read and set the current Space's picture only. The Dock's view of it, the
+//   preference "SpacesDisplayConfiguration" of "com.apple.spaces", is derived
+//   from the desktops whenever `defaults` reads it (Mac::publishSpaces).
 // - Window frames set through System Events follow the window server's rules
 //   (Mac::resizeWindow, Mac::moveWindow): "minW"/"minH" are a window's minimum
 //   size, "fixedSize" one that cannot be resized; no window is larger than its
@@ -216,9 +225,20 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 };
 
+// One screen's desktop: its Spaces, each with a picture (see "Spaces" above).
 struct Desktop {
-  std::string picture;
+  std::string picture;                   // the current Space's
+  std::vector<std::string> otherSpaces{};  // the other Spaces' pictures, in order
+  std::size_t currentSpace = 0;          // the current Space's place among all, from 0
   bool operator==(const Desktop&) const = default;
+
+  std::size_t spaceCount() const { return otherSpaces.size() + 1; }
+  // Every Space's picture in Mission Control's order.
+  std::vector<std::string> spacePictures() const;
+  // A new Space at the end, showing `picture`, as Mission Control's + adds one.
+  void addSpace(const std::string& spacePicture);
+  // Makes Space `index` (from 0) the current one; false for an unknown index.
+  bool switchToSpace(std::size_t index);
 };
 
 struct Tab {
@@ -606,6 +626,15 @@ struct Mac {
   // its new top left, shrunk first to that screen's visible frame, and stays
   // inside it (below the menu bar, above the Dock).
   void moveWindow(Window& window, int x, int y) const;
+
+  // --- Spaces ---
+  // Writes the Dock's record of the Spaces into the "com.apple.spaces" domain:
+  // "SpacesDisplayConfiguration" > "Management Data" > "Monitors", one per screen
+  // with its "Display Identifier" ("Main" for the main screen, else the screen's
+  // UUID), its "Spaces" and its "Current Space" ({"ManagedSpaceID", "id64",
+  // "type": 0, "uuid"}; the main screen's first Space, the original desktop, has
+  // the uuid ""). Space ids are numbered in order over all screens.
+  void publishSpaces();
 
   // --- Finder and desktop ---
   // The desktop folder of the user running this process: $HOME/Desktop.

@@ -111,6 +111,24 @@ TEST_F(CliTest, ChangeCommands) {
       {{"brightness", "0.25"}, [](const Mac& m) { return m.system.brightness == 0.25; }},
       {{"dnd", "on"}, [](const Mac& m) { return m.system.doNotDisturb; }},
       {{"wallpaper", "2", "/pictures/a b.jpg"}, [](const Mac& m) { return m.desktops[1].picture == "/pictures/a b.jpg"; }},
+      {{"space", "add", "2", "/pictures/c.jpg"},
+       [](const Mac& m) {
+         return m.desktops[1].spacePictures() == std::vector<std::string>{"/pictures/a b.jpg", "/pictures/c.jpg"} &&
+                m.desktops[1].picture == "/pictures/a b.jpg";
+       }},
+      {{"space", "switch", "2", "2"},
+       [](const Mac& m) { return m.desktops[1].picture == "/pictures/c.jpg" && m.desktops[1].currentSpace == 1; }},
+      // A new Space shows the picture of the one the person is on.
+      {{"space", "add", "2"},
+       [](const Mac& m) {
+         return m.desktops[1].spacePictures() ==
+                std::vector<std::string>{"/pictures/a b.jpg", "/pictures/c.jpg", "/pictures/c.jpg"};
+       }},
+      {{"wallpaper", "2", "/pictures/d.jpg"},
+       [](const Mac& m) {
+         return m.desktops[1].spacePictures() ==
+                std::vector<std::string>{"/pictures/a b.jpg", "/pictures/d.jpg", "/pictures/c.jpg"};
+       }},
       {{"fault", "drift", "2", "--moves", "3", "Notes.txt"},
        [](const Mac& m) { return m.faults.finderDrift == sim::FinderDrift{2, {"Notes.txt"}, 3}; }},
       {{"fault", "refuse-moves", "on"}, [](const Mac& m) { return m.faults.finderRefusesMoves; }},
@@ -226,6 +244,21 @@ TEST_F(CliTest, SendAppendsEventsToTheInbox) {
   EXPECT_EQ(events[0], (nlohmann::json{{"event", "wake"}}));
   EXPECT_EQ(events[1], (nlohmann::json{{"event", "key"}, {"modifierFlags", (1 << 20) | (1 << 19)}, {"keyCode", 18}}));
   EXPECT_EQ(events[2]["modifierFlags"], 262144);
+}
+
+TEST_F(CliTest, SpacesAreAddedAndSwitchedOnlyWhereTheyExist) {
+  demo();
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {"space", "switch", "1", "2"}, {"space", "switch", "1", "0"}, {"space", "add", "3"}, {"space", "add"},
+           {"space", "remove", "1"}}) {
+    SCOPED_TRACE(testing::PrintToString(wrong));
+    EXPECT_NE(sim(wrong).code, 0);
+  }
+  EXPECT_EQ(mac().desktops[0].spaceCount(), 1u);
+  ASSERT_EQ(sim({"space", "add", "1", "/pictures/b.jpg"}).code, 0);
+  ASSERT_EQ(sim({"space", "switch", "1", "2"}).code, 0);
+  EXPECT_THAT(sim({"show"}).out, HasSubstr("picture /pictures/b.jpg (Space 2 of 2)\n"));
+  EXPECT_THAT(sim({"help"}).out, HasSubstr("space switch N K"));
 }
 
 TEST_F(CliTest, ShowPrintsTheStateForPeople) {

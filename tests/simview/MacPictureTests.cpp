@@ -147,6 +147,24 @@ TEST_F(MacPicture, AChangedDesktopPictureChangesThatScreensPixels) {
   EXPECT_NE(draw(mac, box.desktop).pixel(2400, 600), missingOne.pixel(2400, 600));
 }
 
+// The view shows each screen's current Space: switching Spaces is a change of picture there alone.
+TEST_F(MacPicture, ASwitchOfSpacesShowsThatSpacesPicture) {
+  const std::string red = solidPicture(box.base, "red.png", Qt::red);
+  const std::string blue = solidPicture(box.base, "blue.png", Qt::blue);
+  sim::Mac mac = plainMac();
+  addScreen(mac, {1440, 0, 1920, 1080}, red);
+  mac.desktops[1].addSpace(blue);
+  const QImage first = draw(mac, box.desktop);
+  EXPECT_EQ(first.pixel(2400, 600), QColor(Qt::red).rgb());
+
+  ASSERT_TRUE(mac.desktops[1].switchToSpace(1));
+  const QImage second = draw(mac, box.desktop);
+  EXPECT_EQ(second.pixel(2400, 600), QColor(Qt::blue).rgb());
+  EXPECT_EQ(changed(first, second), QRect(1440, 0, 1920, 1080));
+  ASSERT_TRUE(mac.desktops[1].switchToSpace(0));
+  EXPECT_EQ(draw(mac, box.desktop), first);
+}
+
 // What the menu bar tells: each change shows there and nowhere else.
 TEST_F(MacPicture, TheMenuBarShowsTheFrontAppVolumeBrightnessAndWiFi) {
   sim::Mac base = plainMac();

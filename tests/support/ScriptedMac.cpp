@@ -25,8 +25,10 @@ std::string stepOf(const Run& run) {
   const std::string script = run.script();
   if (program == "open")
     return run.arguments.size() > 2 && run.arguments[0] == "-b" ? "browser" : "launch";
-  if (program == "defaults")
-    return run.arguments.size() > 1 && run.arguments[1] == "com.apple.finder" ? "visibility" : "system";
+  if (program == "defaults") {
+    const std::string domain = run.arguments.size() > 1 ? run.arguments[1] : "";
+    return domain == "com.apple.finder" ? "visibility" : domain == "com.apple.spaces" ? "wallpaper" : "system";
+  }
   if (program == "killall") return run.arguments == std::vector<std::string>{"Dock"} ? "system" : "";
   if (program != "osascript") return "other";
   if (contains(script, "update desktopFolder") || contains(script, "whose unix id is")) return "";

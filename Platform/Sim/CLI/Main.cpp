@@ -70,7 +70,9 @@ const char* const usage =
     "  restart-delay SECONDS          how long launchd takes to bring the Finder or Dock back after killall\n"
     "  macos VERSION                  the system version (14.7, 15.5, 26.0: what the tools reveal)\n"
     "  appearance dark|light          volume N          brightness X          dnd on|off\n"
-    "  wallpaper N PATH               set the picture of desktop N\n"
+    "  wallpaper N PATH               set the picture of desktop N (its current Space)\n"
+    "  space add N [PATH]             add a Space to screen N's desktop (PATH, else its current picture)\n"
+    "  space switch N K               make Space K of screen N the current one\n"
     "  screens                        list the screens (1: the main one)\n"
     "  screens add X Y W H            plug in a screen at X Y (points, origin at the bottom left of screen 1)\n"
     "  screens remove N               unplug screen N      screens move N X Y   move screen N (not 1)\n"
@@ -454,6 +456,19 @@ int changeCommand(const MacState& state, const std::string& command, const Args&
       int index = toInt(args[0]);
       if (index < 1 || index > static_cast<int>(mac.desktops.size())) throw Failure("no such desktop");
       mac.desktops[static_cast<size_t>(index - 1)].picture = args[1];
+    } else if (command == "space") {
+      if (args.empty() || (args[0] == "add" && args.size() != 2 && args.size() != 3) ||
+          (args[0] == "switch" && args.size() != 3) || (args[0] != "add" && args[0] != "switch"))
+        throw UsageError("space add N [PATH] | space switch N K");
+      int index = toInt(args[1]);
+      if (index < 1 || index > static_cast<int>(mac.desktops.size())) throw Failure("no such desktop");
+      sim::Desktop& spaces = mac.desktops[static_cast<size_t>(index - 1)];
+      if (args[0] == "add") {
+        spaces.addSpace(args.size() == 3 ? args[2] : spaces.picture);
+      } else {
+        int space = toInt(args[2]);
+        if (space < 1 || !spaces.switchToSpace(static_cast<size_t>(space - 1))) throw Failure("no such Space");
+      }
     } else {
       throw UsageError("unknown command: " + command);
     }

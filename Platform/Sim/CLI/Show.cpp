@@ -2,6 +2,7 @@
 
 #include "Platform/Sim/Prompts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <deque>
@@ -59,7 +60,13 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   out << "Screens\n";
   for (size_t i = 0; i < mac.screens.size(); ++i) {
     out << "  " << i + 1 << ": " << frame(mac.screens[i].frame) << ", visible " << frame(mac.screens[i].visibleFrame);
-    if (i < mac.desktops.size()) out << ", picture " << mac.desktops[i].picture;
+    if (i < mac.desktops.size()) {
+      const sim::Desktop& desktop = mac.desktops[i];
+      out << ", picture " << desktop.picture;
+      if (desktop.spaceCount() > 1)
+        out << " (Space " << std::min(desktop.currentSpace, desktop.otherSpaces.size()) + 1 << " of "
+            << desktop.spaceCount() << ")";
+    }
     out << "\n";
   }
 

@@ -135,8 +135,15 @@ std::string typeName(const json& value) {
   return "string";
 }
 
-int read(Invocation& call, const std::vector<std::string>& args) {
+// The Mac as `defaults` reads it: the Dock keeps its record of the Spaces current.
+Mac defaultsReadableMac(Invocation& call) {
   Mac mac = call.state.read();
+  mac.publishSpaces();
+  return mac;
+}
+
+int read(Invocation& call, const std::vector<std::string>& args) {
+  Mac mac = defaultsReadableMac(call);
   if (args.empty()) {
     json all = json::object();
     for (const auto& [domain, values] : mac.defaults) all[domain] = values;
@@ -159,7 +166,7 @@ int read(Invocation& call, const std::vector<std::string>& args) {
 
 int readType(Invocation& call, const std::vector<std::string>& args) {
   if (args.size() != 2) return usageError();
-  Mac mac = call.state.read();
+  Mac mac = defaultsReadableMac(call);
   std::string domain = domainName(args[0]);
   const json* value = mac.preference(domain, args[1]);
   if (!value) return failure("The domain/default pair of (" + domain + ", " + args[1] + ") does not exist");
@@ -192,7 +199,8 @@ int remove(Invocation& call, const std::vector<std::string>& args) {
 
 int domains(Invocation& call) {
   std::string list;
-  for (const auto& [domain, values] : call.state.read().defaults) {
+  const Mac mac = defaultsReadableMac(call);
+  for (const auto& [domain, values] : mac.defaults) {
     if (domain == "NSGlobalDomain") continue;
     list += (list.empty() ? "" : ", ") + domain;
   }
