@@ -160,7 +160,8 @@ std::unique_ptr<CommandServer> CommandServer::listen(const std::string& socketPa
   }
   // A client gone between poll and accept must not stop the server in accept.
   ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
-  return std::unique_ptr<CommandServer>(new CommandServer(listener, wake.read.release(), wake.write.release(), socketPath));
+  return std::unique_ptr<CommandServer>(
+      new CommandServer(listener, wake.read.release(), wake.write.release(), socketPath));
 }
 
 CommandServer::CommandServer(int listener, int wakeRead, int wakeWrite, std::string path)
@@ -235,7 +236,8 @@ void CommandServer::setLimits(double requestSeconds, std::size_t connections) {
 // something, so a silent or dripping client holds nobody else.
 void CommandServer::serve() {
   using SteadyClock = std::chrono::steady_clock;
-  const auto allowed = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(requestSeconds_));
+  const auto allowed =
+      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(requestSeconds_));
   std::vector<Arriving> arriving;
   std::vector<pollfd> watched;
   while (!stopping_) {

@@ -114,7 +114,7 @@ struct AppChannel {
   InstanceLock::Outcome outcome = InstanceLock::Outcome::failed;
   std::unique_ptr<InstanceLock> lock;
   std::unique_ptr<CommandServer> server;  // null: commands are unavailable
-  std::string error;  // why the lock failed, or why there are no commands
+  std::string error;                      // why the lock failed, or why there are no commands
 };
 AppChannel openAppChannel(const ChannelPaths& paths);
 

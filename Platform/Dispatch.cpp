@@ -29,8 +29,7 @@ class QueueLabelScope {
 
 std::chrono::steady_clock::duration toDuration(double seconds) {
   if (seconds < 0) seconds = 0;
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds));
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 }  // namespace
 
@@ -169,8 +168,7 @@ class ThreadedDispatch::Pool : public std::enable_shared_from_this<Pool> {
 class ThreadedDispatch::GlobalQueue : public Queue {
  public:
   // `label` is a literal: work may outlive the queue.
-  GlobalQueue(std::shared_ptr<Pool> pool, const char* label)
-      : pool_(std::move(pool)), name_(label), label_(label) {}
+  GlobalQueue(std::shared_ptr<Pool> pool, const char* label) : pool_(std::move(pool)), name_(label), label_(label) {}
   void async(Work work) override {
     pool_->submit([name = name_, work = std::move(work)] {
       QueueLabelScope scope(name);
@@ -236,9 +234,9 @@ class SerialQueue : public Queue, public std::enable_shared_from_this<SerialQueu
 }  // namespace
 
 ThreadedDispatch::ThreadedDispatch() : pool_(std::make_shared<Pool>()) {
-  static const char* const labels[] = {
-      "com.apple.root.user-interactive-qos", "com.apple.root.user-initiated-qos",
-      "com.apple.root.default-qos", "com.apple.root.utility-qos", "com.apple.root.background-qos"};
+  static const char* const labels[] = {"com.apple.root.user-interactive-qos", "com.apple.root.user-initiated-qos",
+                                       "com.apple.root.default-qos", "com.apple.root.utility-qos",
+                                       "com.apple.root.background-qos"};
   for (int i = 0; i < 5; ++i) globals_[i] = std::make_unique<GlobalQueue>(pool_, labels[i]);
 }
 

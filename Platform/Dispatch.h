@@ -47,8 +47,7 @@ class Dispatch : public Service<Dispatch> {
   virtual void asyncAfterOnMain(double seconds, Work work) = 0;
 
   // A timer on the main run loop; the first tick comes one interval after scheduling.
-  virtual std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
-                                               std::function<void(Timer&)> block) = 0;
+  virtual std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> block) = 0;
 
   virtual bool isMainThread() const = 0;
 };

@@ -21,9 +21,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-std::string FileSystem::describeErrno(int error, const std::string& path) {
-  return path + ": " + std::strerror(error);
-}
+std::string FileSystem::describeErrno(int error, const std::string& path) { return path + ": " + std::strerror(error); }
 
 namespace {
 

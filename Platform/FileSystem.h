@@ -161,8 +161,8 @@ class FileSystem : public Service<FileSystem> {
  private:
   // The errno a test chose for `call`, or 0.
   int failure(Call call) const { return failures_[static_cast<int>(call)]; }
-  std::optional<std::string> writeTemporary(const std::string& path, const std::string& data,
-                                            std::string& error, bool durable = true) const;
+  std::optional<std::string> writeTemporary(const std::string& path, const std::string& data, std::string& error,
+                                            bool durable = true) const;
 
   std::atomic<int> failures_[4] = {};
   mutable std::mutex hiddenLock_;

@@ -32,10 +32,8 @@ std::string localeToTag(std::string locale) {
 }
 }  // namespace
 
-std::vector<std::string> LinuxProcessInfo::languagesFromEnvironment(const char* language,
-                                                                    const char* lcAll,
-                                                                    const char* lcMessages,
-                                                                    const char* lang) {
+std::vector<std::string> LinuxProcessInfo::languagesFromEnvironment(const char* language, const char* lcAll,
+                                                                    const char* lcMessages, const char* lang) {
   std::vector<std::string> result;
   auto add = [&](const std::string& locale) {
     std::string tag = localeToTag(locale);
@@ -59,8 +57,8 @@ std::vector<std::string> LinuxProcessInfo::languagesFromEnvironment(const char* 
 }
 
 std::vector<std::string> LinuxProcessInfo::preferredLanguages() const {
-  return languagesFromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
-                                  std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  return languagesFromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                  std::getenv("LANG"));
 }
 
 }  // namespace platform

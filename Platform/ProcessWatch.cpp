@@ -57,13 +57,11 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const std::string& executable,
   std::unique_lock guard(descriptorCreationLock());
 #endif
   ready = ready && posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO) == 0 &&
-                     posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO) == 0 &&
-                     posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-                     posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-                     posix_spawnattr_setflags(&attributes, flags) == 0;
+          posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO) == 0 &&
+          posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+          posix_spawnattr_setsigdefault(&attributes, &all) == 0 && posix_spawnattr_setflags(&attributes, flags) == 0;
   pid_t pid = 0;
-  const bool started =
-      ready && posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+  const bool started = ready && posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ) == 0;
   if (guard.owns_lock()) guard.unlock();
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);

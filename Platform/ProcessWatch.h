@@ -82,9 +82,8 @@ class ChildProcess {
   // Starts `executable` (no shell, no PATH search) with its standard output and
   // error on the given descriptors, signal mask and dispositions reset. Null
   // when it could not be started or watched.
-  static std::unique_ptr<ChildProcess> spawn(const std::string& executable,
-                                             const std::vector<std::string>& arguments, int stdoutFd,
-                                             int stderrFd);
+  static std::unique_ptr<ChildProcess> spawn(const std::string& executable, const std::vector<std::string>& arguments,
+                                             int stdoutFd, int stderrFd);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();

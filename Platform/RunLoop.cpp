@@ -45,8 +45,7 @@ void RunLoop::postAt(double due, Work work) {
   cv_.notify_all();
 }
 
-std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
-                                              std::function<void(Timer&)> block) {
+std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> block) {
   // The platform's timers use 0.1 ms for an interval of zero or less.
   if (!(interval > 0)) interval = 0.0001;
   auto timer = std::make_shared<LoopTimer>(*this, interval, repeats, std::move(block));
@@ -81,18 +80,16 @@ void RunLoop::advance(double seconds) {
   Work work;
   double due = 0;
   while (popDue(target, work, due)) {
-    if (auto* settable = dynamic_cast<SettableClock*>(&clock_); settable && due > clock_.now())
-      settable->set(due);
+    if (auto* settable = dynamic_cast<SettableClock*>(&clock_); settable && due > clock_.now()) settable->set(due);
     work();
     work = nullptr;
   }
-  if (auto* settable = dynamic_cast<SettableClock*>(&clock_); settable && target > clock_.now())
-    settable->set(target);
+  if (auto* settable = dynamic_cast<SettableClock*>(&clock_); settable && target > clock_.now()) settable->set(target);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(realTimeout));
+                                                         std::chrono::duration<double>(realTimeout));
   for (;;) {
     runPending();
     if (done()) return true;
@@ -103,10 +100,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
       if (wait <= 0) continue;
       // A virtual clock can also be moved by another thread's sleep, which
       // posts nothing, so look again soon rather than at the deadline.
-      auto next = std::chrono::steady_clock::now() +
-                  (realTime_ ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                   std::chrono::duration<double>(wait))
-                             : std::chrono::steady_clock::duration(std::chrono::milliseconds(10)));
+      auto next =
+          std::chrono::steady_clock::now() +
+          (realTime_
+               ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait))
+               : std::chrono::steady_clock::duration(std::chrono::milliseconds(10)));
       if (next < wakeAt) wakeAt = next;
     }
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -13,10 +13,10 @@ namespace platform {
 
 struct Screen {
   Rect frame;
-  Rect visibleFrame;           // without the menu bar and the Dock
-  std::uint32_t displayID = 0; // the system's display id; 0 when unknown
-  std::string uuid{};          // stable across restarts and reconnections; empty when unknown
-  std::string name{};          // the localized name, e.g. "Built-in Retina Display"
+  Rect visibleFrame;            // without the menu bar and the Dock
+  std::uint32_t displayID = 0;  // the system's display id; 0 when unknown
+  std::string uuid{};           // stable across restarts and reconnections; empty when unknown
+  std::string name{};           // the localized name, e.g. "Built-in Retina Display"
   bool operator==(const Screen&) const = default;
 };
 

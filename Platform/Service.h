@@ -34,9 +34,7 @@ class Service {
 template <class Interface>
 class ScopedService {
  public:
-  explicit ScopedService(Interface* instance) : previous_(Interface::installed()) {
-    Interface::install(instance);
-  }
+  explicit ScopedService(Interface* instance) : previous_(Interface::installed()) { Interface::install(instance); }
   ~ScopedService() { Interface::install(previous_); }
   ScopedService(const ScopedService&) = delete;
   ScopedService& operator=(const ScopedService&) = delete;

@@ -75,16 +75,31 @@ class StatusItem {
  public:
   explicit StatusItem(StatusBar& bar) : bar_(bar) {}
 
-  void setImage(std::optional<Image> image) { image_ = std::move(image); bar_.itemDidChange(*this); }
+  void setImage(std::optional<Image> image) {
+    image_ = std::move(image);
+    bar_.itemDidChange(*this);
+  }
   const std::optional<Image>& image() const { return image_; }
-  void setTitle(std::string title) { title_ = std::move(title); bar_.itemDidChange(*this); }
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    bar_.itemDidChange(*this);
+  }
   const std::string& title() const { return title_; }
-  void setMenu(std::shared_ptr<Menu> menu) { menu_ = std::move(menu); bar_.itemDidChange(*this); }
+  void setMenu(std::shared_ptr<Menu> menu) {
+    menu_ = std::move(menu);
+    bar_.itemDidChange(*this);
+  }
   const std::shared_ptr<Menu>& menu() const { return menu_; }
-  void setToolTip(std::string toolTip) { toolTip_ = std::move(toolTip); bar_.itemDidChange(*this); }
+  void setToolTip(std::string toolTip) {
+    toolTip_ = std::move(toolTip);
+    bar_.itemDidChange(*this);
+  }
   const std::string& toolTip() const { return toolTip_; }
   // While the app works (a switch, a save) the item looks busy: an animated icon.
-  void setBusy(bool busy) { busy_ = busy; bar_.itemDidChange(*this); }
+  void setBusy(bool busy) {
+    busy_ = busy;
+    bar_.itemDidChange(*this);
+  }
   bool isBusy() const { return busy_; }
   void setAutosaveName(std::string name) { autosaveName_ = std::move(name); }
   const std::string& autosaveName() const { return autosaveName_; }

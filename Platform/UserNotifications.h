@@ -21,8 +21,8 @@ class UserNotifications : public Service<UserNotifications> {
   virtual ~UserNotifications() = default;
   // The handler runs on a thread of the platform's choosing.
   virtual void requestAuthorization(int options, AuthorizationHandler handler) = 0;
-  virtual void add(const std::string& identifier, const std::string& title,
-                   const std::string& subtitle, const std::string& body) = 0;
+  virtual void add(const std::string& identifier, const std::string& title, const std::string& subtitle,
+                   const std::string& body) = 0;
   virtual void setDelegate(PresentationHandler willPresent) = 0;
   // Whether notifications appear on this desktop at all, by either route
   // (this centre or the scripting host); false where no notification service runs.

@@ -183,13 +183,13 @@ void TextView::setString(std::string text) {
 }
 
 Window::Window(Rect contentRect, Style style)
-    : style_(style), frame_(contentRect), content_(std::make_shared<View>(Rect{0, 0, contentRect.width, contentRect.height})) {
+    : style_(style),
+      frame_(contentRect),
+      content_(std::make_shared<View>(Rect{0, 0, contentRect.width, contentRect.height})) {
   content_->window_ = this;
 }
 
-Window::~Window() {
-  content_->window_ = nullptr;
-}
+Window::~Window() { content_->window_ = nullptr; }
 
 void Window::setTitle(std::string title) {
   title_ = std::move(title);

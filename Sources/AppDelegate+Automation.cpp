@@ -83,11 +83,11 @@ std::optional<std::string> AppDelegate::pickProfileName() {
   auto popup = std::make_shared<platform::PopUpButton>(platform::Rect{0, 0, 240, 26});
   popup->setItems(names);
   popup->selectIndex(0);
-  platform::Alert alert{text("Profil wählen", "Choose profile"),
-                        text("Welches Profil soll dieser Regel zugeordnet werden?",
-                             "Which profile should be assigned to this rule?"),
-                        {"OK", text("Abbrechen", "Cancel")},
-                        popup};
+  platform::Alert alert{
+      text("Profil wählen", "Choose profile"),
+      text("Welches Profil soll dieser Regel zugeordnet werden?", "Which profile should be assigned to this rule?"),
+      {"OK", text("Abbrechen", "Cancel")},
+      popup};
   int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });
   if (answer != platform::Alerts::firstButton) return std::nullopt;
   int selected = popup->selectedIndex();
@@ -98,8 +98,9 @@ std::optional<std::string> AppDelegate::pickProfileName() {
 void AppDelegate::onAddTimeRule(const MenuItem&) {
   auto entered = promptText(
       text("Zeitregel: Profil nach Uhrzeit laden", "Time rule: load profile by time of day"),
-      text("In welchem Zeitfenster soll ein Profil automatisch geladen werden?\nFormat HH:MM-HH:MM (z. B. 09:00-17:00):",
-           "During which time window should a profile load automatically?\nFormat HH:MM-HH:MM (e.g. 09:00-17:00):"),
+      text(
+          "In welchem Zeitfenster soll ein Profil automatisch geladen werden?\nFormat HH:MM-HH:MM (z. B. 09:00-17:00):",
+          "During which time window should a profile load automatically?\nFormat HH:MM-HH:MM (e.g. 09:00-17:00):"),
       "09:00-17:00");
   if (!entered) return;
   if (!Automation::isTimeWindow(*entered)) {
@@ -135,13 +136,15 @@ void AppDelegate::onToggleHotkeys(const MenuItem&) {
     } else {
       platform::Alert alert{
           text("Berechtigung erforderlich", "Permission required"),
-          text("Damit die Kurzbefehle " + symbol + "1–9 systemweit funktionieren, benötigt „Kivora“ die "
-               "Bedienungshilfen-Berechtigung.\n\nÖffne „Systemeinstellungen › Datenschutz & Sicherheit › "
-               "Bedienungshilfen“, aktiviere dort „Kivora“ und schalte die Kurzbefehle anschließend einmal aus und "
-               "wieder ein.",
-               "For the shortcuts " + symbol + "1–9 to work system-wide, “Kivora” needs the Accessibility "
-               "permission.\n\nOpen “System Settings › Privacy & Security › Accessibility”, enable “Kivora” there, "
-               "then turn the shortcuts off and on again."),
+          text("Damit die Kurzbefehle " + symbol +
+                   "1–9 systemweit funktionieren, benötigt „Kivora“ die "
+                   "Bedienungshilfen-Berechtigung.\n\nÖffne „Systemeinstellungen › Datenschutz & Sicherheit › "
+                   "Bedienungshilfen“, aktiviere dort „Kivora“ und schalte die Kurzbefehle anschließend einmal aus und "
+                   "wieder ein.",
+               "For the shortcuts " + symbol +
+                   "1–9 to work system-wide, “Kivora” needs the Accessibility "
+                   "permission.\n\nOpen “System Settings › Privacy & Security › Accessibility”, enable “Kivora” there, "
+                   "then turn the shortcuts off and on again."),
           {text("Systemeinstellungen öffnen", "Open System Settings"), text("Später", "Later")},
           nullptr};
       int answer = inForeground([&] { return platform::Alerts::shared().runModal(alert); });

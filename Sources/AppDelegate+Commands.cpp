@@ -78,8 +78,8 @@ void AppDelegate::perform(const Commands::Request& request, const std::function<
       return;
     case Kind::undo: {
       if (!switches->undoableSwitch()) {
-        done({Exit::failed, text("Es gibt keinen Profilwechsel zum Rückgängigmachen.",
-                                 "There is no profile switch to undo.")});
+        done({Exit::failed,
+              text("Es gibt keinen Profilwechsel zum Rückgängigmachen.", "There is no profile switch to undo.")});
         return;
       }
       // As the menu item starts it.
@@ -123,8 +123,7 @@ void AppDelegate::performListed(const Commands::Request& request, const std::str
 
   if (request.kind == Kind::restore) {
     if (!isListed(profiles, name)) {
-      done({Exit::noProfile,
-            text("Profil '" + name + "' existiert nicht.", "Profile '" + name + "' does not exist.")});
+      done({Exit::noProfile, text("Profil '" + name + "' existiert nicht.", "Profile '" + name + "' does not exist.")});
       return;
     }
     // As the menu item starts it.
@@ -142,8 +141,8 @@ void AppDelegate::performListed(const Commands::Request& request, const std::str
         return;
       }
     } else if (!request.overwrite) {
-      done({Exit::failed, Profiles::existsMessage(name) + text(" Mit --overwrite wird es ersetzt.",
-                                                                  " Add --overwrite to replace it.")});
+      done({Exit::failed, Profiles::existsMessage(name) +
+                              text(" Mit --overwrite wird es ersetzt.", " Add --overwrite to replace it.")});
       return;
     }
     // The menu's one-click overwrite.
@@ -159,8 +158,7 @@ void AppDelegate::performListed(const Commands::Request& request, const std::str
   }
   std::vector<std::string> running;
   for (const auto& info : Apps::getRunning()) running.push_back(info.name);
-  auto options =
-      ProfileSetupWindow::newProfileOptions(running, config.get(Settings::appExclusions));
+  auto options = ProfileSetupWindow::newProfileOptions(running, config.get(Settings::appExclusions));
   doSaveWithOptions(*newName, options, false, [done](const Report& report) { done(replyFor(report)); });
 }
 
@@ -232,20 +230,18 @@ std::string AppDelegate::statusReport(bool json) const {
   const std::string symbol = currentHotkeySymbol();
 
   if (json) {
-    return JSON{{"activeProfile", activeProfile ? JSON(*activeProfile) : JSON(nullptr)},
-                {"switching", switching},
-                {"autoRestore",
-                 {{"enabled", autoRestore},
-                  {"profile", autoProfile.empty() ? JSON(nullptr) : JSON(autoProfile)},
-                  {"intervalMinutes", interval},
-                  {"iconsOnly", iconsOnly}}},
-                {"restoreOnLogin", atLogin},
-                {"restoreOnWake", afterWake},
-                {"autoSwitch", {{"enabled", autoSwitch}, {"rules", rules}}},
-                {"shortcuts",
-                 {{"enabled", shortcuts},
-                  {"modifier", config.get(Settings::hotkeyModifier)},
-                  {"symbol", symbol}}}}
+    return JSON{
+        {"activeProfile", activeProfile ? JSON(*activeProfile) : JSON(nullptr)},
+        {"switching", switching},
+        {"autoRestore",
+         {{"enabled", autoRestore},
+          {"profile", autoProfile.empty() ? JSON(nullptr) : JSON(autoProfile)},
+          {"intervalMinutes", interval},
+          {"iconsOnly", iconsOnly}}},
+        {"restoreOnLogin", atLogin},
+        {"restoreOnWake", afterWake},
+        {"autoSwitch", {{"enabled", autoSwitch}, {"rules", rules}}},
+        {"shortcuts", {{"enabled", shortcuts}, {"modifier", config.get(Settings::hotkeyModifier)}, {"symbol", symbol}}}}
         .dump(2);
   }
 

@@ -57,11 +57,11 @@ std::string ruleLine(const JSON& rule, bool detailed) {
 AppDelegate::DiagnosticsInput AppDelegate::diagnosticsInput() const {
   DiagnosticsInput input;
   input.screens = Displays::getLayout();
-  if (auto* accessibility = platform::Accessibility::installed()) input.accessibility = accessibility->isProcessTrusted(false);
+  if (auto* accessibility = platform::Accessibility::installed())
+    input.accessibility = accessibility->isProcessTrusted(false);
   if (auto* location = platform::Location::installed())
     input.location = locationState(location->makeManager()->authorizationStatus());
-  else
-    input.location = "unknown";
+  else input.location = "unknown";
   input.notifications = Notifier::authorizationState();
   input.config = config.values();
   return input;
@@ -75,10 +75,12 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
 
   std::ostringstream out;
   out << "Kivora " << UpdateManager::installedVersion << "\n";
-  if (auto* process = platform::ProcessInfo::installed()) out << "System: " << process->operatingSystemVersion() << "\n";
+  if (auto* process = platform::ProcessInfo::installed())
+    out << "System: " << process->operatingSystemVersion() << "\n";
 
   out << "Screens:";
-  for (const auto& screen : input.screens) out << " " << screen.w << "×" << screen.h << " at (" << screen.x << ", " << screen.y << ")";
+  for (const auto& screen : input.screens)
+    out << " " << screen.w << "×" << screen.h << " at (" << screen.x << ", " << screen.y << ")";
   out << "\n";
 
   out << "Permissions: accessibility " << (input.accessibility ? "allowed" : "not allowed") << ", location "
@@ -90,12 +92,15 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   out << "\n";
 
   out << "Automation settings: auto restore " << diagnosticOnOff(boolean(Settings::autoRestoreEnabled)) << " ('"
-      << string(Settings::autoRestoreProfile) << "' every " << Settings::read(config, Settings::autoRestoreIntervalMinutes)
-      << " min" << (boolean(Settings::autoRestoreIconsOnly) ? ", icons only" : "") << "), at login "
-      << diagnosticOnOff(boolean(Settings::restoreOnLogin)) << ", after wake " << diagnosticOnOff(boolean(Settings::restoreOnWake)) << ", shortcuts "
-      << diagnosticOnOff(boolean(Settings::hotkeysEnabled)) << " (" << string(Settings::hotkeyModifier) << "), auto switch "
-      << diagnosticOnOff(boolean(Settings::autoSwitchEnabled)) << "\n";
-  if (const JSON* rules = JSONNumber::member(config, std::string(Settings::autoSwitchRules.key)); rules && rules->is_array())
+      << string(Settings::autoRestoreProfile) << "' every "
+      << Settings::read(config, Settings::autoRestoreIntervalMinutes) << " min"
+      << (boolean(Settings::autoRestoreIconsOnly) ? ", icons only" : "") << "), at login "
+      << diagnosticOnOff(boolean(Settings::restoreOnLogin)) << ", after wake "
+      << diagnosticOnOff(boolean(Settings::restoreOnWake)) << ", shortcuts "
+      << diagnosticOnOff(boolean(Settings::hotkeysEnabled)) << " (" << string(Settings::hotkeyModifier)
+      << "), auto switch " << diagnosticOnOff(boolean(Settings::autoSwitchEnabled)) << "\n";
+  if (const JSON* rules = JSONNumber::member(config, std::string(Settings::autoSwitchRules.key));
+      rules && rules->is_array())
     for (const auto& rule : *rules) out << "  rule: " << ruleLine(rule, detailed) << "\n";
 
   out << "Profiles:";
@@ -104,7 +109,8 @@ std::string AppDelegate::diagnosticsText(const DiagnosticsInput& input) {
   if (auto entries = files.list(Paths::profilesDir()))
     for (const auto& entry : *entries)
       // Profiles only: the settings, the undo snapshot and the app's other files are none.
-      if (entry.ends_with(".json") && Profiles::validatedName(entry.substr(0, entry.size() - 5))) names.push_back(entry);
+      if (entry.ends_with(".json") && Profiles::validatedName(entry.substr(0, entry.size() - 5)))
+        names.push_back(entry);
   std::sort(names.begin(), names.end());
   if (names.empty()) out << " none";
   out << "\n";
@@ -128,7 +134,7 @@ void AppDelegate::onCopyDiagnostics(const platform::MenuItem&) {
       {"diagnostics", "", "Das Sammeln der Diagnose", "Collecting diagnostics", {}},
       platform::Dispatch::shared().global(platform::QoS::userInitiated),
       [diagnostics = pipeline.diagnostics, input = diagnosticsInput()] { return diagnostics(input); },
-    [weak](std::string& report) {
+      [weak](std::string& report) {
         auto self = weak.lock();
         if (!self) return;
         if (auto* pasteboard = platform::Pasteboard::installed()) pasteboard->setString(report);

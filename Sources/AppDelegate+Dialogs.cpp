@@ -34,8 +34,8 @@ std::string fileURL(const std::string& path) {
   static const char digits[] = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : absolute) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                 c == '-' || c == '_' || c == '.' || c == '~';
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                 c == '_' || c == '.' || c == '~';
     if (plain) {
       url.push_back(static_cast<char>(c));
     } else {

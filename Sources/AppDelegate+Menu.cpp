@@ -245,8 +245,9 @@ void AppDelegate::reportUnreadableProfiles(const std::vector<std::string>& fileN
         text("Kivora: Profil nicht lesbar, nicht aufgelistet: ", "Kivora: profile unreadable, not listed: ") + path);
     Notifier::notify(text("Profil nicht lesbar", "Profile unreadable"),
                      text("„" + fileName + "“ im Ordner ~/.harbend ist beschädigt oder kein Profil und fehlt im Menü.",
-                          "“" + fileName + "” in the folder ~/.harbend is damaged or no profile and is missing from "
-                          "the menu."));
+                          "“" + fileName +
+                              "” in the folder ~/.harbend is damaged or no profile and is missing from "
+                              "the menu."));
   }
   // A file that was mended and breaks again is reported again.
   reportedUnreadable_ = std::move(current);
@@ -354,7 +355,8 @@ void AppDelegate::onOpenAppSelection(const MenuItem&) {
 }
 
 void AppDelegate::onToggleConfig(const MenuItem& sender) {
-  const Settings::Setting<bool>* found = Settings::boolean(sender.representedString() ? *sender.representedString() : "");
+  const Settings::Setting<bool>* found =
+      Settings::boolean(sender.representedString() ? *sender.representedString() : "");
   if (!found) return;
   const std::string key(found->key);
   bool value = config.get(*found);

@@ -37,14 +37,16 @@ AppDelegate::AppDelegate()
       Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                        text("Die Einstellungsdatei ist größer als " + limit +
                                 " MB und wurde nicht gelesen; die Einstellungen wurden zurückgesetzt, die alte Datei "
-                                "wurde als " + keptAs + " aufbewahrt.",
+                                "wurde als " +
+                                keptAs + " aufbewahrt.",
                             "The settings file is larger than " + limit +
                                 " MB and was not read; settings were reset and the old file was kept as " + keptAs));
       return;
     }
     Notifier::notify(text("Einstellungen zurückgesetzt", "Settings reset"),
                      text("Die Einstellungen konnten nicht gelesen werden und wurden zurückgesetzt; die alte Datei "
-                          "wurde als " + keptAs + " aufbewahrt.",
+                          "wurde als " +
+                              keptAs + " aufbewahrt.",
                           "Settings could not be read and were reset; the old file was kept as " + keptAs));
   };
 }
@@ -299,7 +301,8 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
   };
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   operations.run<Saved>(
-      {"save", name, "Sichern von '" + name + "'", "Saving '" + name + "'", [weak, name] {
+      {"save", name, "Sichern von '" + name + "'", "Saving '" + name + "'",
+       [weak, name] {
          if (auto self = weak.lock()) self->switches->endSaving(name);
        }},
       platform::Dispatch::shared().global(platform::QoS::defaultQoS),
@@ -310,12 +313,20 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
         SwitchLog::Collector collector;
         collector.beginStep("capture");
         Profiles::SaveResult result = save(name, exclusions, used, overwrite, displayLayout);
-        SwitchLog::Record record{"save", "", name, collector.steps(), collector.failures(),
-                                 result.error ? "failed" : "success", result.error, {}, {}, {}};
+        SwitchLog::Record record{"save",
+                                 "",
+                                 name,
+                                 collector.steps(),
+                                 collector.failures(),
+                                 result.error ? "failed" : "success",
+                                 result.error,
+                                 {},
+                                 {},
+                                 {}};
         // Saved, but some part is not what is on screen now.
-        const bool partial = !result.error && (!result.keptParts.empty() || result.windowsUnreadable ||
-                                               !result.preservedBrowserTabs.empty() ||
-                                               SwitchLog::lackedPermission(record.steps, ""));
+        const bool partial =
+            !result.error && (!result.keptParts.empty() || result.windowsUnreadable ||
+                              !result.preservedBrowserTabs.empty() || SwitchLog::lackedPermission(record.steps, ""));
         if (partial) record.outcome = "partial";
         record.steps.back().counts.emplace_back("icons_saved", result.count);
         // The windows' own sentence already says where to allow accessibility.
@@ -357,10 +368,12 @@ void AppDelegate::startSave(const std::string& name, std::optional<Profiles::Sav
           en += "\n⚠️ " + note;
         }
         if (result.windowsUnreadable) {
-          de += "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
-                "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
-          en += "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
-                "Accessibility” and save the profile again.";
+          de +=
+              "\nFenster konnten nicht gelesen werden. Erlaube „Kivora“ unter „Systemeinstellungen › Datenschutz & "
+              "Sicherheit › Bedienungshilfen“ und sichere das Profil erneut.";
+          en +=
+              "\nWindows could not be read. Allow “Kivora” under “System Settings › Privacy & Security › "
+              "Accessibility” and save the profile again.";
         }
         de += causes;
         en += causes;
@@ -380,7 +393,8 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
   switches->beginSaving(newName);
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   operations.run<std::optional<std::string>>(
-      {"edit", newName, "Ändern von '" + newName + "'", "Editing '" + newName + "'", [weak, newName] {
+      {"edit", newName, "Ändern von '" + newName + "'", "Editing '" + newName + "'",
+       [weak, newName] {
          if (auto self = weak.lock()) self->switches->endSaving(newName);
        }},
       platform::Dispatch::shared().global(platform::QoS::defaultQoS),
@@ -388,8 +402,9 @@ void AppDelegate::doApplyEdit(const std::string& oldName, const std::string& new
         SwitchLog::Collector collector;
         collector.beginStep("edit");
         std::optional<std::string> error = applyEdit(oldName, newName, options);
-        SwitchLog::Record record{"edit", "", newName, collector.steps(), collector.failures(),
-                                 error ? "failed" : "success", error, {}, {}, {}};
+        SwitchLog::Record record{
+            "edit", "", newName, collector.steps(), collector.failures(), error ? "failed" : "success", error,
+            {},     {}, {}};
         SwitchLog::append(record);
         return error;
       },

@@ -102,8 +102,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
                                              const Profiles::SaveOptions& options)>
         applyEdit;
     std::function<Profiles::Notice(const std::string& path)> importProfile = Profiles::importProfile;
-    std::function<Profiles::Notice(const std::string& source, const std::string& destination,
-                                   const std::string& name)>
+    std::function<Profiles::Notice(const std::string& source, const std::string& destination, const std::string& name)>
         exportProfile = Profiles::exportProfile;
     std::function<DesktopIcons::Counts(const std::vector<DesktopIcons::VisibilityWish>& wishes)> applyVisibility =
         DesktopIcons::applyVisibility;
@@ -328,7 +327,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
   std::vector<std::pair<void (AppDelegate::*)(const platform::MenuItem&), const void*>> menuTargets_;
   void releaseMenuTargets();
   std::optional<platform::Workspace::ObserverToken> wakeObserver_;
-  std::shared_ptr<const std::vector<Profiles::Summary>> shownProfiles_ = std::make_shared<const std::vector<Profiles::Summary>>();
+  std::shared_ptr<const std::vector<Profiles::Summary>> shownProfiles_ =
+      std::make_shared<const std::vector<Profiles::Summary>>();
   bool listAgain_ = false;
   std::set<std::string> reportedUnreadable_;
   std::optional<platform::Screens::ObserverToken> screensObserver_;

@@ -27,10 +27,9 @@ void AppSelectionWindow::show() {
   build({text("Apps für Profile auswählen", "Select apps for profiles"), height, height - 90,
          text("Alle auswählen", "Select all"), text("Speichern", "Save")},
         rows);
-  auto hint = std::make_shared<platform::Label>(
-      platform::Rect{16, height - 40, 388, 28},
-      text("Angehakte Apps werden beim Speichern in Profile aufgenommen.",
-           "Checked apps will be included in profiles when saving."));
+  auto hint = std::make_shared<platform::Label>(platform::Rect{16, height - 40, 388, 28},
+                                                text("Angehakte Apps werden beim Speichern in Profile aufgenommen.",
+                                                     "Checked apps will be included in profiles when saving."));
   hint->setFont(platform::Font::system(12));
   window->contentView()->addSubview(hint);
   present();

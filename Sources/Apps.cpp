@@ -330,8 +330,8 @@ ShownByPID awaitWindows(std::vector<Placement>& placements, double limit, const 
         placement.lastCount = count;
         placement.countSince = now;
       }
-      placement.ready = count >= placement.app->windows.size() ||
-                        (count > 0 && now - placement.countSince >= limits.windowsSteady);
+      placement.ready =
+          count >= placement.app->windows.size() || (count > 0 && now - placement.countSince >= limits.windowsSteady);
       allReady = allReady && placement.ready;
     }
     if (allReady || clock.now() >= deadline) return shown;
@@ -432,7 +432,7 @@ int placeAndVerify(const std::vector<Placement>& placements, const ShownByPID& s
     for (const auto* placement : moved) {
       const auto& windows = (*after)[*placement->pid];
       lastMissed[placement->app] =
-        placeWindowsOf(*placement->app, targetsFor(*placement->app, &windows), windowScriptTimeout, shouldCancel);
+          placeWindowsOf(*placement->app, targetsFor(*placement->app, &windows), windowScriptTimeout, shouldCancel);
     }
     before = std::move(*after);
     pending = std::move(moved);
@@ -534,7 +534,8 @@ TitlesByPID parseTitleLines(const std::string& output) {
   return result;
 }
 
-std::vector<int> matchWindows(const std::vector<std::string>& savedTitles, const std::vector<std::string>& shownTitles) {
+std::vector<int> matchWindows(const std::vector<std::string>& savedTitles,
+                              const std::vector<std::string>& shownTitles) {
   const std::size_t count = savedTitles.size();
   std::vector<int> targets(count, 0);
   std::vector<bool> taken(shownTitles.size(), false);
@@ -577,7 +578,8 @@ ShownByPID parseShownWindowLines(const std::string& output) {
       if (at != std::string::npos) at += 2;
     }
     // Without a fifth separator the line has no title.
-    const std::string_view frame = at == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, at - 2);
+    const std::string_view frame =
+        at == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, at - 2);
     auto parsed = parseWindowLine(frame);
     if (!parsed) continue;
     auto& windows = result[parsed->first];
@@ -661,10 +663,8 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
   std::string process;
   if (app.bundleID && !app.bundleID->empty())
     process = "first process whose bundle identifier is \"" + Shell::escapeForAppleScript(*app.bundleID) + "\"";
-  else if (!app.name.empty())
-    process = "process \"" + Shell::escapeForAppleScript(app.name) + "\"";
-  else
-    return std::nullopt;
+  else if (!app.name.empty()) process = "process \"" + Shell::escapeForAppleScript(app.name) + "\"";
+  else return std::nullopt;
 
   auto value = [](const IntDict& window, const char* key) { return std::to_string(frameValue(window, key)); };
   // A hung app gets one bounded wait, not one per step: the first step that
@@ -679,11 +679,12 @@ std::optional<std::string> windowRestoreScript(const AppInfo& app, const std::ve
     const int target = targetOf(targets, i);
     if (target < 1) continue;
     const std::string number = std::to_string(target);
-    const std::string size = "      set size of window " + number + " to {" + value(window, "w") + ", " +
-                             value(window, "h") + "}";
+    const std::string size =
+        "      set size of window " + number + " to {" + value(window, "w") + ", " + value(window, "h") + "}";
     // Each step in its own try: a fixed-size window still moves.
     for (const std::string& step :
-         {size, "      set position of window " + number + " to {" + value(window, "x") + ", " + value(window, "y") + "}",
+         {size,
+          "      set position of window " + number + " to {" + value(window, "x") + ", " + value(window, "y") + "}",
           size}) {
       lines.push_back("    try");
       lines.push_back(step);

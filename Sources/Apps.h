@@ -19,9 +19,9 @@ namespace Apps {
 struct AppInfo {
   std::string name;  // localized name, also the System Events process name
   std::optional<std::string> bundleID;
-  std::string path;                 // the application bundle
-  std::vector<IntDict> windows;     // "x", "y", "w", "h": top-left corner and size
-  std::optional<std::int32_t> pid;  // running applications only; never stored
+  std::string path;                            // the application bundle
+  std::vector<IntDict> windows;                // "x", "y", "w", "h": top-left corner and size
+  std::optional<std::int32_t> pid;             // running applications only; never stored
   std::vector<std::string> windowTitles = {};  // one per window, or none when they could not be read
   // The identity (Displays::Frame::uuid) of the screen each window was on, ""
   // where it is not known; none when no screen had an identity.
@@ -99,8 +99,8 @@ std::vector<int> matchWindows(const std::vector<std::string>& savedTitles, const
 // minimum sizes, some a fixed size, and none is larger than its screen.
 struct WindowMismatch {
   std::string app;
-  int window = 0;         // its number in the process's window list, from 1
-  std::string title;      // the saved title, "" when none was saved
+  int window = 0;     // its number in the process's window list, from 1
+  std::string title;  // the saved title, "" when none was saved
   IntDict asked;
   std::optional<IntDict> got;  // absent when the window could not be read back
   bool operator==(const WindowMismatch&) const = default;

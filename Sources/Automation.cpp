@@ -70,11 +70,8 @@ void Automation::wifiSwitchStarted() { ++wifiSwitchGeneration_; }
 std::optional<std::string> Automation::handleWiFiSwitch(WiFiSwitch::Outcome outcome) {
   ++wifiSwitchGeneration_;
   switch (outcome) {
-    case WiFiSwitch::Outcome::unchanged:
-      return std::nullopt;
-    case WiFiSwitch::Outcome::wifiOn:
-      setWiFiOffByApp(false);
-      return std::nullopt;
+    case WiFiSwitch::Outcome::unchanged: return std::nullopt;
+    case WiFiSwitch::Outcome::wifiOn: setWiFiOffByApp(false); return std::nullopt;
     case WiFiSwitch::Outcome::wifiOff:
       if (!config_.get(Settings::wifiOffByApp)) {
         config_.set(Settings::wifiOffByApp, true);
@@ -108,9 +105,10 @@ void Automation::setWiFiOffByApp(bool value) {
 void Automation::startWiFiFailoverWatch() {
   if (wifiFailoverTimer_) return;
   wifiFailoverMissedChecks_ = 0;
-  wifiFailoverTimer_ = platform::Dispatch::shared().scheduleTimer(3.0, true, [weak = weak_from_this()](platform::Timer&) {
-    if (auto self = weak.lock()) self->wifiFailoverTick();
-  });
+  wifiFailoverTimer_ =
+      platform::Dispatch::shared().scheduleTimer(3.0, true, [weak = weak_from_this()](platform::Timer&) {
+        if (auto self = weak.lock()) self->wifiFailoverTick();
+      });
   wifiFailoverTick();
 }
 
@@ -172,9 +170,10 @@ void Automation::setAutoSwitchEnabled(bool enabled) {
 
 void Automation::startAutoSwitch() {
   if (autoSwitchTimer_) autoSwitchTimer_->invalidate();
-  autoSwitchTimer_ = platform::Dispatch::shared().scheduleTimer(60.0, true, [weak = weak_from_this()](platform::Timer&) {
-    if (auto self = weak.lock()) self->autoSwitchTick();
-  });
+  autoSwitchTimer_ =
+      platform::Dispatch::shared().scheduleTimer(60.0, true, [weak = weak_from_this()](platform::Timer&) {
+        if (auto self = weak.lock()) self->autoSwitchTick();
+      });
   WiFi::permission().requestIfNeeded();
   autoSwitchTick();
 }
@@ -263,10 +262,12 @@ void Automation::autoSwitchTick() {
   const auto rules = config_.get(Settings::autoSwitchRules);
   std::vector<NetworkAssignment> bindings;
   for (const auto& profile : *listed)
-    if (profile.networkMode != NetworkMode::none) bindings.push_back({profile.name, profile.networkMode, profile.wifiSSID});
+    if (profile.networkMode != NetworkMode::none)
+      bindings.push_back({profile.name, profile.networkMode, profile.wifiSSID});
 
-  bool needsWiFi = std::any_of(rules.begin(), rules.end(), [](const JSON& r) { return stringMember(r, "type") == "wifi"; }) ||
-                   std::any_of(bindings.begin(), bindings.end(), [](const NetworkAssignment& b) { return b.mode.usesWiFi(); });
+  bool needsWiFi =
+      std::any_of(rules.begin(), rules.end(), [](const JSON& r) { return stringMember(r, "type") == "wifi"; }) ||
+      std::any_of(bindings.begin(), bindings.end(), [](const NetworkAssignment& b) { return b.mode.usesWiFi(); });
   bool needsCable = std::any_of(bindings.begin(), bindings.end(), [](const NetworkAssignment& b) {
     return b.mode == NetworkMode::ethernet || b.mode == NetworkMode::both;
   });
@@ -292,8 +293,9 @@ void Automation::autoSwitchTick() {
   }
 
   isAutoSwitchCheckRunning_ = true;
-  platform::Dispatch::shared().global(platform::QoS::utility).async(
-      [weak = weak_from_this(), needsWiFi, needsCable, bindings, rules] {
+  platform::Dispatch::shared()
+      .global(platform::QoS::utility)
+      .async([weak = weak_from_this(), needsWiFi, needsCable, bindings, rules] {
         std::optional<std::string> ssid = needsWiFi ? WiFi::currentSSID() : std::nullopt;
         bool cable = needsCable && Ethernet::isConnected();
         platform::Dispatch::shared().main().async([weak, ssid, cable, bindings, rules] {

@@ -184,7 +184,8 @@ bool isAccepted(const std::string& candidate) {
   if (!url) return false;
   if (url->scheme == "http" || url->scheme == "https") return url->host.has_value();
   if (url->scheme == "file")
-    return (!url->host || Text::lowercased(*url->host) == "localhost") && !url->path.empty() && url->path.front() == '/';
+    return (!url->host || Text::lowercased(*url->host) == "localhost") && !url->path.empty() &&
+           url->path.front() == '/';
   return false;
 }
 
@@ -239,7 +240,7 @@ StopResult stop(const Browser& browser, const Shell::CancelCheck& shouldCancel) 
   }
   if (waitUntilStopped(pids, timeLimits().browserQuit, shouldCancel)) return {true, std::nullopt};
   return {false, Localization::text(browser.name + ": Beenden wurde nach 15 Sekunden nicht abgeschlossen",
-                           browser.name + ": quit did not complete within 15 seconds")};
+                                    browser.name + ": quit did not complete within 15 seconds")};
 }
 
 // A browser set to restore its last session brings back the windows it had
@@ -393,8 +394,7 @@ TabsForSave tabsForSave(const TabsMap& captured, const JSON* existing, bool capt
   return result;
 }
 
-WindowFramesMap windowPositionsForSave(const WindowFramesMap& captured, const JSON* existing,
-                                       bool captureRequested,
+WindowFramesMap windowPositionsForSave(const WindowFramesMap& captured, const JSON* existing, bool captureRequested,
                                        const std::optional<std::set<std::string>>& runningBundleIDs) {
   if (!captureRequested) return captured;
   return merged(captured, parseWindowPositions(existing), runningBundleIDs, nullptr);
@@ -420,8 +420,8 @@ RestoreOutcome restore(const TabsMap& tabs, const WindowFramesMap& windowPositio
 
     auto frames = windowPositions.find(browser.bundleID);
     const bool placeFrames = frames != windowPositions.end() && !frames->second.empty();
-    const Apps::AppInfo windowsApp{browser.name, browser.bundleID, "", placeFrames ? frames->second : std::vector<IntDict>{},
-                                   std::nullopt};
+    const Apps::AppInfo windowsApp{browser.name, browser.bundleID, "",
+                                   placeFrames ? frames->second : std::vector<IntDict>{}, std::nullopt};
 
     // A browser that already shows the profile's tabs keeps running; only
     // its windows are put where the profile has them.

@@ -45,8 +45,7 @@ Selection selectedBrowsers(const std::optional<std::vector<std::string>>& appNam
 template <class Map>
 Map limited(Map map, const Selection& selection) {
   if (!selection) return map;
-  for (auto it = map.begin(); it != map.end();)
-    it = selection->count(it->first) ? std::next(it) : map.erase(it);
+  for (auto it = map.begin(); it != map.end();) it = selection->count(it->first) ? std::next(it) : map.erase(it);
   return map;
 }
 
@@ -79,8 +78,7 @@ WindowFramesMap parseWindowPositions(const JSON* value);
 // Keeps a running browser's previous entries when the capture yielded nothing for it.
 TabsForSave tabsForSave(const TabsMap& captured, const JSON* existing, bool captureRequested,
                         const std::optional<std::set<std::string>>& runningBundleIDs);
-WindowFramesMap windowPositionsForSave(const WindowFramesMap& captured, const JSON* existing,
-                                       bool captureRequested,
+WindowFramesMap windowPositionsForSave(const WindowFramesMap& captured, const JSON* existing, bool captureRequested,
                                        const std::optional<std::set<std::string>>& runningBundleIDs);
 
 // The supported browser's name, or the identifier itself.

@@ -24,8 +24,7 @@ std::string help();
 std::string version();
 
 // Runs the command against the app listening at `socketPath`; the exit status.
-int run(const std::vector<std::string>& arguments, const std::string& socketPath, std::ostream& out,
-        std::ostream& err);
+int run(const std::vector<std::string>& arguments, const std::string& socketPath, std::ostream& out, std::ostream& err);
 
 // What a second start prints before it leaves.
 std::string alreadyRunning();

@@ -16,9 +16,8 @@ struct KindName {
   Kind kind;
   const char* name;
 };
-constexpr KindName kindNames[] = {
-    {Kind::list, "list"},     {Kind::restore, "restore"}, {Kind::save, "save"},
-    {Kind::status, "status"}, {Kind::quit, "quit"},       {Kind::undo, "undo"}};
+constexpr KindName kindNames[] = {{Kind::list, "list"},     {Kind::restore, "restore"}, {Kind::save, "save"},
+                                  {Kind::status, "status"}, {Kind::quit, "quit"},       {Kind::undo, "undo"}};
 
 const char* nameOf(Kind kind) {
   for (const auto& entry : kindNames)

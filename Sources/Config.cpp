@@ -63,9 +63,10 @@ bool Config::keepUnreadableFile() {
       auto error = fileSystem.moveNoReplace(path, kept);
       if (!error) break;
       if (!fileSystem.info(kept) || next > 1000) {
-        platform::Log::shared().write(Localization::text("Kivora: Unlesbare Konfiguration konnte nicht aufbewahrt werden: ",
-                                                         "Kivora: unreadable settings could not be kept: ") +
-                                      *error);
+        platform::Log::shared().write(
+            Localization::text("Kivora: Unlesbare Konfiguration konnte nicht aufbewahrt werden: ",
+                               "Kivora: unreadable settings could not be kept: ") +
+            *error);
         return false;
       }
       kept = unreadableCopyPath() + "." + std::to_string(next);

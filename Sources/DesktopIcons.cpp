@@ -87,8 +87,7 @@ std::optional<std::int64_t> truncatedCoordinate(std::string_view text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
   const std::string copy(text);
   const double value = std::trunc(strtod_l(copy.c_str(), nullptr, cLocale));
-  if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
-    return std::nullopt;
+  if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0) return std::nullopt;
   return static_cast<std::int64_t>(value);
 }
 
@@ -108,7 +107,8 @@ const char* const getPositionsScript =
     "    set output to \"positions\" & linefeed\n"
     "    set itemNames to name of every item of desktop\n"
     "    set itemPositions to desktop position of every item of desktop\n"
-    "    if (length of itemNames) is not (length of itemPositions) then error \"The desktop changed while it was read.\"\n"
+    "    if (length of itemNames) is not (length of itemPositions) then error \"The desktop changed while it was "
+    "read.\"\n"
     "    repeat with i from 1 to length of itemNames\n"
     "        set itemName to item i of itemNames as text\n"
     "        set itemPos to item i of itemPositions\n"
@@ -218,8 +218,8 @@ bool restartCures(const Shell::Failure& failure) {
   if (failure.cause == Shell::Cause::timedOut) return true;
   if (failure.cause != Shell::Cause::scriptError || failure.application != "Finder") return false;
   static constexpr int notCured[] = {-43, -1728, -10810, -10814};  // no such file or object, app not found
-  return !failure.errorNumber || std::find(std::begin(notCured), std::end(notCured), *failure.errorNumber) ==
-                                     std::end(notCured);
+  return !failure.errorNumber ||
+         std::find(std::begin(notCured), std::end(notCured), *failure.errorNumber) == std::end(notCured);
 }
 
 JSON restartNote(const char* outcome, const std::string& reason) {
@@ -267,21 +267,19 @@ bool isDesktopEntryName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool isTruthyDefaultsValue(const std::string& value) {
-  return value == "1" || value == "true" || value == "yes";
-}
+bool isTruthyDefaultsValue(const std::string& value) { return value == "1" || value == "true" || value == "yes"; }
 
 bool finderShowsHiddenFiles() {
-  auto result = Shell::run(program(platform::Program::defaults),
-                           {"read", "com.apple.finder", "AppleShowAllFiles"}, scriptTimeout);
+  auto result = Shell::run(program(platform::Program::defaults), {"read", "com.apple.finder", "AppleShowAllFiles"},
+                           scriptTimeout);
   if (result.code != 0) return false;
   return isTruthyDefaultsValue(Text::lowercased(Text::trimmedASCIIWhitespace(result.output)));
 }
 
 void enforceFinderHidesHiddenFiles() {
   // The Finder reads the preference only when it starts.
-  if (runSucceeds(platform::Program::defaults,
-                  {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "false"}, scriptTimeout) &&
+  if (runSucceeds(platform::Program::defaults, {"write", "com.apple.finder", "AppleShowAllFiles", "-bool", "false"},
+                  scriptTimeout) &&
       restartFinder("show_all_files_off"))
     return;
   refreshFinderDesktop();

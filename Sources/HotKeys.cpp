@@ -35,7 +35,7 @@ HotKeys::~HotKeys() {
 
 const std::map<std::uint16_t, int>& HotKeys::digitKeycodes() {
   static const std::map<std::uint16_t, int> codes{{18, 0}, {19, 1}, {20, 2}, {21, 3}, {23, 4},
-                                                   {22, 5}, {26, 6}, {28, 7}, {25, 8}};
+                                                  {22, 5}, {26, 6}, {28, 7}, {25, 8}};
   return codes;
 }
 
@@ -60,8 +60,10 @@ void HotKeys::setModifier(const std::string& value) {
 
 void HotKeys::startHotkeys() {
   stopHotkeys();
-  constexpr std::uint64_t relevant = platform::shiftKey | platform::controlKey | platform::optionKey | platform::commandKey;
-  hotkeyMonitor_ = platform::Events::shared().addGlobalKeyDownMonitor([weak = weak_from_this()](const platform::KeyEvent& event) {
+  constexpr std::uint64_t relevant =
+      platform::shiftKey | platform::controlKey | platform::optionKey | platform::commandKey;
+  hotkeyMonitor_ = platform::Events::shared().addGlobalKeyDownMonitor([weak = weak_from_this()](
+                                                                          const platform::KeyEvent& event) {
     auto self = weak.lock();
     if (!self) return;
     const HotKeyModifier& required = hotKeyModifierFor(self->config_.get(Settings::hotkeyModifier));

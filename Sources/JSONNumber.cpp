@@ -41,8 +41,7 @@ std::optional<JSON> parseFromOutside(std::string_view text) {
 std::optional<std::int64_t> int_(const JSON* value) {
   if (!value) return std::nullopt;
   switch (value->type()) {
-    case JSON::value_t::number_integer:
-      return value->get<std::int64_t>();
+    case JSON::value_t::number_integer: return value->get<std::int64_t>();
     case JSON::value_t::number_unsigned: {
       auto u = value->get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
@@ -54,8 +53,7 @@ std::optional<std::int64_t> int_(const JSON* value) {
       if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0) return std::nullopt;
       return static_cast<std::int64_t>(std::round(d));
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

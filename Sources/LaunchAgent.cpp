@@ -76,7 +76,9 @@ std::string plistContents(const std::vector<std::string>& programArguments) {
       "<plist version=\"1.0\">\n"
       "<dict>\n"
       "    <key>Label</key>\n"
-      "    <string>" + std::string(label) + "</string>\n"
+      "    <string>" +
+      std::string(label) +
+      "</string>\n"
       "    <key>ProgramArguments</key>\n"
       "    <array>\n";
   for (const auto& argument : programArguments) text += "        <string>" + escapeForXML(argument) + "</string>\n";

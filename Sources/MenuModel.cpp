@@ -64,10 +64,10 @@ std::string closedPrivateWindowsNote(const std::vector<std::string>& browsers) {
   if (browsers.empty()) return "";
   std::string names;
   for (const auto& name : browsers) names += (names.empty() ? "" : ", ") + name;
-  return text("Der Wechsel hat private Fenster geschlossen (" + names +
-                  "). Sie lassen sich nicht wieder öffnen; das Rückgängigmachen schließt keine privaten Fenster.",
-              "The switch closed private windows (" + names +
-                  "). They cannot be reopened; undoing closes no private windows.");
+  return text(
+      "Der Wechsel hat private Fenster geschlossen (" + names +
+          "). Sie lassen sich nicht wieder öffnen; das Rückgängigmachen schließt keine privaten Fenster.",
+      "The switch closed private windows (" + names + "). They cannot be reopened; undoing closes no private windows.");
 }
 
 }  // namespace
@@ -210,8 +210,8 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   // S8: app launch delay.
   auto delay = std::make_shared<Menu>();
   for (double value : input.launchDelayOptions) {
-    std::string title = value == 0 ? text("Keine", "None")
-                                   : text(shortestDecimal(value) + " Sek.", shortestDecimal(value) + " sec");
+    std::string title =
+        value == 0 ? text("Keine", "None") : text(shortestDecimal(value) + " Sek.", shortestDecimal(value) + " sec");
     MenuItem item = toggle(id::setLaunchDelay, std::move(title), std::fabs(value - input.launchDelay) < 0.01);
     item.represented = value;
     add(delay, std::move(item));
@@ -230,12 +230,13 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   add(autoSwitch, toggle(id::autoSwitchEnabled, text("Aktiviert", "Enabled"), input.autoSwitchEnabled));
   add(autoSwitch, MenuItem::separator());
   add(autoSwitch, plain(id::addTimeRule, "➕ " + text("Zeitregel hinzufügen … (Profil nach Uhrzeit)",
-                                                              "Add time rule … (profile by time)")));
+                                                     "Add time rule … (profile by time)")));
   add(autoSwitch, info(id::networkNote, "🌐 " + text("Netzwerk (WLAN/Kabel): im Profil bearbeiten festlegen",
-                                                                "Network (Wi-Fi/cable): set in 'Edit profile'")));
+                                                    "Network (Wi-Fi/cable): set in 'Edit profile'")));
   for (const auto& profile : profiles) {
     if (profile.networkMode == NetworkMode::none) continue;
-    MenuItem line = info(id::networkProfile, "   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name);
+    MenuItem line =
+        info(id::networkProfile, "   " + profile.networkMode.menuLabel(profile.wifiSSID) + " → " + profile.name);
     line.represented = profile.name;
     add(autoSwitch, std::move(line));
   }
@@ -271,10 +272,10 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   // Status line.
   std::string status;
   if (input.autoRestoreEnabled && !autoName.empty()) {
-    std::string every = minutes > 59 ? text("alle " + std::to_string(minutes / 60) + " Std.",
-                                            "every " + std::to_string(minutes / 60) + " h")
-                                     : text("alle " + std::to_string(minutes) + " Min.",
-                                            "every " + std::to_string(minutes) + " min");
+    std::string every =
+        minutes > 59
+            ? text("alle " + std::to_string(minutes / 60) + " Std.", "every " + std::to_string(minutes / 60) + " h")
+            : text("alle " + std::to_string(minutes) + " Min.", "every " + std::to_string(minutes) + " min");
     status = "Auto: '" + autoName + "' " + every +
              (input.autoRestoreIconsOnly ? text(" (nur Symbole)", " (icons only)") : "");
   } else {
@@ -288,20 +289,22 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   add(settings, plain(id::appSelection, "🚀 " + text("Apps für Profile auswählen …", "Select apps for profiles …")));
   add(settings, toggle(id::widget, "🧩 " + text("Profil-Widget anzeigen", "Show profile widget"), input.widgetShown));
   add(settings, toggle(id::widgetCompact, "🔳 " + text("Widget kompakt (nur Emojis)", "Compact widget (emojis only)"),
-                                input.widgetCompact));
+                       input.widgetCompact));
   add(settings, MenuItem::separator());
-  add(settings, toggle(id::autoRestore, "⏱ " + text("Auto-Wiederherstellen", "Auto restore"),
-                                input.autoRestoreEnabled));
+  add(settings,
+      toggle(id::autoRestore, "⏱ " + text("Auto-Wiederherstellen", "Auto restore"), input.autoRestoreEnabled));
   add(settings, toggle(id::autoRestoreIconsOnly,
-                                "🧩 " + text("Auto-Restore nur Desktop-Symbole", "Auto restore desktop icons only"),
-                                input.autoRestoreIconsOnly));
+                       "🧩 " + text("Auto-Restore nur Desktop-Symbole", "Auto restore desktop icons only"),
+                       input.autoRestoreIconsOnly));
   add(settings, submenuOf(id::interval, "⏰ " + text("Intervall", "Interval"), interval));
   add(settings, submenuOf(id::autoProfile, "📋 " + text("Auto-Restore-Profil", "Auto-restore profile"), autoProfile));
   add(settings, MenuItem::separator());
-  add(settings, submenuOf(id::editProfile, "✏️ " + text("Profil bearbeiten", "Edit profile"), perProfile(id::edit)));
-  add(settings, submenuOf(id::deleteProfile, "🗑 " + text("Profil löschen", "Delete profile"), perProfile(id::remove)));
-  add(settings, submenuOf(id::exportProfile, "📤 " + text("Profil exportieren", "Export profile"),
-                                 perProfile(id::exportOne)));
+  add(settings,
+      submenuOf(id::editProfile, "✏️ " + text("Profil bearbeiten", "Edit profile"), perProfile(id::edit)));
+  add(settings,
+      submenuOf(id::deleteProfile, "🗑 " + text("Profil löschen", "Delete profile"), perProfile(id::remove)));
+  add(settings,
+      submenuOf(id::exportProfile, "📤 " + text("Profil exportieren", "Export profile"), perProfile(id::exportOne)));
   add(settings, plain(id::importProfile, "📥 " + text("Profil importieren …", "Import profile …")));
   add(settings, MenuItem::separator());
   add(settings, configToggle("🔁 " + text("Beim Login Icons wiederherstellen", "Restore icons at login"),
@@ -317,15 +320,15 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   add(settings, configToggle("⛔ " + text("Andere Apps beim Wechsel beenden", "Quit other apps when switching"),
                              "quit_other_apps", input.quitOtherApps));
   add(settings, toggle(id::undoSwitch, "↩️ " + text("Rückgängig für Profilwechsel", "Undo for profile switches"),
-                                input.undoSwitchEnabled));
-  add(settings, toggle(id::displayChangeRestore,
-                                "🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen",
-                                            "Restore icons when displays change"),
-                                input.displayChangeRestore));
+                       input.undoSwitchEnabled));
+  add(settings,
+      toggle(id::displayChangeRestore,
+             "🖥 " + text("Symbole bei Bildschirmwechsel wiederherstellen", "Restore icons when displays change"),
+             input.displayChangeRestore));
   add(settings, submenuOf(id::launchDelay, "⏳ " + text("App-Startverzögerung", "App launch delay"), delay));
   // Off while macOS has it switched off in Login Items, with where to allow it.
   add(settings, toggle(id::startAtLogin, "🔓 " + text("Beim Anmelden starten", "Start at login"),
-                                !input.loginItemDisabled && input.startAtLogin));
+                       !input.loginItemDisabled && input.startAtLogin));
   if (input.loginItemDisabled) {
     MenuItem blocked = plain(id::allowStartAtLogin, "   " + Permissions::loginItemDisabledMessage());
     blocked.represented = std::string(Permissions::pane::loginItems);
@@ -333,16 +336,16 @@ std::shared_ptr<Menu> build(const Input& input, const Binder& bind) {
   }
   add(settings, MenuItem::separator());
   add(settings, toggle(id::hotkeys, "⌨️ " + text("Kurzbefehle " + symbol + "1–9", "Shortcuts " + symbol + "1–9"),
-                                input.hotkeysEnabled));
+                       input.hotkeysEnabled));
   add(settings, submenuOf(id::hotkeyModifier, "⌨️ " + text("Tastenkombination", "Key combination"), modifiers));
   add(settings, submenuOf(id::autoSwitch, "🕓 " + text("Auto-Umschalten (Zeit/Netzwerk)", "Auto switch (time/network)"),
-                                 autoSwitch));
+                          autoSwitch));
   add(settings, MenuItem::separator());
   add(settings, submenuOf(id::language, "🌐 " + text("Sprache", "Language"), language));
   add(settings, plain(id::checkUpdate, "⬆️ " + text("Nach Updates suchen …", "Check for updates …")));
   add(settings, plain(id::copyDiagnostics, "🩺 " + text("Diagnose kopieren …", "Copy diagnostics …")));
-  add(settings, configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), "detailed_logging",
-                             input.detailedLogging));
+  add(settings,
+      configToggle("📝 " + text("Ausführliches Protokoll", "Detailed log"), "detailed_logging", input.detailedLogging));
   add(settings, MenuItem::separator());
   add(settings, info(id::status, "ℹ️ " + status));
 

@@ -84,10 +84,8 @@ void setNoticeObserver(std::function<void()> observer) {
 void notify(const std::string& title, const std::string& message) {
   lastNoticeShown = Notice{title, message};
   bool viaScript = !canUseUserNotifications();
-  if (viaScript)
-    showViaAppleScript(title, message);
-  else
-    presenter().show(title, message);
+  if (viaScript) showViaAppleScript(title, message);
+  else presenter().show(title, message);
   // Where no notification reaches the desktop, the status item says it, so no result goes unseen.
   // The scripting host never tells whether it was allowed to show one.
   auto* notifications = platform::UserNotifications::installed();

@@ -8,8 +8,9 @@
 using Localization::text;
 
 OperationReport OperationRunner::stoppedReport(const Operation& operation, const std::string& what) {
-  return {true, text("Fehler", "Error"),
-          text(operation.de + " wurde unerwartet abgebrochen: " + what, operation.en + " stopped unexpectedly: " + what)};
+  return {
+      true, text("Fehler", "Error"),
+      text(operation.de + " wurde unerwartet abgebrochen: " + what, operation.en + " stopped unexpectedly: " + what)};
 }
 
 void OperationRunner::start(Operation operation, platform::Queue& queue, std::function<void()> work,

@@ -43,15 +43,16 @@ class OperationRunner {
   // The check misses the moves below in a template.
   // NOLINTBEGIN(performance-unnecessary-value-param)
   template <class Result>
-  void run(Operation operation, platform::Queue& queue, std::function<Result()> work,
-           std::function<void(Result&)> done, Failed failed = {}) {
+  void run(Operation operation, platform::Queue& queue, std::function<Result()> work, std::function<void(Result&)> done,
+           Failed failed = {}) {
     // NOLINTEND(performance-unnecessary-value-param)
     auto result = std::make_shared<std::optional<Result>>();
-    start(std::move(operation), queue, [work = std::move(work), result] { result->emplace(work()); },
-          [done = std::move(done), result] {
-            if (done) done(**result);
-          },
-          std::move(failed));
+    start(
+        std::move(operation), queue, [work = std::move(work), result] { result->emplace(work()); },
+        [done = std::move(done), result] {
+          if (done) done(**result);
+        },
+        std::move(failed));
   }
 
   // The report an exception becomes.

@@ -44,8 +44,7 @@ class OrderedObject : public nlohmann::ordered_map<StringType, T, IgnoredLess, A
   }
 
   template <class K>
-    requires Key<K>
-  std::pair<iterator, bool> emplace(K&& key, T&& value) {
+  requires Key<K> std::pair<iterator, bool> emplace(K&& key, T&& value) {
     if (auto at = position(key); at != npos) return {this->begin() + static_cast<std::ptrdiff_t>(at), false};
     Base::Container::emplace_back(std::forward<K>(key), std::move(value));
     indexLast();
@@ -53,26 +52,20 @@ class OrderedObject : public nlohmann::ordered_map<StringType, T, IgnoredLess, A
   }
 
   template <class K>
-    requires Key<K>
-  T& operator[](K&& key) {
-    return emplace(std::forward<K>(key), T{}).first->second;
-  }
+  requires Key<K> T& operator[](K&& key) { return emplace(std::forward<K>(key), T{}).first->second; }
 
   template <class K>
-    requires Key<K>
-  const T& operator[](const K& key) const {
-    return at(key);
-  }
+  requires Key<K>
+  const T& operator[](const K& key) const { return at(key); }
 
   template <class K>
-    requires Key<K>
-  T& at(const K& key) {
+  requires Key<K> T& at(const K& key) {
     auto it = find(key);
     if (it == this->end()) throw std::out_of_range("key not found");
     return it->second;
   }
   template <class K>
-    requires Key<K>
+  requires Key<K>
   const T& at(const K& key) const {
     auto it = find(key);
     if (it == this->end()) throw std::out_of_range("key not found");
@@ -80,27 +73,23 @@ class OrderedObject : public nlohmann::ordered_map<StringType, T, IgnoredLess, A
   }
 
   template <class K>
-    requires Key<K>
-  size_type count(const K& key) const {
-    return position(key) == npos ? 0 : 1;
-  }
+  requires Key<K> size_type count(const K& key)
+  const { return position(key) == npos ? 0 : 1; }
 
   template <class K>
-    requires Key<K>
-  iterator find(const K& key) {
+  requires Key<K> iterator find(const K& key) {
     auto at = position(key);
     return at == npos ? this->end() : this->begin() + static_cast<std::ptrdiff_t>(at);
   }
   template <class K>
-    requires Key<K>
-  const_iterator find(const K& key) const {
+  requires Key<K> const_iterator find(const K& key)
+  const {
     auto at = position(key);
     return at == npos ? this->end() : this->begin() + static_cast<std::ptrdiff_t>(at);
   }
 
   template <class K>
-    requires Key<K>
-  size_type erase(const K& key) {
+  requires Key<K> size_type erase(const K& key) {
     auto it = find(key);
     if (it == this->end()) return 0;
     erase(it);
@@ -116,9 +105,8 @@ class OrderedObject : public nlohmann::ordered_map<StringType, T, IgnoredLess, A
 
   std::pair<iterator, bool> insert(value_type&& value) { return emplace(value.first, std::move(value.second)); }
   std::pair<iterator, bool> insert(const value_type& value) { return emplace(value.first, T(value.second)); }
-  template <class InputIt,
-            class = std::enable_if_t<std::is_convertible_v<typename std::iterator_traits<InputIt>::iterator_category,
-                                                           std::input_iterator_tag>>>
+  template <class InputIt, class = std::enable_if_t<std::is_convertible_v<
+                               typename std::iterator_traits<InputIt>::iterator_category, std::input_iterator_tag>>>
   void insert(InputIt first, InputIt last) {
     for (auto it = first; it != last; ++it) insert(*it);
   }

@@ -12,8 +12,9 @@ using platform::AutomationPermission;
 
 std::vector<Target> automationTargets() {
   std::vector<Target> targets = {{"Finder", "com.apple.finder"}, {"System Events", "com.apple.systemevents"}};
-  const Target browsers[] = {
-      {"Safari", "com.apple.Safari"}, {"Google Chrome", "com.google.Chrome"}, {"Microsoft Edge", "com.microsoft.edgemac"}};
+  const Target browsers[] = {{"Safari", "com.apple.Safari"},
+                             {"Google Chrome", "com.google.Chrome"},
+                             {"Microsoft Edge", "com.microsoft.edgemac"}};
   auto* workspace = platform::Workspace::installed();
   for (const auto& browser : browsers)
     if (workspace && workspace->urlForApplication(browser.bundleID)) targets.push_back(browser);

@@ -35,8 +35,8 @@ std::vector<Target> automationTargets();
 
 struct Facts {
   std::vector<std::pair<Target, platform::AutomationPermission>> automation;
-  bool desktopRefused = false;      // the last listing of the Desktop folder was refused
-  bool loginItemDisabled = false;   // switched off in Login Items
+  bool desktopRefused = false;     // the last listing of the Desktop folder was refused
+  bool loginItemDisabled = false;  // switched off in Login Items
   bool operator==(const Facts&) const = default;
 };
 

@@ -21,10 +21,10 @@
 
 namespace {
 
+using Localization::text;
 using platform::Button;
 using platform::Font;
 using platform::Rect;
-using Localization::text;
 
 struct CaptureOption {
   const char* key;
@@ -125,9 +125,11 @@ void ProfileSetupWindow::show(const JSON& stored) {
   }
 
   // 4. The window.
-  window = std::make_shared<platform::Window>(Rect{200, 200, contentWidth, contentHeight},
-                                              platform::Window::Style{.titled = true, .closable = true, .resizable = true});
-  window->setTitle(editing ? text("Profil bearbeiten", "Edit profile") : text("Neues Profil erstellen", "Create new profile"));
+  window =
+      std::make_shared<platform::Window>(Rect{200, 200, contentWidth, contentHeight},
+                                         platform::Window::Style{.titled = true, .closable = true, .resizable = true});
+  window->setTitle(editing ? text("Profil bearbeiten", "Edit profile")
+                           : text("Neues Profil erstellen", "Create new profile"));
   window->minSize = {440, 560};
   std::weak_ptr<ProfileSetupWindow> weak = weak_from_this();
   window->onWillClose = [weak] {
@@ -230,8 +232,8 @@ void ProfileSetupWindow::show(const JSON& stored) {
   double sectionY = y + rowStep - 28;
   content.addSubview(label({16, sectionY, 428, 18}, text("Systemzustand (optional):", "System state (optional):"),
                            Font::boldSystem(12)));
-  auto storedKeys = Profiles::stringArray(JSONNumber::member(settings, "system_state_keys"))
-                        .value_or(std::vector<std::string>{});
+  auto storedKeys =
+      Profiles::stringArray(JSONNumber::member(settings, "system_state_keys")).value_or(std::vector<std::string>{});
   auto isStored = [&](const std::string& key) {
     return std::find(storedKeys.begin(), storedKeys.end(), key) != storedKeys.end();
   };
@@ -251,8 +253,8 @@ void ProfileSetupWindow::show(const JSON& stored) {
   }
 
   sectionY = y + rowStep - 28;
-  content.addSubview(label({16, sectionY, 428, 18}, text("Apps für dieses Profil:", "Apps for this profile:"),
-                           Font::boldSystem(12)));
+  content.addSubview(
+      label({16, sectionY, 428, 18}, text("Apps für dieses Profil:", "Apps for this profile:"), Font::boldSystem(12)));
 
   double scrollHeight = std::max(sectionY + 18 - scrollBottom - 22, 80.0);
   auto scroll = std::make_shared<platform::ScrollView>(Rect{0, scrollBottom, contentWidth, scrollHeight});
@@ -279,7 +281,7 @@ void ProfileSetupWindow::show(const JSON& stored) {
   content.addSubview(selectAll);
 
   auto confirm = std::make_shared<Button>(Rect{274, 16, 170, 28}, editing ? text("Änderungen speichern", "Save changes")
-                                                                           : text("Profil erstellen", "Create profile"));
+                                                                          : text("Profil erstellen", "Create profile"));
   confirm->setKeyEquivalent("\r");
   confirm->setAction(action(&ProfileSetupWindow::onCreate));
   content.addSubview(confirm);
@@ -450,12 +452,14 @@ void ProfileSetupWindow::askForWindowsPermission(const std::string& name) {
            "und versuche es dann erneut.",
            "To save the apps' windows, “Kivora” needs the Accessibility permission.\n\nOpen “System Settings › "
            "Privacy & Security › Accessibility”, enable “Kivora” there, then try again."),
-      {text("Systemeinstellungen öffnen", "Open System Settings"), text("Ohne Fenster sichern", "Save without windows")},
+      {text("Systemeinstellungen öffnen", "Open System Settings"),
+       text("Ohne Fenster sichern", "Save without windows")},
       nullptr};
   auto answered = [weak = weak_from_this(), name](int answer) {
     auto self = weak.lock();
     if (!self) return;
-    if (answer == platform::Alerts::firstButton) platform::Workspace::shared().openURL(Apps::accessibilitySettingsURL());
+    if (answer == platform::Alerts::firstButton)
+      platform::Workspace::shared().openURL(Apps::accessibilitySettingsURL());
     else self->submit(name);
   };
   if (window) platform::Alerts::shared().beginSheet(alert, *window, answered);

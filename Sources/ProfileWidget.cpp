@@ -37,7 +37,8 @@ double panelHeight(const Metrics& m, std::size_t profiles) {
 std::string upperCasedFirstCharacter(const std::string& name) {
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   int32_t end = text.length() > 0 ? 1 : 0;
   if (U_SUCCESS(status) && characters) {
     characters->setText(text);
@@ -115,11 +116,10 @@ void ProfileWidget::rebuild() {
   content.addSubview(dragStrip(width, height));
 
   if (profiles.empty()) {
-    auto placeholder = std::make_shared<platform::Label>(Rect{margin, (height - dragStripHeight) / 2 - 10, width - 24, 20},
-                                                         controller->isProfileListRead()
-                                                             ? Localization::text("(keine Profile)", "(no profiles)")
-                                                             : Localization::text("(Profile werden gelesen …)",
-                                                                                  "(reading profiles …)"));
+    auto placeholder = std::make_shared<platform::Label>(
+        Rect{margin, (height - dragStripHeight) / 2 - 10, width - 24, 20},
+        controller->isProfileListRead() ? Localization::text("(keine Profile)", "(no profiles)")
+                                        : Localization::text("(Profile werden gelesen …)", "(reading profiles …)"));
     placeholder->setAlignment(platform::TextAlignment::center);
     placeholder->setFont(platform::Font::system(12));
     content.addSubview(placeholder);

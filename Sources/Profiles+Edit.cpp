@@ -37,9 +37,7 @@ std::vector<JSON> storedRecords(const JSON& document) {
   return {apps->begin(), apps->end()};
 }
 
-const std::string* recordName(const JSON& record) {
-  return JSONNumber::string_(JSONNumber::member(record, "name"));
-}
+const std::string* recordName(const JSON& record) { return JSONNumber::string_(JSONNumber::member(record, "name")); }
 
 // The chosen applications' records: stored ones as they are, missing ones
 // captured now, the rest dropped.
@@ -205,12 +203,8 @@ std::optional<std::string> applyEdit(const std::string& oldName, const std::stri
   auto& fileSystem = platform::FileSystem::shared();
   try {
     switch (change) {
-      case Change::sameFile:
-        atomicWrite(document, *oldPath);
-        return std::nullopt;
-      case Change::caseOnlyRename:
-        atomicWrite(document, *oldPath);
-        return renameCaseOnly(*oldPath, newPath);
+      case Change::sameFile: atomicWrite(document, *oldPath); return std::nullopt;
+      case Change::caseOnlyRename: atomicWrite(document, *oldPath); return renameCaseOnly(*oldPath, newPath);
       case Change::newFile:
         // The name was free before the capture; a save that took it meanwhile stays.
         if (!atomicWriteNoReplace(document, newPath)) return existsMessage(*valid);

@@ -68,7 +68,8 @@ JSON sanitizedImport(JSON document, const std::string& name) {
     JSON& hidden = document["hidden"];
     JSON names = JSON::array();
     if (hidden.is_array())
-      std::copy_if(hidden.begin(), hidden.end(), std::back_inserter(names), [](const JSON& v) { return v.is_string(); });
+      std::copy_if(hidden.begin(), hidden.end(), std::back_inserter(names),
+                   [](const JSON& v) { return v.is_string(); });
     hidden = std::move(names);
   }
   return document;
@@ -111,8 +112,7 @@ bool namesOwnFile(const std::string& raw) {
 
 Notice importProfile(const std::string& path) {
   auto document = importableDocument(platform::FileSystem::shared().read(path, maxDocumentBytes));
-  if (!document)
-    return failure(Localization::text("Datei ist kein gültiges Profil.", "File is not a valid profile."));
+  if (!document) return failure(Localization::text("Datei ist kein gültiges Profil.", "File is not a valid profile."));
   const std::string source = importNameSource(*document, path);
   if (namesOwnFile(source) || namesOwnFile(std::filesystem::path(path).stem().string()))
     return failure(Localization::text("Die Datei ist eine von Kivoras eigenen Dateien, kein Profil.",

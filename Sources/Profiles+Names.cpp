@@ -19,8 +19,7 @@ bool isASCII(std::string_view text) {
 }
 
 bool isASCIINameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == ' ';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
 }
 
 // A user-perceived character counts by its first scalar: a letter (Unicode
@@ -40,7 +39,8 @@ bool eachCluster(std::string_view text, Visit visit) {
   // Creating a break iterator is costly; each thread keeps its own.
   thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> created(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> created(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     return U_SUCCESS(status) ? std::move(created) : nullptr;
   }();
   if (!iterator) return false;

@@ -26,9 +26,9 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 std::string browserWarning(const std::vector<std::string>& failures) {
   const std::string names = joined(failures, ", ");
-  return Localization::text("Browser konnte nicht beendet oder mit den gespeicherten Tabs gestartet werden (" +
-                                names + ").",
-                            "Browser could not be quit or started with the saved tabs (" + names + ").");
+  return Localization::text(
+      "Browser konnte nicht beendet oder mit den gespeicherten Tabs gestartet werden (" + names + ").",
+      "Browser could not be quit or started with the saved tabs (" + names + ").");
 }
 
 std::string windowsWarning() {
@@ -51,9 +51,9 @@ std::string misplacedWindowsWarning(const std::vector<Apps::WindowMismatch>& win
   if (windows.size() == 1)
     return Localization::text("1 Fenster hat seinen gespeicherten Rahmen nicht angenommen: " + de[0] + ".",
                               "1 window did not take its saved frame: " + en[0] + ".");
-  return Localization::text(count + " Fenster haben ihren gespeicherten Rahmen nicht angenommen: " +
-                                joined(de, ", ") + ".",
-                            count + " windows did not take their saved frame: " + joined(en, ", ") + ".");
+  return Localization::text(
+      count + " Fenster haben ihren gespeicherten Rahmen nicht angenommen: " + joined(de, ", ") + ".",
+      count + " windows did not take their saved frame: " + joined(en, ", ") + ".");
 }
 
 bool anyWindows(const std::vector<Apps::AppInfo>& apps) {
@@ -102,8 +102,10 @@ VisibilityOutcome restoreVisibility(const std::set<std::string>& hidden) {
   if (!items && error != ENOENT) {
     SwitchLog::count("desktop_unlistable", 1);
     if (error == EPERM) return {{}, Permissions::folderRefusedMessage("Desktop")};
-    return {{}, Localization::text("Ausgeblendete Objekte nicht wiederhergestellt: der Schreibtisch-Ordner ist nicht lesbar.",
-                                   "Hidden items were not restored: the Desktop folder cannot be read.")};
+    return {
+        {},
+        Localization::text("Ausgeblendete Objekte nicht wiederhergestellt: der Schreibtisch-Ordner ist nicht lesbar.",
+                           "Hidden items were not restored: the Desktop folder cannot be read.")};
   }
   const auto listed = items.value_or(std::vector<DesktopIcons::DesktopItem>{});
   std::vector<DesktopIcons::VisibilityWish> wishes;
@@ -124,8 +126,7 @@ std::vector<std::string> storedPictures(const JSON* wallpaper) {
 
 // Older profiles kept browser windows only in the application records.
 BrowserTabs::WindowFramesMap browserWindows(const JSON& document, const std::vector<Apps::AppInfo>& apps,
-                                            const BrowserTabs::TabsMap& tabs,
-                                            const BrowserTabs::Selection& selection) {
+                                            const BrowserTabs::TabsMap& tabs, const BrowserTabs::Selection& selection) {
   auto windows = BrowserTabs::limited(
       BrowserTabs::parseWindowPositions(JSONNumber::member(document, "browser_windows")), selection);
   if (!windows.empty()) return windows;
@@ -179,14 +180,16 @@ struct RestorableDocumentTabs {
   BrowserTabs::TabsMap tabs;
 };
 
-static RestorableDocumentTabs restorableDocumentTabs(const JSON& document, const JSON& settings, const std::vector<Apps::AppInfo>& apps) {
+static RestorableDocumentTabs restorableDocumentTabs(const JSON& document, const JSON& settings,
+                                                     const std::vector<Apps::AppInfo>& apps) {
   std::set<std::string> bundleIDs;
   for (const auto& app : apps)
     if (app.bundleID) bundleIDs.insert(*app.bundleID);
   RestorableDocumentTabs result;
   result.selection =
       BrowserTabs::selectedBrowsers(stringArray(JSONNumber::member(settings, "included_apps")), bundleIDs);
-  result.tabs = BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(document, "browser_tabs")), result.selection);
+  result.tabs =
+      BrowserTabs::limited(BrowserTabs::parse(JSONNumber::member(document, "browser_tabs")), result.selection);
   return result;
 }
 
@@ -204,9 +207,11 @@ SwitchScope switchScope(const JSON& document, const RestoreRequest& request) {
   SwitchScope scope;
   scope.positions = plan.positions;
   scope.hiddenItems = plan.hiddenItems;
-  scope.wallpaper = plan.wallpaper && (!storedPictures(JSONNumber::member(document, "wallpaper")).empty() ||
-                                       !Wallpaper::storedScreenPictures(JSONNumber::member(document, "wallpaper_screens")).empty());
-  std::vector<Apps::AppInfo> general = appsForGeneralLaunch(apps, plan.browserTabs ? tabs.tabs : BrowserTabs::TabsMap{});
+  scope.wallpaper =
+      plan.wallpaper && (!storedPictures(JSONNumber::member(document, "wallpaper")).empty() ||
+                         !Wallpaper::storedScreenPictures(JSONNumber::member(document, "wallpaper_screens")).empty());
+  std::vector<Apps::AppInfo> general =
+      appsForGeneralLaunch(apps, plan.browserTabs ? tabs.tabs : BrowserTabs::TabsMap{});
   scope.launchesApps = plan.apps && !general.empty();
   if (scope.launchesApps) scope.opens = general;
   if (plan.browserTabs)
@@ -244,8 +249,8 @@ RestoreResult restoreDocument(const ParsedDocument& parsed, bool includeWallpape
                               bool quitOthers, double launchDelay, bool iconsOnly,
                               const std::function<bool()>& shouldCancel,
                               const std::vector<Displays::Frame>& displayLayout) {
-  return restoreWithPositions(parsed.document, &parsed.positions, includeWallpaper, includeApps, hideOthers,
-                              quitOthers, launchDelay, iconsOnly, shouldCancel, displayLayout);
+  return restoreWithPositions(parsed.document, &parsed.positions, includeWallpaper, includeApps, hideOthers, quitOthers,
+                              launchDelay, iconsOnly, shouldCancel, displayLayout);
 }
 
 namespace {
@@ -292,8 +297,8 @@ RestoreResult restoreWithPositions(const JSON& document, const PositionMap* pars
   // Under a sorting arrangement the Finder keeps its own places, so a view
   // that ends the sort goes first and the icons placed after it stick.
   const JSON* storedState = JSONNumber::member(document, "system_state");
-  const JSON* desktopView = storedState && storedState->is_object() ? JSONNumber::member(*storedState, "desktop_view")
-                                                                    : nullptr;
+  const JSON* desktopView =
+      storedState && storedState->is_object() ? JSONNumber::member(*storedState, "desktop_view") : nullptr;
   const bool viewFirst = !iconsOnly && plan.positions && desktopView;
   if (viewFirst) SystemState::restore(JSON{{"desktop_view", *desktopView}});
 

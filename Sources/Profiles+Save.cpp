@@ -138,14 +138,14 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
     keptParts.push_back(std::move(part));
     return *stored;
   };
-  const JSON positionsJSON = capturedOrStored("positions", positions.has_value(),
-                                              positionsObject(positions.value_or(PositionMap{})),
-                                              Localization::text("Symbolpositionen", "icon positions"));
+  const JSON positionsJSON =
+      capturedOrStored("positions", positions.has_value(), positionsObject(positions.value_or(PositionMap{})),
+                       Localization::text("Symbolpositionen", "icon positions"));
   const JSON hiddenJSON = capturedOrStored("hidden", hidden.has_value(), hidden.value_or(std::vector<std::string>{}),
                                            Localization::text("ausgeblendete Objekte", "hidden items"));
-  const JSON wallpaperJSON = capturedOrStored("wallpaper", wallpaper.has_value(),
-                                              wallpaper.value_or(std::vector<std::string>{}),
-                                              Localization::text("Hintergrundbild", "wallpaper"));
+  const JSON wallpaperJSON =
+      capturedOrStored("wallpaper", wallpaper.has_value(), wallpaper.value_or(std::vector<std::string>{}),
+                       Localization::text("Hintergrundbild", "wallpaper"));
 
   // Window frames and the display layout alone are not worth a profile.
   if (positionsJSON.empty() && hiddenJSON.empty() && wallpaperJSON.empty() && apps.empty() && tabs.empty() &&
@@ -200,8 +200,9 @@ SaveResult save(const std::string& name, const std::vector<std::string>& appExcl
   }
   const bool windowsUnreadable = !apps.empty() && !Apps::windowsAccessible();
   if (windowsUnreadable) SwitchLog::fail({Shell::Cause::accessibilityMissing, std::nullopt, ""});
-  return {count, target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts),
-          windowsUnreadable, std::move(notes)};
+  return {
+      count,           target, std::nullopt, std::move(mergedTabs.preserved), std::move(keptParts), windowsUnreadable,
+      std::move(notes)};
 }
 
 }  // namespace Profiles

@@ -173,8 +173,7 @@ Summary summarise(const std::string& name, const std::string& path, const JSON& 
 }  // namespace
 
 std::string existsMessage(const std::string& name) {
-  return Localization::text("Ein Profil '" + name + "' existiert bereits.",
-                            "A profile '" + name + "' already exists.");
+  return Localization::text("Ein Profil '" + name + "' existiert bereits.", "A profile '" + name + "' already exists.");
 }
 
 std::optional<std::string> profilePath(const std::string& name) {
@@ -281,8 +280,8 @@ std::shared_ptr<const std::vector<Summary>> sharedList(std::int64_t readUpTo, bo
       path.assign(folder).append("/").append(scanned.fileName);
       // A summary needs no positions, which are most of a big profile.
       auto parsed = readParsedDocument(path, false);
-      entry.listed = ListedFile{scanned.stamp, parsed ? std::optional(summarise(entry.name, path, parsed->document))
-                                                      : std::nullopt};
+      entry.listed = ListedFile{scanned.stamp,
+                                parsed ? std::optional(summarise(entry.name, path, parsed->document)) : std::nullopt};
     }
     if (entry.listed->summary) summaries.push_back(*entry.listed->summary);
     else fresh.unreadable.push_back(scanned.fileName);

@@ -98,7 +98,8 @@ std::vector<SwitchLaunchedApp> switchLaunchedApps(const JSON& document) {
     if (!pid || *pid <= 0 || *pid > std::numeric_limits<std::int32_t>::max()) continue;
     Apps::AppInfo app;
     app.name = JSONNumber::stringMember(record, "name");
-    if (const JSON* id = JSONNumber::member(record, "bundle_id"); id && id->is_string()) app.bundleID = id->get<std::string>();
+    if (const JSON* id = JSONNumber::member(record, "bundle_id"); id && id->is_string())
+      app.bundleID = id->get<std::string>();
     launched.push_back({app, static_cast<std::int32_t>(*pid)});
   }
   return launched;
@@ -107,9 +108,9 @@ std::vector<SwitchLaunchedApp> switchLaunchedApps(const JSON& document) {
 std::string privateWindowsKeptWarning(const std::vector<std::string>& browsers) {
   std::string names;
   for (const auto& name : browsers) names += (names.empty() ? "" : ", ") + name;
-  return text("Nicht zurückgesetzt, weil private Fenster offen sind, die sich nicht wieder öffnen lassen: " + names +
-                  ".",
-              "Left as they are because they have private windows open, which cannot be reopened: " + names + ".");
+  return text(
+      "Nicht zurückgesetzt, weil private Fenster offen sind, die sich nicht wieder öffnen lassen: " + names + ".",
+      "Left as they are because they have private windows open, which cannot be reopened: " + names + ".");
 }
 
 // A snapshot over the profile limit is not read: it is moved aside whole
@@ -123,8 +124,7 @@ bool keptOversizedUndoSnapshot() {
   const std::string aside = path + ".too-large";
   if (auto error = files.move(path, aside))
     platform::Log::shared().write("Kivora: Zu großer Schnappschuss konnte nicht aufbewahrt werden: " + *error);
-  else
-    platform::Log::shared().write("Kivora: Schnappschuss zu groß, nicht gelesen, aufbewahrt als " + aside);
+  else platform::Log::shared().write("Kivora: Schnappschuss zu groß, nicht gelesen, aufbewahrt als " + aside);
   return true;
 }
 
@@ -207,8 +207,8 @@ UndoCapture captureUndo(const UndoRequest& request) {
       for (const auto& bundleID : sessions.failed)
         capture.missing.push_back(text("Tabs von ", "tabs of ") + BrowserTabs::browserName(bundleID));
       document["browser_tabs"] = tabsObject(sessions.tabs);
-      document["browser_windows"] =
-          windowsObject(windows ? BrowserTabs::windowPositions(*windows, scope.browsers) : BrowserTabs::WindowFramesMap{});
+      document["browser_windows"] = windowsObject(windows ? BrowserTabs::windowPositions(*windows, scope.browsers)
+                                                          : BrowserTabs::WindowFramesMap{});
       JSON privateWindows = JSON::object();
       for (const auto& [bundleID, count] : sessions.privateWindows) privateWindows[bundleID] = count;
       privateWindowsBefore = sessions.privateWindows;
@@ -218,8 +218,9 @@ UndoCapture captureUndo(const UndoRequest& request) {
 
   if (!scope.systemStateKeys.empty()) document["system_state"] = SystemState::capture(scope.systemStateKeys);
   document["display_layout"] = layoutArray(request.displayLayout);
-  document["settings"] = scopedSnapshotSettings(scope.positions, scope.hiddenItems && !unlistable, scope.wallpaper,
-                                                scope.launchesApps || scope.hidesOrQuitsOthers, !scope.browsers.empty());
+  document["settings"] =
+      scopedSnapshotSettings(scope.positions, scope.hiddenItems && !unlistable, scope.wallpaper,
+                             scope.launchesApps || scope.hidesOrQuitsOthers, !scope.browsers.empty());
   document["missing"] = capture.missing;
 
   capture.info = {request.switchingTo, request.activeProfile, {}, request.switchesWiFi};
@@ -323,8 +324,8 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   const auto scope = undoSnapshotScope(*document);
   if (!scope) {
     // Taken by an earlier version: everything it holds, as it was put back then.
-    RestoreResult result = restoreDocument(*parsed, includeWallpaper, includeApps, hideOthers, quitOthers,
-                                           launchDelay, false, shouldCancel, displayLayout);
+    RestoreResult result = restoreDocument(*parsed, includeWallpaper, includeApps, hideOthers, quitOthers, launchDelay,
+                                           false, shouldCancel, displayLayout);
     discardUndo();
     return result;
   }
@@ -368,7 +369,8 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
       }
       for (const auto& running : workspace.runningApplications()) {
         if (running.processIdentifier != started.pid) continue;
-        Apps::AppInfo now{running.localizedName.value_or(""), running.bundleIdentifier, "", {}, running.processIdentifier};
+        Apps::AppInfo now{
+            running.localizedName.value_or(""), running.bundleIdentifier, "", {}, running.processIdentifier};
         if (isSameUndoApp(now, started.app)) workspace.terminate(running.processIdentifier);
       }
     }
@@ -386,7 +388,8 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   restorable["browser_windows"] = windowsObject(BrowserTabs::limited(
       BrowserTabs::parseWindowPositions(JSONNumber::member(*document, "browser_windows")), reopened));
   // Apps hidden before the switch stay hidden: only those it quit come back.
-  const auto hiddenBefore = stringArray(JSONNumber::member(*document, "hidden_apps")).value_or(std::vector<std::string>{});
+  const auto hiddenBefore =
+      stringArray(JSONNumber::member(*document, "hidden_apps")).value_or(std::vector<std::string>{});
   const std::vector<Apps::AppInfo> runningNow = Apps::getRunning();
   std::vector<Apps::AppInfo> apps;
   for (const auto& app : parseApps(JSONNumber::member(*document, "apps"))) {
@@ -396,8 +399,9 @@ RestoreResult undo(bool includeWallpaper, bool includeApps, bool hideOthers, boo
   restorable["apps"] = appsArray(apps);
   if (stringArray(JSONNumber::member(*scope, "system_state_keys")).value_or(std::vector<std::string>{}).empty())
     restorable.erase("system_state");
-  restorable["settings"] = scopedSnapshotSettings(undoScopeFlag(*scope, "positions"), undoScopeFlag(*scope, "hidden"),
-                                                  undoScopeFlag(*scope, "wallpaper"), !apps.empty(), !previousTabs.empty());
+  restorable["settings"] =
+      scopedSnapshotSettings(undoScopeFlag(*scope, "positions"), undoScopeFlag(*scope, "hidden"),
+                             undoScopeFlag(*scope, "wallpaper"), !apps.empty(), !previousTabs.empty());
 
   // Never hides or quits others: the undo takes back, it does not switch.
   RestoreResult result = restoreDocument(ParsedDocument{std::move(restorable), std::move(parsed->positions)}, true,

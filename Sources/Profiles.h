@@ -198,8 +198,9 @@ struct SaveResult {
 // `overwrite` an existing profile is never replaced, not even one that
 // appears while the capture runs. `displayLayout` is the screens' arrangement,
 // read on the main thread before the work started (the screens belong to it).
-[[nodiscard]] SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions, const SaveOptions& options,
-                bool overwrite, const std::vector<Displays::Frame>& displayLayout);
+[[nodiscard]] SaveResult save(const std::string& name, const std::vector<std::string>& appExclusions,
+                              const SaveOptions& options, bool overwrite,
+                              const std::vector<Displays::Frame>& displayLayout);
 
 // "positions", "display_layout" and "apps" as the document stores them.
 JSON positionsObject(const PositionMap& positions);
@@ -213,7 +214,7 @@ JSON windowsObject(const BrowserTabs::WindowFramesMap& windows);
 
 // Blocking; absent on success, else the message to show.
 [[nodiscard]] std::optional<std::string> applyEdit(const std::string& oldName, const std::string& newName,
-                                     const SaveOptions& options);
+                                                   const SaveOptions& options);
 // A rename of the letter case alone passes the profile through a hidden
 // ".rename-<uuid>.json"; one that a kill cut short is put back under the name
 // its document holds (the next free one if that was taken meanwhile). Blocking;
@@ -318,11 +319,11 @@ SwitchScope switchScope(const JSON& document, const RestoreRequest& request);
 
 // What the main thread knows of a switch about to start.
 struct UndoRequest {
-  std::string switchingTo;                  // the profile the switch restores
+  std::string switchingTo;                   // the profile the switch restores
   std::optional<std::string> activeProfile;  // the active one before it
   std::vector<Displays::Frame> displayLayout;
-  RestoreRequest restore = {};              // what the switch is asked to put back
-  bool switchesWiFi = true;                  // the switch sets Wi-Fi as the profile asks
+  RestoreRequest restore = {};  // what the switch is asked to put back
+  bool switchesWiFi = true;     // the switch sets Wi-Fi as the profile asks
 };
 
 // What the snapshot says about itself.

@@ -14,23 +14,20 @@ constexpr double settingsTwoTo63 = 9223372036854775808.0;
 std::optional<std::int64_t> settingExactInteger(const JSON& value) {
   switch (value.type()) {
     case JSON::value_t::number_integer:
-    case JSON::value_t::number_unsigned:
-      return JSONNumber::int_(value);
+    case JSON::value_t::number_unsigned: return JSONNumber::int_(value);
     case JSON::value_t::number_float: {
       double d = value.get<double>();
       if (!std::isfinite(d) || std::trunc(d) != d || d < -settingsTwoTo63 || d >= settingsTwoTo63) return std::nullopt;
       return static_cast<std::int64_t>(d);
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
 // Integers beyond 2^53 that a double would round are not taken as doubles.
 std::optional<double> settingExactDouble(const JSON& value) {
   switch (value.type()) {
-    case JSON::value_t::number_float:
-      return value.get<double>();
+    case JSON::value_t::number_float: return value.get<double>();
     case JSON::value_t::number_integer: {
       auto i = value.get<std::int64_t>();
       double d = static_cast<double>(i);
@@ -43,8 +40,7 @@ std::optional<double> settingExactDouble(const JSON& value) {
       if (d >= 2 * settingsTwoTo63 || static_cast<std::uint64_t>(d) != u) return std::nullopt;
       return d;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

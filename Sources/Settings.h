@@ -94,35 +94,35 @@ struct Setting {
 // The table: C++ name, value type, then the key, its default and where they
 // differ from the usual, how it is stored and what a read falls back to.
 // Readers of a key never give a fallback of their own.
-#define KIVORA_SETTINGS(X)                                                                          \
-  X(autoRestoreEnabled, bool, "auto_restore_enabled", false)                                        \
+#define KIVORA_SETTINGS(X)                                                                        \
+  X(autoRestoreEnabled, bool, "auto_restore_enabled", false)                                      \
   /* The default names the profile a first launch looks for; a value of another type is none. */  \
-  X(autoRestoreProfile, std::string, "auto_restore_profile", "default", Stored::withDefaults, "")   \
-  X(autoRestoreIntervalMinutes, std::int64_t, "auto_restore_interval_minutes", 30)                  \
-  X(autoRestoreIconsOnly, bool, "auto_restore_icons_only", false)                                   \
-  X(restoreOnLogin, bool, "restore_on_login", true)                                                 \
-  /* Read as stored by the wake restore: only a boolean false turns it off. */                      \
-  X(restoreOnWake, bool, "restore_on_wake", true)                                                   \
-  X(restoreWallpaper, bool, "restore_wallpaper", true)                                              \
-  X(restoreApps, bool, "restore_apps", true)                                                        \
-  X(hideOtherApps, bool, "hide_other_apps", false)                                                  \
-  X(quitOtherApps, bool, "quit_other_apps", false)                                                  \
-  X(appExclusions, std::vector<std::string>, "app_exclusions", {})                                  \
-  X(language, std::string, "language", "system")                                                    \
-  X(appLaunchDelay, double, "app_launch_delay", 1.5)                                                \
-  X(hotkeysEnabled, bool, "hotkeys_enabled", false)                                                 \
-  X(hotkeyModifier, std::string, "hotkey_modifier", "cmd_ctrl")                                     \
-  X(autoSwitchEnabled, bool, "auto_switch_enabled", false)                                          \
-  X(autoSwitchRules, std::vector<JSON>, "auto_switch_rules", {})                                    \
-  X(widgetVisible, bool, "widget_visible", false)                                                   \
-  /* The panel's origin as [x, y]; null until the widget is first moved. */                         \
-  X(widgetPos, JSON, "widget_pos", nullptr)                                                         \
-  X(widgetCompact, bool, "widget_compact", false)                                                   \
-  X(welcomeShown, bool, "welcome_shown", false)                                                     \
-  X(detailedLogging, bool, "detailed_logging", false)                                               \
-  X(undoSwitchEnabled, bool, "undo_switch_enabled", true)                                           \
-  X(restoreIconsOnDisplayChange, bool, "restore_icons_on_display_change", false)                    \
-  /* State rather than a choice: the app owes Wi-Fi back while it is true. */                       \
+  X(autoRestoreProfile, std::string, "auto_restore_profile", "default", Stored::withDefaults, "") \
+  X(autoRestoreIntervalMinutes, std::int64_t, "auto_restore_interval_minutes", 30)                \
+  X(autoRestoreIconsOnly, bool, "auto_restore_icons_only", false)                                 \
+  X(restoreOnLogin, bool, "restore_on_login", true)                                               \
+  /* Read as stored by the wake restore: only a boolean false turns it off. */                    \
+  X(restoreOnWake, bool, "restore_on_wake", true)                                                 \
+  X(restoreWallpaper, bool, "restore_wallpaper", true)                                            \
+  X(restoreApps, bool, "restore_apps", true)                                                      \
+  X(hideOtherApps, bool, "hide_other_apps", false)                                                \
+  X(quitOtherApps, bool, "quit_other_apps", false)                                                \
+  X(appExclusions, std::vector<std::string>, "app_exclusions", {})                                \
+  X(language, std::string, "language", "system")                                                  \
+  X(appLaunchDelay, double, "app_launch_delay", 1.5)                                              \
+  X(hotkeysEnabled, bool, "hotkeys_enabled", false)                                               \
+  X(hotkeyModifier, std::string, "hotkey_modifier", "cmd_ctrl")                                   \
+  X(autoSwitchEnabled, bool, "auto_switch_enabled", false)                                        \
+  X(autoSwitchRules, std::vector<JSON>, "auto_switch_rules", {})                                  \
+  X(widgetVisible, bool, "widget_visible", false)                                                 \
+  /* The panel's origin as [x, y]; null until the widget is first moved. */                       \
+  X(widgetPos, JSON, "widget_pos", nullptr)                                                       \
+  X(widgetCompact, bool, "widget_compact", false)                                                 \
+  X(welcomeShown, bool, "welcome_shown", false)                                                   \
+  X(detailedLogging, bool, "detailed_logging", false)                                             \
+  X(undoSwitchEnabled, bool, "undo_switch_enabled", true)                                         \
+  X(restoreIconsOnDisplayChange, bool, "restore_icons_on_display_change", false)                  \
+  /* State rather than a choice: the app owes Wi-Fi back while it is true. */                     \
   X(wifiOffByApp, bool, "wifi_off_by_app", false, Stored::onceSet)
 
 #define KIVORA_SETTING_CONSTANT(name, T, ...) inline constexpr Setting<T> name{__VA_ARGS__};

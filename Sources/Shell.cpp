@@ -30,9 +30,7 @@ std::shared_ptr<Runner> testRunner;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 using platform::FileDescriptor;
 
@@ -213,8 +211,8 @@ Result run(const std::string& executable, const std::vector<std::string>& argume
   }
   CancelCheck cancel = shouldCancel ? shouldCancel : CancelCheck([] { return false; });
   const auto start = Clock::now();
-  Result result = runner ? (*runner)(executable, arguments, timeout, cancel)
-                         : runProcess(executable, arguments, timeout, cancel);
+  Result result =
+      runner ? (*runner)(executable, arguments, timeout, cancel) : runProcess(executable, arguments, timeout, cancel);
   if (currentObservation) currentObservation->notify(executable, arguments, result, secondsSince(start));
   return result;
 }
@@ -272,29 +270,19 @@ Failure diagnose(const Result& result, const std::string& script) {
   }
   switch (failure.errorNumber.value_or(0)) {
     case -1743:
-    case -1744:
-      failure.cause = Cause::permissionRefused;
-      break;
+    case -1744: failure.cause = Cause::permissionRefused; break;
     case -1719:
-    case -25211:
-      failure.cause = Cause::accessibilityMissing;
-      break;
-    case -1712:
-      failure.cause = Cause::timedOut;
-      break;
-    case -600:
-      failure.cause = Cause::appNotRunning;
-      break;
-    default:
-      failure.cause = result.code == -1 && result.errorOutput.empty() ? Cause::notStarted : Cause::scriptError;
+    case -25211: failure.cause = Cause::accessibilityMissing; break;
+    case -1712: failure.cause = Cause::timedOut; break;
+    case -600: failure.cause = Cause::appNotRunning; break;
+    default: failure.cause = result.code == -1 && result.errorOutput.empty() ? Cause::notStarted : Cause::scriptError;
   }
   return failure;
 }
 
-std::optional<std::string> runAppleScript(const std::string& script, double timeout,
-                                          const CancelCheck& shouldCancel) {
-  Result result = run(platform::Programs::shared().path(platform::Program::osascript), {"-e", script},
-                      timeout, shouldCancel);
+std::optional<std::string> runAppleScript(const std::string& script, double timeout, const CancelCheck& shouldCancel) {
+  Result result =
+      run(platform::Programs::shared().path(platform::Program::osascript), {"-e", script}, timeout, shouldCancel);
   if (result.code != 0) return std::nullopt;
   return result.output;
 }

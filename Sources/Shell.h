@@ -94,8 +94,7 @@ std::optional<std::string> runAppleScript(const std::string& script, double time
 // every poll interval, until one with
 // `bundleID` runs again, so that what follows can talk to it. True when
 // killall ended it.
-bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout,
-                          double comeBack = -1);
+bool restartSystemProcess(const std::string& name, const std::string& bundleID, double timeout, double comeBack = -1);
 
 // Doubles every backslash, then puts a backslash before every double quote, so
 // that a name or path can stand inside an AppleScript string literal.

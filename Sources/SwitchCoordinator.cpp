@@ -44,8 +44,7 @@ std::string switchCauseLines(const std::vector<Shell::Failure>& failures) {
 
 std::optional<std::string> undoWarning(const std::optional<Profiles::UndoCapture>& capture) {
   if (!capture) return std::nullopt;
-  if (capture->error)
-    return text("Rückgängig nicht möglich: ", "Undo unavailable: ") + *capture->error;
+  if (capture->error) return text("Rückgängig nicht möglich: ", "Undo unavailable: ") + *capture->error;
   if (capture->missing.empty()) return std::nullopt;
   std::string parts;
   for (const auto& part : capture->missing) parts += (parts.empty() ? "" : ", ") + part;
@@ -145,8 +144,8 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
   // A switch by hand or by a rule first keeps what it is about to change.
   std::optional<Profiles::UndoRequest> undoRequest;
   if (!undoing && (byHand || trigger == RestoreTrigger::autoSwitch) && config_.get(Settings::undoSwitchEnabled))
-    undoRequest = Profiles::UndoRequest{target, delegate_->activeProfileName(), job.displayLayout, job.restore,
-                                        switchWiFi};
+    undoRequest =
+        Profiles::UndoRequest{target, delegate_->activeProfileName(), job.displayLayout, job.restore, switchWiFi};
   std::optional<std::string> activeBefore = undoing ? undoableSwitch_->activeBefore : std::nullopt;
   if (switchWiFi) delegate_->wifiSwitchStarting();
 
@@ -187,8 +186,16 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
       result.error = text("Der Profilwechsel wurde unerwartet abgebrochen: " + what,
                           "The profile switch stopped unexpectedly: " + what);
     }
-    SwitchLog::Record record{undoing ? "undo" : "switch", triggerName(request.trigger), name, collector.steps(),
-                             collector.failures(), "success", std::nullopt, {}, {}, {}};
+    SwitchLog::Record record{undoing ? "undo" : "switch",
+                             triggerName(request.trigger),
+                             name,
+                             collector.steps(),
+                             collector.failures(),
+                             "success",
+                             std::nullopt,
+                             {},
+                             {},
+                             {}};
     // What the snapshot could not read is told apart; it is not an item of the switch.
     const bool permissionMissing = SwitchLog::lackedPermission(record.steps, "snapshot");
     auto self = weak.lock();
@@ -221,8 +228,7 @@ bool SwitchCoordinator::begin(const SwitchRequest& request, bool undoing, Report
           self->undoableSwitch_->switchedTo = name;
           self->undoableSwitch_->activeBefore = undoRequest->activeProfile;
           self->undoableSwitch_->switchedWiFi = undoRequest->switchesWiFi;
-        } else if (capture->taken)
-          Profiles::discardUndo();
+        } else if (capture->taken) Profiles::discardUndo();
       }
       delegate->permissionsMayHaveChanged();  // a refusal met on the way shows in the menu
       if (result.error) {
@@ -323,8 +329,8 @@ void SwitchCoordinator::startAutoRestore() {
         if (!self) return;
         std::string name = self->config_.get(Settings::autoRestoreProfile);
         if (name.empty()) return;
-        (void)self->start(SwitchRequest::unattended(name, RestoreTrigger::timer,
-                                                    self->config_.get(Settings::autoRestoreIconsOnly)));
+        (void)self->start(
+            SwitchRequest::unattended(name, RestoreTrigger::timer, self->config_.get(Settings::autoRestoreIconsOnly)));
       });
 }
 
@@ -342,7 +348,8 @@ void SwitchCoordinator::onSystemDidWake() {
   bool iconsOnly = config_.get(Settings::autoRestoreIconsOnly);
   platform::Dispatch::shared().asyncAfterOnMain(
       timeLimits().wakeRestore, [weak = weak_from_this(), name = *name, iconsOnly] {
-        if (auto self = weak.lock()) (void)self->start(SwitchRequest::unattended(name, RestoreTrigger::wake, iconsOnly));
+        if (auto self = weak.lock())
+          (void)self->start(SwitchRequest::unattended(name, RestoreTrigger::wake, iconsOnly));
       });
 }
 
@@ -351,10 +358,11 @@ void SwitchCoordinator::onSystemDidWake() {
 void SwitchCoordinator::screensDidChange() {
   if (!config_.get(Settings::restoreIconsOnDisplayChange)) return;
   if (displayChangeTimer_) displayChangeTimer_->invalidate();
-  displayChangeTimer_ = platform::Dispatch::shared().scheduleTimer(
-      displaySettleSeconds, false, [weak = weak_from_this()](platform::Timer&) {
-        if (auto self = weak.lock()) self->displayChangeTick();
-      });
+  displayChangeTimer_ = platform::Dispatch::shared().scheduleTimer(displaySettleSeconds, false,
+                                                                   [weak = weak_from_this()](platform::Timer&) {
+                                                                     if (auto self = weak.lock())
+                                                                       self->displayChangeTick();
+                                                                   });
 }
 
 void SwitchCoordinator::displayChangeTick() {

@@ -287,10 +287,11 @@ std::vector<std::string> causeSentences(const std::vector<Shell::Failure>& failu
                             ": allow it in System Settings › Privacy & Security › Automation");
         break;
       case Shell::Cause::accessibilityMissing:
-        sentence = text("Kivora fehlt die Berechtigung für Bedienungshilfen: erlaube sie in Systemeinstellungen › "
-                        "Datenschutz & Sicherheit › Bedienungshilfen",
-                        "Kivora lacks accessibility access: allow it in System Settings › Privacy & Security › "
-                        "Accessibility");
+        sentence = text(
+            "Kivora fehlt die Berechtigung für Bedienungshilfen: erlaube sie in Systemeinstellungen › "
+            "Datenschutz & Sicherheit › Bedienungshilfen",
+            "Kivora lacks accessibility access: allow it in System Settings › Privacy & Security › "
+            "Accessibility");
         break;
       case Shell::Cause::timedOut:
         sentence = known ? text(app + " hat nicht rechtzeitig geantwortet", app + " did not answer in time")
@@ -310,8 +311,7 @@ std::vector<std::string> causeSentences(const std::vector<Shell::Failure>& failu
       case Shell::Cause::notStarted:
         sentence = text("Ein Hilfsprogramm konnte nicht gestartet werden", "A helper program could not be started");
         break;
-      case Shell::Cause::none:
-        break;
+      case Shell::Cause::none: break;
     }
     sentences.push_back(std::move(sentence));
   }

@@ -42,7 +42,11 @@ struct SwitchRequest {
 
   // The unattended restore of `trigger` (timer, login, wake, display change).
   static SwitchRequest unattended(std::string profile, RestoreTrigger trigger, bool iconsOnly) {
-    return {.profile = std::move(profile), .trigger = trigger, .notify = false, .markActive = false, .iconsOnly = iconsOnly};
+    return {.profile = std::move(profile),
+            .trigger = trigger,
+            .notify = false,
+            .markActive = false,
+            .iconsOnly = iconsOnly};
   }
 };
 

@@ -100,8 +100,7 @@ std::string desktopViewCaptureScript() {
 }
 
 void writeDockMember(const std::string& member, const std::string& type, const std::string& value) {
-  Shell::run(Programs::shared().path(Program::defaults), {"write", dockDomain, member, "-" + type, value},
-             toolTimeout);
+  Shell::run(Programs::shared().path(Program::defaults), {"write", dockDomain, member, "-" + type, value}, toolTimeout);
 }
 
 void setBrightness(double brightness) {
@@ -211,8 +210,7 @@ JSON sanitize(const JSON& state) {
     } else if (key == "brightness") {
       if (value.is_number_float() && std::isfinite(value.get<double>()))
         result[key] = std::clamp(value.get<double>(), 0.0, 1.0);
-      else if (value.is_number_integer())
-        result[key] = std::clamp(value.get<double>(), 0.0, 1.0);
+      else if (value.is_number_integer()) result[key] = std::clamp(value.get<double>(), 0.0, 1.0);
     } else if (key == "dock") {
       JSON dock = sanitizeDock(value);
       if (!dock.empty()) result[key] = std::move(dock);
@@ -335,7 +333,8 @@ std::optional<std::string> desktopViewScript(const JSON& view) {
   std::vector<std::string> lines{"tell application \"Finder\"", "  set o to icon view options of window of desktop"};
   if (auto* arrangement = JSONNumber::member(clean, "arrangement")) {
     lines.push_back("  try");
-    lines.push_back("    set arrangement of o to " + arrangementConstant(*arrangementCode(arrangement->get<std::string>())));
+    lines.push_back("    set arrangement of o to " +
+                    arrangementConstant(*arrangementCode(arrangement->get<std::string>())));
     lines.push_back("  end try");
   }
   if (auto* size = JSONNumber::member(clean, "icon_size"))
@@ -349,8 +348,8 @@ JSON dockChanges(const JSON& desired, const JSON& current) {
   if (!desired.is_object()) return changes;
   for (const auto& [member, wanted] : desired.items()) {
     const JSON* present = JSONNumber::member(current, member);
-    bool changed = !present || kindOf(*present) != kindOf(wanted) ||
-                   (kindOf(wanted) != Kind::other && *present != wanted);
+    bool changed =
+        !present || kindOf(*present) != kindOf(wanted) || (kindOf(wanted) != Kind::other && *present != wanted);
     if (changed) changes[member] = wanted;
   }
   return changes;

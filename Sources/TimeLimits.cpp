@@ -22,11 +22,17 @@ TimeLimits TimeLimits::fromJSON(const JSON& object) {
   const TimeLimits defaults;
   if (!object.is_object()) return limits;
   const std::pair<const char*, double TimeLimits::*> members[] = {
-      {"pollInterval", &TimeLimits::pollInterval},     {"browserQuit", &TimeLimits::browserQuit},
-      {"browserWindows", &TimeLimits::browserWindows}, {"placementGap", &TimeLimits::placementGap},
-      {"appWindows", &TimeLimits::appWindows},         {"windowsSteady", &TimeLimits::windowsSteady},
-      {"iconRetryPause", &TimeLimits::iconRetryPause}, {"appListed", &TimeLimits::appListed}, {"systemProcessReturn", &TimeLimits::systemProcessReturn},
-      {"wakeRestore", &TimeLimits::wakeRestore},       {"terminationGrace", &TimeLimits::terminationGrace},
+      {"pollInterval", &TimeLimits::pollInterval},
+      {"browserQuit", &TimeLimits::browserQuit},
+      {"browserWindows", &TimeLimits::browserWindows},
+      {"placementGap", &TimeLimits::placementGap},
+      {"appWindows", &TimeLimits::appWindows},
+      {"windowsSteady", &TimeLimits::windowsSteady},
+      {"iconRetryPause", &TimeLimits::iconRetryPause},
+      {"appListed", &TimeLimits::appListed},
+      {"systemProcessReturn", &TimeLimits::systemProcessReturn},
+      {"wakeRestore", &TimeLimits::wakeRestore},
+      {"terminationGrace", &TimeLimits::terminationGrace},
       {"outputGrace", &TimeLimits::outputGrace},
   };
   for (const auto& [key, member] : members) {

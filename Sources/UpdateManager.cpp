@@ -61,8 +61,7 @@ std::optional<std::string> urlScheme(const std::string& text) {
 // Whether the host of `text` is this machine: plain http is allowed there only (a test server).
 bool hasLoopbackHost(const std::string& text) {
   std::unique_ptr<CURLU, CurlURLDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return false;
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
   char* host = nullptr;
   if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
   std::string name = Text::lowercased(host);
@@ -197,8 +196,8 @@ Error transferError(const Outcome& outcome) {
       return SystemError{Localization::text("Der Update-Server wurde nicht gefunden. Besteht eine Internetverbindung?",
                                             "The update server was not found. Is there an internet connection?")};
     case CURLE_COULDNT_CONNECT:
-      return SystemError{Localization::text("Der Update-Server ist nicht erreichbar.",
-                                            "The update server cannot be reached.")};
+      return SystemError{
+          Localization::text("Der Update-Server ist nicht erreichbar.", "The update server cannot be reached.")};
     default: return SystemError{outcome.error};
   }
 }
@@ -405,22 +404,24 @@ void offer(const Release& release, const Settings& settings) {
   // An image without a checksum is downloaded but never opened: the texts say so.
   const bool verifiable = release.sha256.has_value();
   std::string de = "Version v" + release.version + " ist verfügbar (installiert: v" + installed +
-                   (!hasDMG       ? "). Für dieses Release wurde keine DMG-Datei gefunden."
+                   (!hasDMG      ? "). Für dieses Release wurde keine DMG-Datei gefunden."
                     : verifiable ? "). Das DMG wird nach der Bestätigung geladen und geöffnet."
                                  : "). Das DMG wird nach der Bestätigung geladen; ohne Prüfsumme wird es nicht "
                                    "geöffnet.");
-  std::string en = "Version v" + release.version + " is available (installed: v" + installed +
-                   (!hasDMG       ? "). No DMG file was found for this release."
-                    : verifiable ? "). The DMG will be downloaded and opened after confirmation."
-                                 : "). The DMG will be downloaded after confirmation; without a checksum it will not be "
-                                   "opened.");
-  int response = platform::Alerts::shared().runModal(
-      {Localization::text("Update verfügbar", "Update available"), Localization::text(de, en),
-       {!hasDMG       ? Localization::text("Releases öffnen", "Open releases")
-        : verifiable ? Localization::text("Laden und öffnen", "Download and open")
-                     : Localization::text("Laden", "Download"),
-        Localization::text("Abbrechen", "Cancel")},
-       nullptr});
+  std::string en =
+      "Version v" + release.version + " is available (installed: v" + installed +
+      (!hasDMG      ? "). No DMG file was found for this release."
+       : verifiable ? "). The DMG will be downloaded and opened after confirmation."
+                    : "). The DMG will be downloaded after confirmation; without a checksum it will not be "
+                      "opened.");
+  int response =
+      platform::Alerts::shared().runModal({Localization::text("Update verfügbar", "Update available"),
+                                           Localization::text(de, en),
+                                           {!hasDMG      ? Localization::text("Releases öffnen", "Open releases")
+                                            : verifiable ? Localization::text("Laden und öffnen", "Download and open")
+                                                         : Localization::text("Laden", "Download"),
+                                            Localization::text("Abbrechen", "Cancel")},
+                                           nullptr});
   if (response != platform::Alerts::firstButton) return;
   if (hasDMG) {
     Notifier::notify(Localization::text("Update-Download gestartet", "Update download started"),
@@ -452,14 +453,14 @@ std::string UpdateError::errorDescription() const {
     case missingDMG:
       return Localization::text("Dieses Release enthält keine DMG-Datei.", "This release does not contain a DMG file.");
     case checksumMismatch:
-      return Localization::text(
-          "Die Prüfsumme der heruntergeladenen Datei stimmt nicht. Die Datei wurde verworfen.",
-          "The checksum of the downloaded file does not match. The file was discarded.");
+      return Localization::text("Die Prüfsumme der heruntergeladenen Datei stimmt nicht. Die Datei wurde verworfen.",
+                                "The checksum of the downloaded file does not match. The file was discarded.");
     case tooManyRedirects:
       return Localization::text("Der Update-Server hat zu oft weitergeleitet.",
                                 "The update server redirected too many times.");
     case replyTooLarge:
-      return Localization::text("Die Antwort des Update-Servers ist zu groß.", "The update server's reply is too large.");
+      return Localization::text("Die Antwort des Update-Servers ist zu groß.",
+                                "The update server's reply is too large.");
     case downloadTooLarge:
       return Localization::text("Die heruntergeladene Datei ist größer als angegeben. Die Datei wurde verworfen.",
                                 "The downloaded file is larger than declared. The file was discarded.");
@@ -483,8 +484,9 @@ std::string errorDescription(const Error& error) {
 
 void fetchLatest(const std::string& repo, std::function<void(FetchResult)> completion, const Settings& settings) {
   std::string address = settings.apiBaseURL + "/repos/" + repo + "/releases/latest";
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [address = std::move(address), completion = std::move(completion), settings] {
+  platform::Dispatch::shared()
+      .global(platform::QoS::defaultQoS)
+      .async([address = std::move(address), completion = std::move(completion), settings] {
         completion(requestLatest(address, settings));
       });
 }
@@ -522,16 +524,16 @@ std::optional<std::string> sha256(const JSON& digest) {
   if (colon == 0 || colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
   if (Text::lowercased(text.substr(0, colon)) != "sha256") return std::nullopt;
   std::string hex = Text::lowercased(text.substr(colon + 1));
-  bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
-                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-               });
+  bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(),
+                                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
   if (!valid) return std::nullopt;
   return hex;
 }
 
 void downloadDMG(const Release& release, std::function<void(DownloadResult)> completion, const Settings& settings) {
-  platform::Dispatch::shared().global(platform::QoS::defaultQoS).async(
-      [release, completion = std::move(completion), settings] { completion(download(release, settings)); });
+  platform::Dispatch::shared()
+      .global(platform::QoS::defaultQoS)
+      .async([release, completion = std::move(completion), settings] { completion(download(release, settings)); });
 }
 
 HashResult sha256Hex(const std::string& path) {
@@ -584,8 +586,7 @@ void showUpdateResult(const FetchResult& result, const Settings& settings) {
   platform::Application& application = platform::Application::shared();
   application.setActivationPolicy(platform::ActivationPolicy::regular);
   application.activate(true);
-  if (const auto* found = std::get_if<Release>(&result))
-    offer(*found, settings);
+  if (const auto* found = std::get_if<Release>(&result)) offer(*found, settings);
   else
     runAlert(Localization::text("Update-Prüfung fehlgeschlagen", "Update check failed"),
              Localization::text("Die Update-Informationen konnten nicht abgerufen werden.",
@@ -609,9 +610,10 @@ void startUpdateDownload(const Release& release, const Settings& settings) {
           SwitchLog::append(record);
           if (const auto* path = std::get_if<std::string>(&result); path && !verified) {
             // Nothing unchecked is mounted on the user's behalf.
-            Notifier::notify(Localization::text("Update geladen", "Update downloaded"),
-                             Localization::text("Die DMG konnte nicht geprüft werden und wurde nicht geöffnet: " + *path,
-                                                "The DMG could not be verified and was not opened: " + *path));
+            Notifier::notify(
+                Localization::text("Update geladen", "Update downloaded"),
+                Localization::text("Die DMG konnte nicht geprüft werden und wurde nicht geöffnet: " + *path,
+                                   "The DMG could not be verified and was not opened: " + *path));
           } else if (path) {
             platform::Workspace::shared().openURL(*path);
             Notifier::notify(Localization::text("Update bereit", "Update ready"),

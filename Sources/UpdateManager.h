@@ -43,15 +43,24 @@ struct Release {
   std::string version;  // without a leading or trailing "v"
   std::optional<std::string> downloadURL;
   std::optional<std::string> assetName;
-  std::optional<std::string> sha256;  // 64 lower-case hexadecimal digits
+  std::optional<std::string> sha256;                // 64 lower-case hexadecimal digits
   std::optional<std::int64_t> size = std::nullopt;  // bytes, as the asset declares them
   bool operator==(const Release&) const = default;
 };
 
 struct UpdateError {
   enum Case {
-    unexpectedStatus, invalidURL, invalidResponse, invalidRelease, missingDMG, checksumMismatch,
-    tooManyRedirects, replyTooLarge, downloadTooLarge, downloadTimedOut, downloadsFolderRefused,
+    unexpectedStatus,
+    invalidURL,
+    invalidResponse,
+    invalidRelease,
+    missingDMG,
+    checksumMismatch,
+    tooManyRedirects,
+    replyTooLarge,
+    downloadTooLarge,
+    downloadTimedOut,
+    downloadsFolderRefused,
   };
   Case kind;
   int statusCode = 0;  // for unexpectedStatus
@@ -74,8 +83,7 @@ using DownloadResult = std::variant<std::string, Error>;
 using HashResult = std::variant<std::string, SystemError>;
 
 // The latest release of `repo`. The completion runs on a background queue.
-void fetchLatest(const std::string& repo, std::function<void(FetchResult)> completion,
-                 const Settings& settings = {});
+void fetchLatest(const std::string& repo, std::function<void(FetchResult)> completion, const Settings& settings = {});
 
 // A release document of the service; nothing unless it is an object with a usable tag.
 // The asset is the first https DMG; without one the release has no download.
@@ -89,8 +97,7 @@ std::optional<std::string> sha256(const JSON& digest);
 // The image may be no larger than its declared size and the ceiling, and must
 // arrive within the time limit; otherwise nothing is kept. The completion runs
 // on a background queue.
-void downloadDMG(const Release& release, std::function<void(DownloadResult)> completion,
-                 const Settings& settings = {});
+void downloadDMG(const Release& release, std::function<void(DownloadResult)> completion, const Settings& settings = {});
 
 // SHA-256 of a file read in 1 MiB chunks, as 64 lower-case hexadecimal digits.
 HashResult sha256Hex(const std::string& path);

@@ -209,8 +209,10 @@ class OldStylePlistReader {
         unsigned code = 0;
         for (std::size_t k = 1; k <= 4; ++k) {
           const char h = text_[at_ + k];
-          const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                                                          : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+          const int digit = h >= '0' && h <= '9'   ? h - '0'
+                            : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                            : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                   : -1;
           if (digit < 0) return std::nullopt;
           code = code * 16 + static_cast<unsigned>(digit);
         }
@@ -295,11 +297,10 @@ std::int64_t otherSpaces(const JSON& configuration, const std::vector<Displays::
   std::int64_t others = 0;
   for (const auto& monitor : *monitors) {
     const std::string identifier = JSONNumber::stringMember(monitor, "Display Identifier");
-    const bool attached =
-        layout.empty() || identifier == "Main" ||
-        std::any_of(layout.begin(), layout.end(), [&](const Displays::Frame& screen) {
-          return !screen.uuid.empty() && sameIdentifier(screen.uuid, identifier);
-        });
+    const bool attached = layout.empty() || identifier == "Main" ||
+                          std::any_of(layout.begin(), layout.end(), [&](const Displays::Frame& screen) {
+                            return !screen.uuid.empty() && sameIdentifier(screen.uuid, identifier);
+                          });
     const JSON* spaces = JSONNumber::member(monitor, "Spaces");
     if (!attached || !spaces || !spaces->is_array()) continue;
     const auto desktops = std::count_if(spaces->begin(), spaces->end(), showsDesktopPicture);

@@ -123,9 +123,18 @@ std::string WelcomeWindow::answersText(const Permissions::Facts& facts) {
   for (const auto& [target, permission] : facts.automation) {
     std::string stateDE, stateEN;
     switch (permission) {
-      case AutomationPermission::allowed: stateDE = "erlaubt"; stateEN = "allowed"; break;
-      case AutomationPermission::refused: stateDE = "nicht erlaubt"; stateEN = "not allowed"; break;
-      case AutomationPermission::wouldAsk: stateDE = "noch offen"; stateEN = "not answered yet"; break;
+      case AutomationPermission::allowed:
+        stateDE = "erlaubt";
+        stateEN = "allowed";
+        break;
+      case AutomationPermission::refused:
+        stateDE = "nicht erlaubt";
+        stateEN = "not allowed";
+        break;
+      case AutomationPermission::wouldAsk:
+        stateDE = "noch offen";
+        stateEN = "not answered yet";
+        break;
       case AutomationPermission::notRunning:
         stateDE = "wird beim ersten Gebrauch gefragt";
         stateEN = "asked at first use";

@@ -39,8 +39,8 @@ void LocationPermission::requestIfNeeded() {
 }
 
 bool LocationPermission::isRefused() {
-  auto status = manager ? manager->authorizationStatus()
-                        : platform::Location::shared().makeManager()->authorizationStatus();
+  auto status =
+      manager ? manager->authorizationStatus() : platform::Location::shared().makeManager()->authorizationStatus();
   return status == platform::LocationAuthorization::denied || status == platform::LocationAuthorization::restricted;
 }
 
@@ -69,8 +69,7 @@ std::optional<std::string> currentSSID() {
   for (const auto& name : names) {
     if (auto ssid = parseAirportNetwork(runTool(Program::networksetup, {"-getairportnetwork", name}, queryTimeout)))
       return ssid;
-    if (auto ssid = parseIpconfigSummary(runTool(Program::ipconfig, {"getsummary", name}, queryTimeout)))
-      return ssid;
+    if (auto ssid = parseIpconfigSummary(runTool(Program::ipconfig, {"getsummary", name}, queryTimeout))) return ssid;
   }
   return std::nullopt;
 }

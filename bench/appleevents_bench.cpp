@@ -187,7 +187,8 @@ void BM_Restore(benchmark::State& state) {
     });
     state.ResumeTiming();
     const auto restored = inBackground(platform, [](const std::vector<Displays::Frame>& layout) {
-      return Profiles::restore(profileName, true, true, false, false, 0.1, false, [] { return false; }, layout);
+      return Profiles::restore(
+          profileName, true, true, false, false, 0.1, false, [] { return false; }, layout);
     });
     placed += restored.success;
     failed += restored.failed;

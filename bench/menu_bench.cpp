@@ -38,7 +38,8 @@ void withListedProfiles(benchmark::State& state, Measure measure) {
     }
     auto app = std::make_shared<AppDelegate>();
     app->config.set(Settings::hotkeysEnabled, true);
-    app->config.set(Settings::autoSwitchRules, JSON::array({{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Profile 1"}}}));
+    app->config.set(Settings::autoSwitchRules,
+                    JSON::array({{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Profile 1"}}}));
     app->statusItem = platform::StatusBar::shared().statusItem(platform::StatusBar::variableLength);
     app->buildMenu();  // fills the list cache
     mac.runUntil([&] { return !app->isListingProfiles; });
@@ -83,9 +84,10 @@ void BM_LaunchWithAThousandProfilesAndA50MBOne(benchmark::State& state) {
     std::string folder = root + home + "/.harbend";
     std::filesystem::create_directories(folder);
     for (int i = 0; i < 1000; ++i)
-      std::ofstream(folder + "/Profile " + std::to_string(i) + ".json")
-          << JSON{{"positions", {{"Read me.txt", {{"x", 40}, {"y", 60}}}}}, {"icon_count", 1},
-                  {"settings", {{"emoji", "🏠"}}}}.dump();
+      std::ofstream(folder + "/Profile " + std::to_string(i) + ".json") << JSON{
+          {"positions", {{"Read me.txt", {{"x", 40}, {"y", 60}}}}},
+          {"icon_count", 1},
+          {"settings", {{"emoji", "🏠"}}}}.dump();
   }
   {
     // Only in the first folder: the second shows the same launch without it.
@@ -125,11 +127,10 @@ BENCHMARK(BM_LaunchWithAThousandProfilesAndA50MBOne)->Arg(1)->Arg(0)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmarkratios::runAndPrint(
-      argc, argv,
-      {{"BM_BuildMenu/100", "", 100e-6, "menu with 100 profiles"},
-       {"BM_BuildMenu/1000", "", 1e-3, "menu with 1,000 profiles"},
-       {"BM_BuildMenu/1000", "BM_BuildMenu/100", 10.0, "1,000 vs 100: linear at most"},
-       {"BM_BuildMenu/100", "BM_BuildMenu/0", 5.0, "100 profiles vs the settings alone"}});
+  benchmarkratios::runAndPrint(argc, argv,
+                               {{"BM_BuildMenu/100", "", 100e-6, "menu with 100 profiles"},
+                                {"BM_BuildMenu/1000", "", 1e-3, "menu with 1,000 profiles"},
+                                {"BM_BuildMenu/1000", "BM_BuildMenu/100", 10.0, "1,000 vs 100: linear at most"},
+                                {"BM_BuildMenu/100", "BM_BuildMenu/0", 5.0, "100 profiles vs the settings alone"}});
   return 0;
 }

@@ -132,7 +132,12 @@ void BM_ListRead(benchmark::State& state) {
 
 // 200,000 icons: about 12 MB pretty-printed, 8 MB on one line. The largest
 // pretty-printed case stands for the 64 MiB limit itself.
-BENCHMARK(BM_RestoreRead)->Args({200000, 1})->Args({200000, 0})->Args({1000000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreRead)
+    ->Args({200000, 1})
+    ->Args({200000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeTreeReadBefore)->Args({200000, 1})->Args({200000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListRead)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -164,20 +169,22 @@ class PeakReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       auto found = run.counters.find("peak_per_file_byte");
       auto peak = run.counters.find("peak_MB");
-      if (found != run.counters.end()) ratios_.emplace_back(run.benchmark_name(), found->second.value, peak->second.value);
+      if (found != run.counters.end())
+        ratios_.emplace_back(run.benchmark_name(), found->second.value, peak->second.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatios() const {
-    std::printf("\nPeak memory of a read, as a multiple of the file's size (goal <= 3.0; the whole-tree read before is the baseline):\n");
+    std::printf(
+        "\nPeak memory of a read, as a multiple of the file's size (goal <= 3.0; the whole-tree read before is the "
+        "baseline):\n");
     for (const auto& [name, ratio, peakMB] : ratios_)
       std::printf("  %-44s %6.2f x file   (%.0f MB)\n", name.c_str(), ratio, peakMB);
     for (const auto& [name, ratio, peakMB] : ratios_) {
       if (name.rfind("BM_RestoreRead/", 0) != 0) continue;
       std::string before = "BM_WholeTreeReadBefore/" + name.substr(std::string("BM_RestoreRead/").size());
       for (const auto& [other, otherRatio, otherPeak] : ratios_)
-        if (other == before)
-          std::printf("  %-44s %6.2f of the read before\n", name.c_str(), ratio / otherRatio);
+        if (other == before) std::printf("  %-44s %6.2f of the read before\n", name.c_str(), ratio / otherRatio);
     }
     // The limit: the pretty case per byte, times 64 MiB.
     for (const auto& [name, ratio, peakMB] : ratios_)

@@ -23,17 +23,19 @@ std::string homeA, homeB;
 
 JSON profileDocument(const std::string& name, int icons, int apps) {
   JSON positions = JSON::object();
-  for (int i = 0; i < icons; ++i) positions["Item " + std::to_string(i) + ".pdf"] = {{"x", 40 + i % 20 * 90}, {"y", 60 + i / 20 * 90}};
+  for (int i = 0; i < icons; ++i)
+    positions["Item " + std::to_string(i) + ".pdf"] = {{"x", 40 + i % 20 * 90}, {"y", 60 + i / 20 * 90}};
   JSON records = JSON::array();
   for (int i = 0; i < apps; ++i) {
-    Apps::AppInfo app{"App " + std::to_string(i), "com.example.app" + std::to_string(i),
+    Apps::AppInfo app{"App " + std::to_string(i),
+                      "com.example.app" + std::to_string(i),
                       "/Applications/App " + std::to_string(i) + ".app",
                       {{{"x", 10}, {"y", 20}, {"w", 800}, {"h", 600}}, {{"x", 30}, {"y", 40}, {"w", 640}, {"h", 480}}},
                       std::nullopt};
     records.push_back(Profiles::appObject(app));
   }
-  Profiles::SaveOptions options{true, true, true, true, true, std::nullopt, {"volume"}, "🏠", "Office",
-                                NetworkMode::wifi, true};
+  Profiles::SaveOptions options{
+      true, true, true, true, true, std::nullopt, {"volume"}, "🏠", "Office", NetworkMode::wifi, true};
   JSON document = JSON::object();
   document["profile"] = name;
   document["saved_at"] = "2025-03-14T09:26:53.589Z";

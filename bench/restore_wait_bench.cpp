@@ -95,7 +95,8 @@ Profiles::SaveOptions everything() {
 
 Profiles::RestoreResult restore(headless::HeadlessPlatform& platform) {
   return inBackground(platform, [](const std::vector<Displays::Frame>& layout) {
-    return Profiles::restore(profileName, true, true, false, false, launchDelay, false, [] { return false; }, layout);
+    return Profiles::restore(
+        profileName, true, true, false, false, launchDelay, false, [] { return false; }, layout);
   });
 }
 
@@ -123,8 +124,7 @@ bool restoredAsSaved(const sim::Mac& saved, const sim::Mac& now, const std::stri
       for (const auto& window : app->windows) result.push_back({window.x, window.y, window.w, window.h});
     return result;
   };
-  return icons(now) == icons(saved) &&
-         frames(now, "com.apple.TextEdit") == frames(saved, "com.apple.TextEdit") &&
+  return icons(now) == icons(saved) && frames(now, "com.apple.TextEdit") == frames(saved, "com.apple.TextEdit") &&
          frames(now, "com.apple.Safari") == frames(saved, "com.apple.Safari");
 }
 

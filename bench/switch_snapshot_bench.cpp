@@ -87,7 +87,8 @@ void BM_UndoOfAnIconsOnlySwitch(benchmark::State& state) {
     state.PauseTiming();
     Profiles::captureUndo({"Work", std::nullopt, fixture.layout, iconsOnly, false});
     state.ResumeTiming();
-    auto result = Profiles::undo(true, true, false, false, 0, [] { return false; }, fixture.layout);
+    auto result = Profiles::undo(
+        true, true, false, false, 0, [] { return false; }, fixture.layout);
     if (result.error) state.SkipWithError(result.error->c_str());
   }
 }
@@ -96,7 +97,8 @@ BENCHMARK(BM_UndoOfAnIconsOnlySwitch)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_SwitchItPrecedes(benchmark::State& state) {
   Fixture fixture;
   for (auto _ : state) {
-    auto result = Profiles::restore("Work", true, true, false, false, 0, false, [] { return false; }, fixture.layout);
+    auto result = Profiles::restore(
+        "Work", true, true, false, false, 0, false, [] { return false; }, fixture.layout);
     if (result.error) state.SkipWithError(result.error->c_str());
   }
 }

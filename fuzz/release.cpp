@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string a(input.substr(0, line));
   const std::string b(line == std::string_view::npos ? std::string_view() : input.substr(line + 1));
   const bool ab = UpdateManager::versionGreater(a, b), ba = UpdateManager::versionGreater(b, a);
-  if (ab && ba) abort();                                  // never both greater
-  if (UpdateManager::versionGreater(a, a)) abort();       // never greater than itself
+  if (ab && ba) abort();                             // never both greater
+  if (UpdateManager::versionGreater(a, a)) abort();  // never greater than itself
   if (auto digest = UpdateManager::sha256(JSON(std::string(input))); digest && digest->size() != 64) abort();
   return 0;
 }

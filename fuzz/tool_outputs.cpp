@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string raw(fuzz::text(data, size));
   // As the process runner hands output over: valid UTF-8, trimmed.
   const std::string output = Text::isValidUTF8(raw) ? Text::trimmedWhitespaceAndNewlines(raw) : std::string();
-  Shell::setRunnerForTesting([&](const std::string&, const std::vector<std::string>&, double, const Shell::CancelCheck&) {
-    return Shell::Result{output, 0};
-  });
+  Shell::setRunnerForTesting(
+      [&](const std::string&, const std::vector<std::string>&, double, const Shell::CancelCheck&) {
+        return Shell::Result{output, 0};
+      });
   WiFi::parseWiFiDevices(output);
   WiFi::parseAirportNetwork(output);
   WiFi::parseIpconfigSummary(output);

@@ -26,7 +26,8 @@ class CommandsController : public ControllerFixture {
   // Records what each save was handed.
   void recordSaves() {
     app->pipeline.save = [this](const std::string& name, const std::vector<std::string>&,
-                                const Profiles::SaveOptions& options, bool overwrite, const std::vector<Displays::Frame>&) {
+                                const Profiles::SaveOptions& options, bool overwrite,
+                                const std::vector<Displays::Frame>&) {
       std::lock_guard lock(savedLock);
       saved.push_back({name, describe(options), overwrite});
       return nextSave;
@@ -34,9 +35,12 @@ class CommandsController : public ControllerFixture {
   }
 
   static JSON describe(const Profiles::SaveOptions& o) {
-    return {o.withPositions, o.withHidden, o.withWallpaper, o.withApps, o.withBrowserTabs,
-            o.includedApps ? JSON(*o.includedApps) : JSON(nullptr), o.systemStateKeys, o.emoji, o.wifiSSID,
-            o.networkMode.rawValue(), o.switchWiFi};
+    return {o.withPositions,   o.withHidden,
+            o.withWallpaper,   o.withApps,
+            o.withBrowserTabs, o.includedApps ? JSON(*o.includedApps) : JSON(nullptr),
+            o.systemStateKeys, o.emoji,
+            o.wifiSSID,        o.networkMode.rawValue(),
+            o.switchWiFi};
   }
 
   struct Saved {
@@ -126,8 +130,10 @@ TEST_F(CommandsController, RestoreOfWhatIsNoProfileStartsNothing) {
   const Case cases[] = {
       {"Gone", 3, "Profile 'Gone' does not exist."},
       {"work", 3, "Profile 'work' does not exist."},
-      {"_config", 1, "Invalid profile name: Allowed are letters, digits, spaces, - and _. The name must not start with _."},
-      {"../Work", 1, "Invalid profile name: Allowed are letters, digits, spaces, - and _. The name must not start with _."},
+      {"_config", 1,
+       "Invalid profile name: Allowed are letters, digits, spaces, - and _. The name must not start with _."},
+      {"../Work", 1,
+       "Invalid profile name: Allowed are letters, digits, spaces, - and _. The name must not start with _."},
       {" \t", 1, "Profile name missing: Please enter a name for the profile."},
   };
   for (const auto& c : cases) {
@@ -193,11 +199,12 @@ TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialo
   EXPECT_EQ(created.exit, 0);
   EXPECT_EQ(created.output, "Profile 'New one' saved: 12 icons saved");
   mac.settle();
-  EXPECT_EQ(saved, (std::vector<Saved>{
-                       {"Old", describe(AppDelegate::saveOptionsFromStoredProfile("Old")), true},
-                       {"New one", describe(ProfileSetupWindow::newProfileOptions({"Mail", "Notes", "Safari"}, {"Notes"})),
-                        false},
-                   }));
+  EXPECT_EQ(
+      saved,
+      (std::vector<Saved>{
+          {"Old", describe(AppDelegate::saveOptionsFromStoredProfile("Old")), true},
+          {"New one", describe(ProfileSetupWindow::newProfileOptions({"Mail", "Notes", "Safari"}, {"Notes"})), false},
+      }));
   EXPECT_EQ(notifications().size(), 2u);
 
   EXPECT_EQ(run({Kind::save, "_x"}).exit, 1);
@@ -211,30 +218,31 @@ TEST_F(CommandsController, SaveOverwritesWithTheStoredOptionsOrCreatesAsTheDialo
 
 TEST_F(CommandsController, StatusTellsWhatHappensUnattended) {
   writeProfile("Home");
-  writeConfig({{"auto_restore_enabled", true},
-               {"auto_restore_profile", "Home"},
-               {"auto_restore_interval_minutes", 0},
-               {"auto_restore_icons_only", true},
-               {"restore_on_login", false},
-               {"restore_on_wake", "no"},
-               {"auto_switch_enabled", true},
-               {"auto_switch_rules",
-                {{{"type", "time"}, {"value", "08:00-12:00"}, {"profile", "Home"}}, {{"type", 3}}}},
-               {"hotkeys_enabled", true},
-               {"hotkey_modifier", "cmd_opt"}});
+  writeConfig(
+      {{"auto_restore_enabled", true},
+       {"auto_restore_profile", "Home"},
+       {"auto_restore_interval_minutes", 0},
+       {"auto_restore_icons_only", true},
+       {"restore_on_login", false},
+       {"restore_on_wake", "no"},
+       {"auto_switch_enabled", true},
+       {"auto_switch_rules", {{{"type", "time"}, {"value", "08:00-12:00"}, {"profile", "Home"}}, {{"type", 3}}}},
+       {"hotkeys_enabled", true},
+       {"hotkey_modifier", "cmd_opt"}});
   launch();
   mac.settle();  // the time rule matches at once
   app->activeProfile = "Home";
   JSON status = JSON::parse(run({Kind::status, "", false, true}).output);
-  EXPECT_EQ(status, (JSON{{"activeProfile", "Home"},
-                          {"switching", false},
-                          {"autoRestore", {{"enabled", true}, {"profile", "Home"}, {"intervalMinutes", 1}, {"iconsOnly", true}}},
-                          {"restoreOnLogin", false},
-                          {"restoreOnWake", true},
-                          {"autoSwitch",
-                           {{"enabled", true},
-                            {"rules", {{{"type", "time"}, {"value", "08:00-12:00"}, {"profile", "Home"}}}}}},
-                          {"shortcuts", {{"enabled", true}, {"modifier", "cmd_opt"}, {"symbol", app->currentHotkeySymbol()}}}}))
+  EXPECT_EQ(
+      status,
+      (JSON{{"activeProfile", "Home"},
+            {"switching", false},
+            {"autoRestore", {{"enabled", true}, {"profile", "Home"}, {"intervalMinutes", 1}, {"iconsOnly", true}}},
+            {"restoreOnLogin", false},
+            {"restoreOnWake", true},
+            {"autoSwitch",
+             {{"enabled", true}, {"rules", {{{"type", "time"}, {"value", "08:00-12:00"}, {"profile", "Home"}}}}}},
+            {"shortcuts", {{"enabled", true}, {"modifier", "cmd_opt"}, {"symbol", app->currentHotkeySymbol()}}}}))
       << status.dump(2);
 
   std::string text = run({Kind::status, ""}).output;

@@ -69,12 +69,13 @@ TEST_F(Menu, PlaceholdersWithoutProfiles) {
 
 TEST_F(Menu, IntervalTitlesAndStatusLine) {
   writeProfile("Work");
-  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}, {"auto_restore_interval_minutes", 90}});
+  writeConfig(
+      {{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}, {"auto_restore_interval_minutes", 90}});
   launch();
   EXPECT_EQ(title({"settings", "interval"}), "⏰ Interval");
   auto interval = item({"settings", "interval"})->submenu;
-  EXPECT_EQ(headless::menuTitles(*interval), (Titles{"5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour",
-                                                     "2 hours", "4 hours"}));
+  EXPECT_EQ(headless::menuTitles(*interval),
+            (Titles{"5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour", "2 hours", "4 hours"}));
   for (const auto& entry : interval->items) EXPECT_FALSE(entry.checked) << "90 is not a choice";
   auto settings = item({"settings"})->submenu;
   EXPECT_EQ(settings->items.back().title, "ℹ️ Auto: 'Work' every 1 h");
@@ -167,7 +168,10 @@ TEST_F(Menu, ConfigTogglesUseTheirFallbacks) {
 
 // A toggle over a value of another type shows the setting's default and turns it the other way.
 TEST_F(Menu, ConfigTogglesOverAStrayValueStartFromTheDefault) {
-  writeConfig({{"restore_on_login", "yes"}, {"restore_wallpaper", 2}, {"hide_other_apps", "no"}, {"detailed_logging", nullptr}});
+  writeConfig({{"restore_on_login", "yes"},
+               {"restore_wallpaper", 2},
+               {"hide_other_apps", "no"},
+               {"detailed_logging", nullptr}});
   launch();
   for (auto [shown, key, initially] : {std::tuple{"🔁 Restore icons at login", "restore_on_login", true},
                                        {"🖼 Restore wallpaper too", "restore_wallpaper", true},
@@ -193,19 +197,20 @@ TEST_F(Menu, AnUnreadableProfileIsNamedOnceWhileTheOthersStayListed) {
   listed();
 
   const std::pair<std::string, std::string> notice{
-      "Profile unreadable", "“Home.json” in the folder ~/.harbend is damaged or no profile and is missing from the menu."};
+      "Profile unreadable",
+      "“Home.json” in the folder ~/.harbend is damaged or no profile and is missing from the menu."};
   auto shown = notifications();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), notice), 1);
   auto lines = mac.log.lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.find("/.harbend/Home.json") != std::string::npos; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.find("/.harbend/Home.json") != std::string::npos; }),
+      1);
 
   // Mended, it is listed; broken again, it is named again.
   writeProfile("Home");
   app->buildMenu();
-  EXPECT_EQ(headless::menuTitles(*item({"settings", "restoreProfile"})->submenu),
-            (Titles{"Away", "Home", "Work"}));
+  EXPECT_EQ(headless::menuTitles(*item({"settings", "restoreProfile"})->submenu), (Titles{"Away", "Home", "Work"}));
   std::ofstream(Paths::profilesDir() + "/Home.json") << "[]";
   app->buildMenu();
   listed();
@@ -216,17 +221,17 @@ TEST_F(Menu, AnUnreadableProfileIsNamedOnceWhileTheOthersStayListed) {
 TEST_F(Menu, RuleBlockKeepsArrayPositionsAndSkipsOtherTypes) {
   writeProfile("Office", {{"settings", {{"network_mode", "both"}, {"wifi_ssid", "Corp"}}}});
   writeProfile("Desk", {{"settings", {{"network_mode", "ethernet"}}}});
-  writeConfig({{"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Office"}},
-                                      {{"type", "calendar"}, {"value", "x"}, {"profile", "Office"}},
-                                      {{"type", "wifi"}, {"value", "Home"}, {"profile", "Desk"}}}}});
+  writeConfig({{"auto_switch_rules",
+                {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Office"}},
+                 {{"type", "calendar"}, {"value", "x"}, {"profile", "Office"}},
+                 {{"type", "wifi"}, {"value", "Home"}, {"profile", "Desk"}}}}});
   launch();
   EXPECT_EQ(title({"settings", "autoSwitch"}), "🕓 Auto switch (time/network)");
   auto autoSwitch = item({"settings", "autoSwitch"})->submenu;
-  EXPECT_EQ(headless::menuTitles(*autoSwitch),
-            (Titles{"Enabled", "---", "➕ Add time rule … (profile by time)",
-                    "🌐 Network (Wi-Fi/cable): set in 'Edit profile'", "   🔌 Cable → Desk",
-                    "   📶 Corp / 🔌 Cable → Office", "---", "⏰ 09:00-17:00 → Office  (delete)",
-                    "📶 Home → Desk  (delete)"}));
+  EXPECT_EQ(headless::menuTitles(*autoSwitch), (Titles{"Enabled", "---", "➕ Add time rule … (profile by time)",
+                                                       "🌐 Network (Wi-Fi/cable): set in 'Edit profile'",
+                                                       "   🔌 Cable → Desk", "   📶 Corp / 🔌 Cable → Office", "---",
+                                                       "⏰ 09:00-17:00 → Office  (delete)", "📶 Home → Desk  (delete)"}));
   EXPECT_EQ(*autoSwitch->items.back().representedInteger(), 2);
   EXPECT_EQ(title({"settings", "autoSwitch", "rule.delete=2"}), "📶 Home → Desk  (delete)");
   ASSERT_TRUE(click({"settings", "autoSwitch", "rule.delete=2"}));
@@ -276,14 +281,40 @@ TEST_F(Menu, EveryActionIdIsBoundToItsHandler) {
     }
   };
   check(menu());
-  EXPECT_EQ(bound, (std::set<std::string>{
-                       "permission.open", "restore", "undo", "help", "about", "quit", "saveNew", "overwrite",
-                       "visibility", "appSelection", "widget.toggle", "widgetCompact.toggle", "autoRestore.toggle",
-                       "autoRestoreIconsOnly.toggle", "interval.set", "autoProfile.set", "edit", "delete", "export",
-                       "import", "config.toggle", "undoSwitch.toggle", "displayChangeRestore.toggle",
-                       "launchDelay.set", "startAtLogin.toggle", "startAtLogin.allow", "hotkeys.toggle",
-                       "hotkeyModifier.set", "autoSwitch.toggle", "timeRule.add", "rule.delete", "language.set",
-                       "updates.check", "diagnostics.copy"}));
+  EXPECT_EQ(bound, (std::set<std::string>{"permission.open",
+                                          "restore",
+                                          "undo",
+                                          "help",
+                                          "about",
+                                          "quit",
+                                          "saveNew",
+                                          "overwrite",
+                                          "visibility",
+                                          "appSelection",
+                                          "widget.toggle",
+                                          "widgetCompact.toggle",
+                                          "autoRestore.toggle",
+                                          "autoRestoreIconsOnly.toggle",
+                                          "interval.set",
+                                          "autoProfile.set",
+                                          "edit",
+                                          "delete",
+                                          "export",
+                                          "import",
+                                          "config.toggle",
+                                          "undoSwitch.toggle",
+                                          "displayChangeRestore.toggle",
+                                          "launchDelay.set",
+                                          "startAtLogin.toggle",
+                                          "startAtLogin.allow",
+                                          "hotkeys.toggle",
+                                          "hotkeyModifier.set",
+                                          "autoSwitch.toggle",
+                                          "timeRule.add",
+                                          "rule.delete",
+                                          "language.set",
+                                          "updates.check",
+                                          "diagnostics.copy"}));
 }
 
 TEST_F(Menu, StartAtLoginFollowsTheAgentFile) {

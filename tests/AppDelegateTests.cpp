@@ -22,7 +22,8 @@ TEST_F(Launch, FirstLaunchWithoutConfigurationShowsTheMenuAndWritesNothing) {
   EXPECT_EQ(item->title(), "🗂");
   EXPECT_EQ(item->autosaveName(), "KivoraStatusItem");
   EXPECT_EQ(mac.application.activationPolicy(), platform::ActivationPolicy::accessory);
-  EXPECT_EQ(headless::menuTitles(menu()), (std::vector<std::string>{"⚙️ Settings", "---", "User guide", "About Kivora", "Quit"}));
+  EXPECT_EQ(headless::menuTitles(menu()),
+            (std::vector<std::string>{"⚙️ Settings", "---", "User guide", "About Kivora", "Quit"}));
   EXPECT_FALSE(std::filesystem::exists(Paths::configPath()));
   mac.settle();
   EXPECT_TRUE(restores().empty());
@@ -51,7 +52,8 @@ TEST_F(Launch, OldTemporaryFilesOfKilledWritesAreRemoved) {
   namespace fs = std::filesystem;
   writeProfile("Home");
   const std::string dir = Paths::profilesDir();
-  for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", ".kivora-young1", "notes.txt"})
+  for (const char* name :
+       {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", ".kivora-young1", "notes.txt"})
     std::ofstream(dir + "/" + name) << "partial";
   for (const char* name : {".Home.json.a1B2c3", "._config.json.Zz9yX8", ".kivora-000aaa", "notes.txt"})
     fs::last_write_time(dir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(2));
@@ -66,7 +68,8 @@ TEST_F(Launch, OldTemporaryFilesOfKilledWritesAreRemoved) {
 TEST_F(Launch, TheIconBesideTheExecutableIsUsed) {
   std::filesystem::create_directories(home.path() + "/bin");
   // A 1 × 1 PNG header is enough for the loader.
-  const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 36, 0, 0, 0, 36};
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                               'I',  'H', 'D', 'R', 0,    0,    0,    36,   0, 0, 0, 36};
   std::ofstream(home.path() + "/bin/icon.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
   mac.processInfo.args = {home.path() + "/bin/kivora"};
   launch();
@@ -132,7 +135,9 @@ TEST_F(Launch, WakeRestoreRunsTwoSecondsLaterUnlessABooleanFalseForbidsIt) {
 
 TEST_F(Launch, AutoRestoreTimerTicksEveryIntervalAndAZeroIntervalCountsAsOneMinute) {
   writeProfile("Work");
-  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"}, {"auto_restore_interval_minutes", 0},
+  writeConfig({{"auto_restore_enabled", true},
+               {"auto_restore_profile", "Work"},
+               {"auto_restore_interval_minutes", 0},
                {"auto_restore_icons_only", true}});
   launch();
   mac.advance(59);
@@ -175,7 +180,8 @@ TEST_F(Gate, OneSwitchAtATimeAndTheRestoreItemsAreDisabledMeanwhile) {
   EXPECT_TRUE(item({"settings", "save"})->enabled);
 
   EXPECT_FALSE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual}));
-  EXPECT_FALSE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
+  EXPECT_FALSE(
+      app->doRestore({.profile = "Home", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
   app->onSystemDidWake();
   mac.advance(2.5);  // the wake restore comes due while the switch still runs
 
@@ -247,7 +253,8 @@ TEST_F(Gate, FailuresEndTheBusyStateToo) {
   ASSERT_TRUE(click({"restore=Home"}));
   app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), true);
   EXPECT_TRUE(status.isBusy());
-  ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive() && app->switches->savingProfiles().empty(); }));
+  ASSERT_TRUE(
+      mac.runUntil([&] { return !app->switches->isSwitchActive() && app->switches->savingProfiles().empty(); }));
   EXPECT_FALSE(status.isBusy());
   EXPECT_EQ(status.toolTip(), "");
 }
@@ -256,8 +263,11 @@ class Orchestration : public ControllerFixture {};
 
 TEST_F(Orchestration, FlagsFollowTheTrigger) {
   writeProfile("Work");
-  writeConfig({{"restore_apps", true}, {"hide_other_apps", true}, {"quit_other_apps", true},
-               {"restore_wallpaper", false}, {"app_launch_delay", 0.5}});
+  writeConfig({{"restore_apps", true},
+               {"hide_other_apps", true},
+               {"quit_other_apps", true},
+               {"restore_wallpaper", false},
+               {"app_launch_delay", 0.5}});
   launch();
   struct Case {
     RestoreTrigger trigger;
@@ -275,7 +285,8 @@ TEST_F(Orchestration, FlagsFollowTheTrigger) {
   };
   for (const auto& c : cases) {
     std::size_t wifiBefore = wifiCalls().size();
-    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
+    ASSERT_TRUE(app->doRestore(
+        {.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
     ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
     auto call = restores().back();
     EXPECT_EQ(call.includeApps, c.apps);
@@ -293,7 +304,8 @@ TEST_F(Orchestration, TheLaunchDelayIsReadWithinZeroToSixtySeconds) {
   launch();
   for (auto [stored, read] : {std::pair{1e9, 60.0}, {60.5, 60.0}, {-3.0, 0.0}, {2.5, 2.5}}) {
     app->config.set(Settings::appLaunchDelay, stored);
-    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .markActive = false}));
+    ASSERT_TRUE(
+        app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .markActive = false}));
     ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
     EXPECT_DOUBLE_EQ(restores().back().launchDelay, read) << stored;
   }
@@ -322,7 +334,8 @@ TEST_F(Orchestration, AnErrorIsShownOnlyWhenNotifyingAndLeavesTheActiveProfile) 
   app->activeProfile = "Home";
   nextRestore = {0, 0, "Profile 'Work' not found.", std::nullopt};
   nextOutcome = Outcome::wifiOff;
-  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
+  ASSERT_TRUE(
+      app->doRestore({.profile = "Work", .trigger = RestoreTrigger::timer, .notify = false, .markActive = false}));
   ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   EXPECT_TRUE(notifications().empty());
   ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual}));
@@ -346,7 +359,8 @@ TEST_F(Orchestration, ASwitchThatThrowsStillReleasesTheGateAndReportsIt) {
   ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
   auto shown = notifications();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"Error", "The profile switch stopped unexpectedly: out of memory"}));
+  EXPECT_EQ(shown[0],
+            (std::pair<std::string, std::string>{"Error", "The profile switch stopped unexpectedly: out of memory"}));
   EXPECT_EQ(mac.log.lines(), std::vector<std::string>{"Kivora: profile switch ended with an exception: out of memory"});
   EXPECT_TRUE(app->config.get(Settings::wifiOffByApp)) << "the Wi-Fi step that did run is recorded";
   EXPECT_NE(app->activeProfile, "Work");
@@ -392,13 +406,18 @@ TEST_F(SaveEditDelete, SaveReportsCountAndPreservedTabs) {
 
   nextSave = {0, std::nullopt, "A profile named 'Work' already exists.", {}, {}};
   app->doSaveWithOptions("Work", AppDelegate::saveOptionsFromStoredProfile("Work"), false);
-  EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));
+  EXPECT_EQ(notifications().back(),
+            (std::pair<std::string, std::string>{"Error", "A profile named 'Work' already exists."}));
 }
 
 TEST_F(SaveEditDelete, OverwriteRebuildsTheStoredOptions) {
-  writeProfile("Old", {{"settings", {{"capture_positions", 0}, {"emoji", "🏠"}, {"included_apps", {"Mail"}},
-                                     {"system_state_keys", {"volume"}}, {"network_mode", "ethernet"},
-                                     {"network_switch_wifi", true}}}});
+  writeProfile("Old", {{"settings",
+                        {{"capture_positions", 0},
+                         {"emoji", "🏠"},
+                         {"included_apps", {"Mail"}},
+                         {"system_state_keys", {"volume"}},
+                         {"network_mode", "ethernet"},
+                         {"network_switch_wifi", true}}}});
   auto options = AppDelegate::saveOptionsFromStoredProfile("Old");
   EXPECT_FALSE(options.withPositions);
   EXPECT_TRUE(options.withHidden);
@@ -425,9 +444,10 @@ TEST_F(SaveEditDelete, OverwriteRebuildsTheStoredOptions) {
 TEST_F(SaveEditDelete, RenameUpdatesEveryReference) {
   writeProfile("Work");
   writeConfig({{"auto_restore_profile", "Work"},
-               {"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
-                                      {{"type", "wifi"}, {"value", "Office"}, {"profile", "Work"}},
-                                      {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
+               {"auto_switch_rules",
+                {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
+                 {{"type", "wifi"}, {"value", "Office"}, {"profile", "Work"}},
+                 {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
   launch();
   app->activeProfile = "Work";
   app->automation->setLastAutoSwitch("Work");
@@ -456,16 +476,19 @@ TEST_F(SaveEditDelete, EditWithoutRenameWritesNoConfigurationAndErrorsChangeNoth
   app->config.set(Settings::autoRestoreProfile, "Work");
   nextEditError = "A profile named 'Home' already exists.";
   app->doApplyEdit("Work", "Home", AppDelegate::saveOptionsFromStoredProfile("Work"));
-  EXPECT_EQ(notifications().back(), (std::pair<std::string, std::string>{"Error", "A profile named 'Home' already exists."}));
+  EXPECT_EQ(notifications().back(),
+            (std::pair<std::string, std::string>{"Error", "A profile named 'Home' already exists."}));
   EXPECT_EQ(app->config.get(Settings::autoRestoreProfile), "Work");
 }
 
 TEST_F(SaveEditDelete, DeletingTheAutoRestoreProfileStopsTheTimerAndDropsItsRules) {
   writeProfile("Work");
   writeProfile("Home");
-  writeConfig({{"auto_restore_enabled", true}, {"auto_restore_profile", "Work"},
-               {"auto_switch_rules", {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
-                                      {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
+  writeConfig({{"auto_restore_enabled", true},
+               {"auto_restore_profile", "Work"},
+               {"auto_switch_rules",
+                {{{"type", "time"}, {"value", "09:00-17:00"}, {"profile", "Work"}},
+                 {{"type", "time"}, {"value", "18:00-20:00"}, {"profile", "Home"}}}}});
   launch();
   app->activeProfile = "Work";
   app->automation->setLastAutoSwitch("Work");

@@ -23,7 +23,9 @@ class Undo : public ControllerFixture {
     return found && found->title == wanted ? found : nullptr;
   }
 
-  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); })); }
+  void finish() {
+    ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
+  }
   void writeSnapshot(const JSON& document) {
     std::filesystem::create_directories(Paths::profilesDir());
     std::ofstream(Profiles::undoSnapshotPath()) << document.dump();
@@ -83,7 +85,8 @@ TEST_F(Undo, TheRequestCarriesTheSwitchsScopeAndAnIconsOnlyUndoLeavesWiFiAlone) 
   writeProfile("Work");
   writeConfig({{"hide_other_apps", true}, {"restore_wallpaper", false}});
   launch();
-  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .iconsOnly = true}));
+  ASSERT_TRUE(
+      app->doRestore({.profile = "Work", .trigger = RestoreTrigger::manual, .notify = false, .iconsOnly = true}));
   finish();
   ASSERT_EQ(captures().size(), 1u);
   const auto request = captures()[0];
@@ -115,19 +118,17 @@ TEST_F(Undo, OnlyManualAndAutoSwitchesTakeASnapshotAndOnlyWhileTheSettingIsOn) {
   };
   const Case cases[] = {
       {RestoreTrigger::manual, false, std::nullopt, true},  // on by default
-      {RestoreTrigger::autoSwitch, false, true, true},
-      {RestoreTrigger::timer, false, true, false},
-      {RestoreTrigger::wake, false, true, false},
-      {RestoreTrigger::login, false, true, false},
-      {RestoreTrigger::displayChange, true, true, false},
-      {RestoreTrigger::manual, false, false, false},
+      {RestoreTrigger::autoSwitch, false, true, true},     {RestoreTrigger::timer, false, true, false},
+      {RestoreTrigger::wake, false, true, false},          {RestoreTrigger::login, false, true, false},
+      {RestoreTrigger::displayChange, true, true, false},  {RestoreTrigger::manual, false, false, false},
       {RestoreTrigger::autoSwitch, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.trigger));
     if (c.setting) app->config.set(Settings::undoSwitchEnabled, *c.setting);
     std::size_t before = captures().size();
-    ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
+    ASSERT_TRUE(app->doRestore(
+        {.profile = "Work", .trigger = c.trigger, .notify = false, .markActive = false, .iconsOnly = c.iconsOnly}));
     finish();
     EXPECT_EQ(captures().size() - before, c.taken ? 1u : 0u);
   }
@@ -170,7 +171,9 @@ TEST_F(Undo, WhatTheCaptureMissedIsToldWithTheSwitch) {
        {3, 0, std::nullopt, std::nullopt},
        "3 icons restored ⚠️ Undo incomplete, not captured: icon positions, tabs of Safari",
        true},
-      {{false, {}, "Disk full"}, {3, 0, std::nullopt, std::nullopt}, "3 icons restored ⚠️ Undo unavailable: Disk full",
+      {{false, {}, "Disk full"},
+       {3, 0, std::nullopt, std::nullopt},
+       "3 icons restored ⚠️ Undo unavailable: Disk full",
        false},
       {{true, {}, std::nullopt}, {0, 0, "Profile 'Work' not found", std::nullopt}, "Profile 'Work' not found", false},
   };
@@ -194,7 +197,8 @@ TEST_F(Undo, AnUndoWaitsForNoSwitchAndShowsInGerman) {
   ASSERT_TRUE(click({"restore=Work"}));
   finish();
   holdRestores = true;
-  ASSERT_TRUE(app->doRestore({.profile = "Work", .trigger = RestoreTrigger::autoSwitch, .notify = false, .markActive = false}));
+  ASSERT_TRUE(
+      app->doRestore({.profile = "Work", .trigger = RestoreTrigger::autoSwitch, .notify = false, .markActive = false}));
   EXPECT_FALSE(undoItem(undoWork)->enabled);
   EXPECT_FALSE(app->doUndoSwitch());
   release();

@@ -152,9 +152,14 @@ TEST_F(AppsTest, GetRunningListsRegularAppsWithNameAndBundleOnly) {
   auto bundleless = running("Script", "com.example.script", 13);
   bundleless.bundlePath.reset();
   platform.workspace.setRunning({
-      running("Mail", "com.apple.mail", 10), accessory, nameless, bundleless,
-      running("Finder", "com.apple.finder", 14), running("Kivora", "com.example.other", 15),
-      running("Renamed", "com.kivora.app", 16), running("Old", "com.harbend.app", 17),
+      running("Mail", "com.apple.mail", 10),
+      accessory,
+      nameless,
+      bundleless,
+      running("Finder", "com.apple.finder", 14),
+      running("Kivora", "com.example.other", 15),
+      running("Renamed", "com.kivora.app", 16),
+      running("Old", "com.harbend.app", 17),
       running("Tool", std::nullopt, 18),
   });
 
@@ -238,18 +243,32 @@ std::vector<std::string> placingLines(int number, const std::string& position, c
                                       const std::string& app) {
   const std::string n = std::to_string(number);
   const std::string onError = "    on error errorText number errorNumber";
-  const std::string timedOut = "      if errorNumber is -1712 then error \"" + app +
-                               " got an error: AppleEvent timed out.\" number -1712";
+  const std::string timedOut =
+      "      if errorNumber is -1712 then error \"" + app + " got an error: AppleEvent timed out.\" number -1712";
   return {
-      "    try", "      set size of window " + n + " to {" + size + "}", onError, timedOut, "    end try",
-      "    try", "      set position of window " + n + " to {" + position + "}", onError, timedOut, "    end try",
-      "    try", "      set size of window " + n + " to {" + size + "}", onError, timedOut, "    end try",
+      "    try",
+      "      set size of window " + n + " to {" + size + "}",
+      onError,
+      timedOut,
+      "    end try",
+      "    try",
+      "      set position of window " + n + " to {" + position + "}",
+      onError,
+      timedOut,
+      "    end try",
+      "    try",
+      "      set size of window " + n + " to {" + size + "}",
+      onError,
+      timedOut,
+      "    end try",
       "    try",
       "      set p to position of window " + n,
       "      set s to size of window " + n,
       "      set output to output & \"" + n +
           "||\" & (item 1 of p) & \"||\" & (item 2 of p) & \"||\" & (item 1 of s) & \"||\" & (item 2 of s) & linefeed",
-      onError, timedOut, "    end try",
+      onError,
+      timedOut,
+      "    end try",
   };
 }
 
@@ -268,28 +287,33 @@ TEST(AppsWindowRestoreScript, FindsTheProcessByBundleIdentifierFirst) {
   Apps::AppInfo app{"Na\"me\\", "com.ex\"ample\\app", "", {frame(10, -20, 800, 600), {{"x", 1}}}, std::nullopt};
   EXPECT_EQ(Apps::windowRestoreScript(app),
             windowScript("first process whose bundle identifier is \"com.ex\\\"ample\\\\app\"",
-                         {placingLines(1, "10, -20", "800, 600", "Na\\\"me\\\\"), placingLines(2, "1, 0", "0, 0", "Na\\\"me\\\\")}));
+                         {placingLines(1, "10, -20", "800, 600", "Na\\\"me\\\\"),
+                          placingLines(2, "1, 0", "0, 0", "Na\\\"me\\\\")}));
 }
 
 TEST(AppsWindowRestoreScript, FallsBackToTheProcessName) {
   for (std::optional<std::string> bundleID : {std::optional<std::string>(), std::optional<std::string>("")}) {
     Apps::AppInfo app{"My \"Best\" App\\", bundleID, "/Applications/x.app", {frame(1, 2, 3, 4)}, std::nullopt};
     EXPECT_EQ(Apps::windowRestoreScript(app),
-              windowScript("process \"My \\\"Best\\\" App\\\\\"", {placingLines(1, "1, 2", "3, 4", "My \\\"Best\\\" App\\\\")}));
+              windowScript("process \"My \\\"Best\\\" App\\\\\"",
+                           {placingLines(1, "1, 2", "3, 4", "My \\\"Best\\\" App\\\\")}));
   }
 }
 
 TEST(AppsWindowRestoreScript, FramesReadBackBeyondTheToleranceAreMismatches) {
-  Apps::AppInfo app{"TextEdit", "com.apple.TextEdit", "", {frame(10, 30, 800, 600), frame(0, 25, 3000, 2000),
-                                                           frame(5, 40, 100, 100)}, std::nullopt, {"Notes.txt", "Wide", ""}};
+  Apps::AppInfo app{"TextEdit",   "com.apple.TextEdit",
+                    "",           {frame(10, 30, 800, 600), frame(0, 25, 3000, 2000), frame(5, 40, 100, 100)},
+                    std::nullopt, {"Notes.txt", "Wide", ""}};
   // Window 1 within two points, window 2 shrunk to its screen, window 3 gone.
   const auto got = Apps::parseFrameReadBack("1||12||28||801||600\n2||0||25||1440||805\nbad line\n");
   EXPECT_EQ(got.size(), 2u);
-  EXPECT_EQ(Apps::frameMismatches(app, {}, got),
-            (std::vector<Apps::WindowMismatch>{{"TextEdit", 2, "Wide", frame(0, 25, 3000, 2000), frame(0, 25, 1440, 805)},
-                                               {"TextEdit", 3, "", frame(5, 40, 100, 100), std::nullopt}}));
+  EXPECT_EQ(
+      Apps::frameMismatches(app, {}, got),
+      (std::vector<Apps::WindowMismatch>{{"TextEdit", 2, "Wide", frame(0, 25, 3000, 2000), frame(0, 25, 1440, 805)},
+                                         {"TextEdit", 3, "", frame(5, 40, 100, 100), std::nullopt}}));
   // Placed elsewhere by title: the second saved window went to window 1; a target 0 is left out.
-  EXPECT_EQ(Apps::frameMismatches(app, {0, 1, 0}, {{1, frame(0, 25, 3000, 2000)}}), std::vector<Apps::WindowMismatch>{});
+  EXPECT_EQ(Apps::frameMismatches(app, {0, 1, 0}, {{1, frame(0, 25, 3000, 2000)}}),
+            std::vector<Apps::WindowMismatch>{});
 }
 
 TEST(AppsWindowRestoreScript, NoScriptWithoutWindowsOrProcessReference) {
@@ -444,8 +468,8 @@ TEST_F(AppsTest, TheWindowsOfAppsThatRanAlreadyArePlacedAtOnce) {
 std::string shownLines(std::int32_t pid, const std::vector<std::pair<IntDict, std::string>>& windows) {
   std::string text;
   for (const auto& [window, title] : windows)
-    text += std::to_string(pid) + "||" + std::to_string(window.at("x")) + "||" + std::to_string(window.at("y")) +
-            "||" + std::to_string(window.at("w")) + "||" + std::to_string(window.at("h")) + "||" + title + "\n";
+    text += std::to_string(pid) + "||" + std::to_string(window.at("x")) + "||" + std::to_string(window.at("y")) + "||" +
+            std::to_string(window.at("w")) + "||" + std::to_string(window.at("h")) + "||" + title + "\n";
   return text;
 }
 
@@ -473,8 +497,9 @@ TEST_F(AppsTest, AnAppSlowToDrawIsPlacedAsSoonAsItsWindowsShowAndMatchedByTitle)
     return Shell::Result{"", 0};
   });
 
-  Apps::launch({{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, std::nullopt, {"Inbox", "Drafts"}}},
-               0, {});
+  Apps::launch(
+      {{"Mail", "com.apple.mail", "", {frame(1, 2, 3, 4), frame(5, 6, 7, 8)}, std::nullopt, {"Inbox", "Drafts"}}}, 0,
+      {});
 
   ASSERT_EQ(placed.size(), 1u) << "read back in place: not placed again";
   expectWaited(placedAt[0], 6.0);
@@ -488,7 +513,7 @@ TEST_F(AppsTest, AnAppSlowToDrawIsPlacedAsSoonAsItsWindowsShowAndMatchedByTitle)
 TEST(AppsPlacing, WindowsTheAppMovesAgainArePlacedAgainUntilTheyStay) {
   struct Case {
     const char* what;
-    int movesBack;  // placings the app undoes
+    int movesBack;       // placings the app undoes
     bool keepsItsFrame;  // the system keeps the window where it is (a fixed size)
     std::size_t placings;
   };
@@ -504,8 +529,9 @@ TEST(AppsPlacing, WindowsTheAppMovesAgainArePlacedAgainUntilTheyStay) {
     platform.workspace.setRunning({running("Mail", "com.apple.mail", 10)});
     IntDict shown = frame(50, 50, 400, 300);
     int undone = 0;
-    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"),
-                  [&](const RecordingRunner::Run&) { return Shell::Result{shownLines(10, {{shown, "Inbox"}}), 0}; });
+    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"), [&](const RecordingRunner::Run&) {
+      return Shell::Result{shownLines(10, {{shown, "Inbox"}}), 0};
+    });
     std::size_t placings = 0;
     caseRunner.on(RecordingRunner::scriptContains("set position of window"), [&](const RecordingRunner::Run&) {
       ++placings;
@@ -564,7 +590,10 @@ class AppsOthersTest : public AppsTest {
     auto hidden = running("Hidden", "com.example.hidden", 4);
     hidden.hidden = true;
     platform.workspace.setRunning({
-        accessory, self, nameless, hidden,
+        accessory,
+        self,
+        nameless,
+        hidden,
         running("Finder", "com.apple.finder", 5),
         running("Kivora", "com.example.renamed", 6),
         running("Other Name", "com.kivora.app", 7),
@@ -662,10 +691,9 @@ TEST(AppsScreens, AWindowMovesAsFarAsItsScreenDidAndOthersKeepTheirFrames) {
                                                    frame(50, 50, 10, 10), frame(60, 60, 10, 10)}));
 
   // Screens that did not move, saved screens that do not line up, or no stored layout: nothing moves.
-  for (auto [stored, current, screens] :
-       {std::tuple{twoScreensWithIdentity, twoScreensWithIdentity, app.windowScreens},
-        std::tuple{twoScreensWithIdentity, now, std::vector<std::string>{"U2"}},
-        std::tuple{std::vector<Displays::Frame>{}, now, app.windowScreens}}) {
+  for (auto [stored, current, screens] : {std::tuple{twoScreensWithIdentity, twoScreensWithIdentity, app.windowScreens},
+                                          std::tuple{twoScreensWithIdentity, now, std::vector<std::string>{"U2"}},
+                                          std::tuple{std::vector<Displays::Frame>{}, now, app.windowScreens}}) {
     std::vector<Apps::AppInfo> unchanged{app};
     unchanged[0].windowScreens = screens;
     Apps::followScreens(unchanged, stored, current);

@@ -36,12 +36,20 @@ TEST_F(WiFiSwitching, ApplyTable) {
   };
   const Case cases[] = {
       {"both without SSID turns Wi-Fi on", settings("both", true), false, false, false, Outcome::wifiOn, true},
-      {"a string \"true\" is no wish", {{"network_mode", "ethernet"}, {"network_switch_wifi", "true"}}, true, true,
-       false, Outcome::unchanged, true},
+      {"a string \"true\" is no wish",
+       {{"network_mode", "ethernet"}, {"network_switch_wifi", "true"}},
+       true,
+       true,
+       false,
+       Outcome::unchanged,
+       true},
       {"empty settings give back what the app took", JSON::object(), false, false, true, Outcome::wifiOn, true},
-      {"cable profile with cable turns Wi-Fi off", settings("ethernet", true), true, true, false, Outcome::wifiOff, false},
-      {"cable profile with Wi-Fi already off", settings("ethernet", true), true, false, false, Outcome::unchanged, false},
-      {"cable profile without cable keeps Wi-Fi", settings("ethernet", true), false, true, false, Outcome::keptNoCable, true},
+      {"cable profile with cable turns Wi-Fi off", settings("ethernet", true), true, true, false, Outcome::wifiOff,
+       false},
+      {"cable profile with Wi-Fi already off", settings("ethernet", true), true, false, false, Outcome::unchanged,
+       false},
+      {"cable profile without cable keeps Wi-Fi", settings("ethernet", true), false, true, false, Outcome::keptNoCable,
+       true},
       {"cable profile without cable gives Wi-Fi back", settings("ethernet", true), false, false, true,
        Outcome::keptNoCable, true},
       {"cable profile without cable leaves the user's Wi-Fi off", settings("ethernet", true), false, false, false,
@@ -103,7 +111,8 @@ TEST_F(WiFiSwitching, CableWatchGivesWiFiBackAtTheFourthCheckWithoutCable) {
   EXPECT_FALSE(app->automation->isWatchingCable());
   auto shown = notifications();
   ASSERT_EQ(shown.size(), before + 1);
-  EXPECT_EQ(shown.back(), (std::pair<std::string, std::string>{"Wi-Fi turned back on", "The network cable was disconnected."}));
+  EXPECT_EQ(shown.back(),
+            (std::pair<std::string, std::string>{"Wi-Fi turned back on", "The network cable was disconnected."}));
 
   // 15 s later the auto switch looks again; the cable profile no longer matches, so nothing is restored.
   app->automation->setLastAutoSwitch("Desk");
@@ -181,12 +190,24 @@ TEST_F(AutoSwitch, TimeWindows) {
     bool inRange;
   };
   const Case cases[] = {
-      {"09:00-17:00", 9 * 60, true},   {"09:00-17:00", 16 * 60 + 59, true}, {"09:00-17:00", 17 * 60, false},
-      {"09:00-17:00", 8 * 60 + 59, false}, {"22:00-06:00", 23 * 60 + 59, true}, {"22:00-06:00", 0, true},
-      {"22:00-06:00", 5 * 60 + 59, true},  {"22:00-06:00", 6 * 60, false},      {"09:00-09:00", 9 * 60, false},
-      {"9:05-17:30", 9 * 60 + 5, true},    {"-09:00-17:00", 10 * 60, true},     {"09:00--17:00", 10 * 60, true},
-      {" 09:00 - 17:00 ", 10 * 60, true},  {"9-17", 10 * 60, false},            {"24:00-01:00", 30, false},
-      {"10:60-11:00", 10 * 60 + 30, false}, {"09:00-17:00-18:00", 10 * 60, false}, {"", 0, false},
+      {"09:00-17:00", 9 * 60, true},
+      {"09:00-17:00", 16 * 60 + 59, true},
+      {"09:00-17:00", 17 * 60, false},
+      {"09:00-17:00", 8 * 60 + 59, false},
+      {"22:00-06:00", 23 * 60 + 59, true},
+      {"22:00-06:00", 0, true},
+      {"22:00-06:00", 5 * 60 + 59, true},
+      {"22:00-06:00", 6 * 60, false},
+      {"09:00-09:00", 9 * 60, false},
+      {"9:05-17:30", 9 * 60 + 5, true},
+      {"-09:00-17:00", 10 * 60, true},
+      {"09:00--17:00", 10 * 60, true},
+      {" 09:00 - 17:00 ", 10 * 60, true},
+      {"9-17", 10 * 60, false},
+      {"24:00-01:00", 30, false},
+      {"10:60-11:00", 10 * 60 + 30, false},
+      {"09:00-17:00-18:00", 10 * 60, false},
+      {"", 0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(Automation::timeInRange(c.range, c.minutes), c.inRange) << c.range;
 }
@@ -327,9 +348,8 @@ TEST_F(StoredRules, AMalformedElementHidesNoRuleAndSurvivesAddDeleteAndRename) {
   const JSON wifi = {{"type", "wifi"}, {"value", "Home"}, {"profile", "Desk"}};
   writeProfile("Work");
   writeProfile("Desk");
-  writeConfig({{"auto_switch_rules", {time, wifi, "junk"}},
-               {"app_exclusions", {"Mail", 7}},
-               {"auto_switch_enabled", true}});
+  writeConfig(
+      {{"auto_switch_rules", {time, wifi, "junk"}}, {"app_exclusions", {"Mail", 7}}, {"auto_switch_enabled", true}});
   launch();
   mac.settle();
   EXPECT_EQ(app->config.get(Settings::appExclusions), std::vector<std::string>{"Mail"});

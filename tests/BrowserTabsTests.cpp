@@ -78,8 +78,8 @@ TEST(BrowserTabsValidURLs, AcceptsWebAddressesWithHostAndLocalFiles) {
 }
 
 TEST(BrowserTabsValidURLs, DropsRepeatsKeepingFirstOrder) {
-  EXPECT_EQ(BrowserTabs::validURLs({"https://b.com", "about:blank", "https://a.com", "https://b.com",
-                                    "https://B.com", "file:///tmp/a.html", "file:///tmp/a.html"}),
+  EXPECT_EQ(BrowserTabs::validURLs({"https://b.com", "about:blank", "https://a.com", "https://b.com", "https://B.com",
+                                    "file:///tmp/a.html", "file:///tmp/a.html"}),
             (Strings{"https://b.com", "https://a.com", "https://B.com", "file:///tmp/a.html"}));
 }
 
@@ -93,8 +93,8 @@ TEST(BrowserTabsParse, KeepsArraysOfValidAddresses) {
     "org.other": ["about:blank"],
     "org.any": ["https://e.com"]
   })");
-  EXPECT_EQ(BrowserTabs::parse(&value), (BrowserTabs::TabsMap{{chrome, {"https://a.com", "https://b.com"}},
-                                                               {"org.any", {"https://e.com"}}}));
+  EXPECT_EQ(BrowserTabs::parse(&value),
+            (BrowserTabs::TabsMap{{chrome, {"https://a.com", "https://b.com"}}, {"org.any", {"https://e.com"}}}));
   JSON array = JSON::parse(R"(["https://a.com"])");
   EXPECT_TRUE(BrowserTabs::parse(&array).empty());
   EXPECT_TRUE(BrowserTabs::parse(nullptr).empty());
@@ -134,8 +134,8 @@ TEST(BrowserTabsForSave, CarriesOverRunningBrowsersTheCaptureMissed) {
   BrowserTabs::TabsMap captured{{safari, {"https://new-safari.com"}}};
 
   auto result = BrowserTabs::tabsForSave(captured, &previous, true, std::set<std::string>{chrome, safari});
-  EXPECT_EQ(result.tabs, (BrowserTabs::TabsMap{{chrome, {"https://old-chrome.com"}},
-                                                {safari, {"https://new-safari.com"}}}));
+  EXPECT_EQ(result.tabs,
+            (BrowserTabs::TabsMap{{chrome, {"https://old-chrome.com"}}, {safari, {"https://new-safari.com"}}}));
   EXPECT_EQ(result.preserved, Strings{"Google Chrome"});
 
   auto notRunning = BrowserTabs::tabsForSave(captured, &previous, true, std::set<std::string>{safari});
@@ -215,33 +215,34 @@ TEST_F(BrowserTabsTest, CaptureAsksRunningSelectedBrowsers) {
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
   EXPECT_EQ(runs[0].timeout, 30);
   // Each event waits five seconds at most: a hung browser costs that, not the limit.
-  EXPECT_EQ(runs[0].script(), "with timeout of 5 seconds\n"
-                              "tell application \"Safari\"\n"
-                              "    set output to \"\"\n"
-                              "    repeat with w in windows\n"
-                              "        set isPrivate to false\n"
-                              "        try\n"
-                              "            if (mode of w as string) is \"incognito\" then set isPrivate to true\n"
-                              "        end try\n"
-                              "        if not isPrivate then\n"
-                              "            try\n"
-                              "                set tabURLs to URL of every tab of w\n"
-                              "            on error\n"
-                              "                set tabURLs to {}\n"
-                              "                repeat with t in tabs of w\n"
-                              "                    try\n"
-                              "                        set tabURLs to tabURLs & {URL of t}\n"
-                              "                    end try\n"
-                              "                end repeat\n"
-                              "            end try\n"
-                              "            repeat with i from 1 to length of tabURLs\n"
-                              "                set output to output & (item i of tabURLs) & linefeed\n"
-                              "            end repeat\n"
-                              "        end if\n"
-                              "    end repeat\n"
-                              "    return output\n"
-                              "end tell\n"
-                              "end timeout");
+  EXPECT_EQ(runs[0].script(),
+            "with timeout of 5 seconds\n"
+            "tell application \"Safari\"\n"
+            "    set output to \"\"\n"
+            "    repeat with w in windows\n"
+            "        set isPrivate to false\n"
+            "        try\n"
+            "            if (mode of w as string) is \"incognito\" then set isPrivate to true\n"
+            "        end try\n"
+            "        if not isPrivate then\n"
+            "            try\n"
+            "                set tabURLs to URL of every tab of w\n"
+            "            on error\n"
+            "                set tabURLs to {}\n"
+            "                repeat with t in tabs of w\n"
+            "                    try\n"
+            "                        set tabURLs to tabURLs & {URL of t}\n"
+            "                    end try\n"
+            "                end repeat\n"
+            "            end try\n"
+            "            repeat with i from 1 to length of tabURLs\n"
+            "                set output to output & (item i of tabURLs) & linefeed\n"
+            "            end repeat\n"
+            "        end if\n"
+            "    end repeat\n"
+            "    return output\n"
+            "end tell\n"
+            "end timeout");
   EXPECT_NE(runs[1].script().find("tell application \"Google Chrome\"\n"), std::string::npos);
 }
 
@@ -263,9 +264,8 @@ TEST_F(BrowserTabsTest, CaptureWindowPositionsMergesProcessesOfOneBrowser) {
 
   auto frames = BrowserTabs::captureWindowPositions(std::set<std::string>{chrome, edge});
 
-  EXPECT_EQ(frames, (BrowserTabs::WindowFramesMap{
-                        {chrome, {frame(2, 2, 2, 2), frame(5, 5, 5, 5), frame(1, 1, 1, 1)}},
-                        {edge, {frame(4, 4, 4, 4)}}}));
+  EXPECT_EQ(frames, (BrowserTabs::WindowFramesMap{{chrome, {frame(2, 2, 2, 2), frame(5, 5, 5, 5), frame(1, 1, 1, 1)}},
+                                                  {edge, {frame(4, 4, 4, 4)}}}));
   ASSERT_EQ(runner.runs().size(), 1u);
   EXPECT_EQ(runner.runs()[0].timeout, 30);
   EXPECT_NE(runner.runs()[0].script().find("every process whose background only is false"), std::string::npos);
@@ -360,11 +360,12 @@ TEST_F(BrowserTabsRestoreTest, QuitsAndReopensWithTheSavedAddresses) {
   EXPECT_EQ(runs[2].arguments, (Strings{"-b", chrome, "https://a.com", "https://b.com"}));
   EXPECT_EQ(runs[2].timeout, 20);
   // What a browser restoring its own session brought back besides the new front window.
-  EXPECT_EQ(runs[3].script(), "tell application \"Google Chrome\"\n"
-                              "    repeat with i from (count of windows) to 2 by -1\n"
-                              "        close window i\n"
-                              "    end repeat\n"
-                              "end tell");
+  EXPECT_EQ(runs[3].script(),
+            "tell application \"Google Chrome\"\n"
+            "    repeat with i from (count of windows) to 2 by -1\n"
+            "        close window i\n"
+            "    end repeat\n"
+            "end tell");
   EXPECT_EQ(runs[3].timeout, 5);
   EXPECT_TRUE(platform.workspace.terminateRequests().empty());
 }
@@ -460,8 +461,11 @@ TEST_F(BrowserTabsRestoreTest, FailedStartRecordsTheBrowserName) {
 }
 
 // The applications' window script: size, position, size, and the frames read back.
-const std::string edgeWindowScript = *Apps::windowRestoreScript(
-    {"Microsoft Edge", "com.microsoft.edgemac", "", {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)}, std::nullopt});
+const std::string edgeWindowScript = *Apps::windowRestoreScript({"Microsoft Edge",
+                                                                 "com.microsoft.edgemac",
+                                                                 "",
+                                                                 {frame(0, 25, 1280, 775), frame(100, 100, 640, 480)},
+                                                                 std::nullopt});
 
 std::string shownLine(std::int32_t pid, const IntDict& window) {
   return std::to_string(pid) + "||" + std::to_string(window.at("x")) + "||" + std::to_string(window.at("y")) + "||" +
@@ -525,15 +529,18 @@ TEST_F(BrowserTabsRestoreTest, ABrowserShowingTheProfilesTabsKeepsRunningAndOnly
     IntDict shownFrame;
     std::size_t placings;
   };
-  const Case cases[] = {{"windows elsewhere", frame(50, 50, 600, 400), 1}, {"windows in place", frame(0, 25, 800, 600), 0}};
+  const Case cases[] = {{"windows elsewhere", frame(50, 50, 600, 400), 1},
+                        {"windows in place", frame(0, 25, 800, 600), 0}};
   for (const auto& c : cases) {
     RecordingRunner caseRunner;
     platform.workspace.setRunning({running("Safari", safari, 10)});
     IntDict shown = c.shownFrame;
-    caseRunner.on([](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
-                  Shell::Result{"https://a.com\nhttps://b.com\n", 0});
-    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"),
-                  [&](const RecordingRunner::Run&) { return Shell::Result{shownLine(10, shown), 0}; });
+    caseRunner.on(
+        [](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
+        Shell::Result{"https://a.com\nhttps://b.com\n", 0});
+    caseRunner.on(RecordingRunner::scriptContains("whose unix id is"), [&](const RecordingRunner::Run&) {
+      return Shell::Result{shownLine(10, shown), 0};
+    });
     std::size_t placings = 0;
     caseRunner.on(RecordingRunner::scriptContains("set position"), [&](const RecordingRunner::Run&) {
       ++placings;
@@ -541,7 +548,8 @@ TEST_F(BrowserTabsRestoreTest, ABrowserShowingTheProfilesTabsKeepsRunningAndOnly
       return Shell::Result{"", 0};
     });
 
-    auto outcome = BrowserTabs::restore({{safari, {"https://a.com", "https://b.com"}}}, {{safari, {frame(0, 25, 800, 600)}}});
+    auto outcome =
+        BrowserTabs::restore({{safari, {"https://a.com", "https://b.com"}}}, {{safari, {frame(0, 25, 800, 600)}}});
 
     EXPECT_EQ(outcome, (BrowserTabs::RestoreOutcome{2, {}, 1})) << c.what;
     EXPECT_EQ(placings, c.placings) << c.what;

@@ -261,7 +261,8 @@ TEST_F(CommandChannelTest, SilentAndDrippingClientsHoldNobodyElse) {
   int dripping = connectedChannelClient(paths.socket, "{");
   std::atomic<bool> drip{true};
   std::thread dripper([&] {
-    while (drip && ::send(dripping, "x", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (drip && ::send(dripping, "x", 1, MSG_NOSIGNAL) == 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
 
   auto started = std::chrono::steady_clock::now();

@@ -24,10 +24,10 @@ std::string problemOf(const std::variant<Request, std::string>& parsed) {
 
 TEST_F(CommandsTest, EveryRequestSurvivesTheChannel) {
   const Request requests[] = {
-      {Kind::list, "", false, false},      {Kind::list, "", false, true},
+      {Kind::list, "", false, false},        {Kind::list, "", false, true},
       {Kind::restore, "Home", false, false}, {Kind::restore, "Büro 2", true, false},
-      {Kind::save, "Home", false, false},  {Kind::save, "Home", false, false, true},
-      {Kind::status, "", false, true},     {Kind::quit, "", false, false},
+      {Kind::save, "Home", false, false},    {Kind::save, "Home", false, false, true},
+      {Kind::status, "", false, true},       {Kind::quit, "", false, false},
       {Kind::undo, "", false, false},
   };
   for (const auto& request : requests) {
@@ -46,21 +46,21 @@ TEST_F(CommandsTest, AnythingButTheExactShapesIsRefused) {
       "[\"list\"]",
       "{}",
       R"({"command": 1})",
-      R"({"command": "restore"})",                        // no name
+      R"({"command": "restore"})",  // no name
       R"({"command": "restore", "name": 5})",
       R"({"command": "restore", "name": "A", "iconsOnly": "yes"})",
       R"({"command": "restore", "name": "A", "path": "/etc/passwd"})",
-      R"({"command": "list", "name": "A"})",              // list takes no name
+      R"({"command": "list", "name": "A"})",  // list takes no name
       R"({"command": "save", "name": "A", "iconsOnly": true})",
       R"({"command": "quit", "json": true})",
       R"({"command": "undo", "name": "A"})",
       R"({"command": "restore", "name": "A", "overwrite": true})",
       R"({"command": "save", "name": "A", "overwrite": 1})",
       R"({"command": "list", "json": 1})",
-      R"({"command": "list", "command": "quit"})",        // a member twice
+      R"({"command": "list", "command": "quit"})",  // a member twice
       R"({"command": "restore", "name": "A", "name": "B"})",
       R"({"command": "list"} trailing)",
-      "{\"command\": \"save\", \"name\": \"\xff\"}",        // not UTF-8
+      "{\"command\": \"save\", \"name\": \"\xff\"}",  // not UTF-8
   };
   for (const char* line : lines)
     EXPECT_EQ(problemOf(Commands::decodeRequest(line)), "The request is malformed.") << line;
@@ -73,8 +73,9 @@ TEST_F(CommandsTest, AnswersAreReadStrictly) {
   EXPECT_EQ(reply->exit, 3);
   EXPECT_EQ(reply->output, "Profile 'X' does not exist.");
   EXPECT_FALSE(reply->notified) << "stays on the app's side";
-  for (const char* line : {"", "{}", R"({"exit": "0", "output": ""})", R"({"exit": 0})", R"({"exit": 300, "output": ""})",
-                           R"({"exit": 0, "output": "", "more": 1})", R"({"exit": 1.5, "output": ""})"})
+  for (const char* line :
+       {"", "{}", R"({"exit": "0", "output": ""})", R"({"exit": 0})", R"({"exit": 300, "output": ""})",
+        R"({"exit": 0, "output": "", "more": 1})", R"({"exit": 1.5, "output": ""})"})
     EXPECT_FALSE(Commands::decodeReply(line)) << line;
 }
 
@@ -111,11 +112,24 @@ TEST_F(CommandsTest, URLsNameARestoreOrASaveAndNothingElse) {
     EXPECT_EQ(std::get<Request>(parsed), (Request{c.kind, c.name, false, false})) << c.url;
   }
   const char* bad[] = {
-      "kivora://restore/", "kivora://restore", "kivora://", "kivora://list/Home", "kivora://quit/x",
-      "kivora://restore/a/b", "kivora://restore/Home?iconsOnly=1", "kivora://restore/Home#x",
-      "kivora://restore/%", "kivora://restore/%4", "kivora://restore/%zz", "kivora://restore/%FF",
-      "http://restore/Home", "kivora:restore/Home", "xkivora://restore/Home", "kivora://undo/Home",
-      "kivora://undo?x", "kivora://save/Home?overwrite=1",
+      "kivora://restore/",
+      "kivora://restore",
+      "kivora://",
+      "kivora://list/Home",
+      "kivora://quit/x",
+      "kivora://restore/a/b",
+      "kivora://restore/Home?iconsOnly=1",
+      "kivora://restore/Home#x",
+      "kivora://restore/%",
+      "kivora://restore/%4",
+      "kivora://restore/%zz",
+      "kivora://restore/%FF",
+      "http://restore/Home",
+      "kivora:restore/Home",
+      "xkivora://restore/Home",
+      "kivora://undo/Home",
+      "kivora://undo?x",
+      "kivora://save/Home?overwrite=1",
   };
   for (const char* url : bad) EXPECT_EQ(problemOf(Commands::fromURL(url)), std::string("Invalid address: ") + url);
 }
@@ -145,10 +159,16 @@ TEST_F(CommandsTest, CommandLinesBecomeRequests) {
     EXPECT_EQ(std::get<Request>(parsed), c.request) << testing::PrintToString(c.arguments);
   }
   const std::vector<std::string> bad[] = {
-      {"kivora", "restore"},           {"kivora", "restore", "A", "B"}, {"kivora", "save", "--json", "A"},
-      {"kivora", "list", "A"},         {"kivora", "quit", "now"},       {"kivora", "list", "--icons-only"},
-      {"kivora", "frobnicate"},        {"kivora", "status", "-j"},
-      {"kivora", "undo", "Home"},      {"kivora", "restore", "A", "--overwrite"},
+      {"kivora", "restore"},
+      {"kivora", "restore", "A", "B"},
+      {"kivora", "save", "--json", "A"},
+      {"kivora", "list", "A"},
+      {"kivora", "quit", "now"},
+      {"kivora", "list", "--icons-only"},
+      {"kivora", "frobnicate"},
+      {"kivora", "status", "-j"},
+      {"kivora", "undo", "Home"},
+      {"kivora", "restore", "A", "--overwrite"},
   };
   for (const auto& arguments : bad) {
     std::string problem = problemOf(CommandLine::parse(arguments));
@@ -171,7 +191,8 @@ TEST_F(CommandsTest, OnlyOptionsStartTheApp) {
       {{"kivora", "list"}, true},
       {{"kivora", "frobnicate"}, true},  // answered with the usage, not with a second app
   };
-  for (const auto& c : cases) EXPECT_EQ(CommandLine::isCommand(c.arguments), c.command) << testing::PrintToString(c.arguments);
+  for (const auto& c : cases)
+    EXPECT_EQ(CommandLine::isCommand(c.arguments), c.command) << testing::PrintToString(c.arguments);
 }
 
 }  // namespace

@@ -150,7 +150,14 @@ TEST_F(ConfigTest, UnusableFilesGiveTheDefaultsAndAreKeptAsideBeforeTheFirstSave
   for (int i = 0; i < 100000; ++i) deep += "[";
   deep += std::string(100000, ']') + "}]}";
   const std::string contents[] = {
-      "[1, 2, 3]", "not json", "", "{\"language\": ", "\"en\"", "42", "null", "{\"a\": 1} trailing",
+      "[1, 2, 3]",
+      "not json",
+      "",
+      "{\"language\": ",
+      "\"en\"",
+      "42",
+      "null",
+      "{\"a\": 1} trailing",
       "{\"language\": \"\xff\xfe\"}",  // not UTF-8
       R"({"auto_switch_rules": [{"type": "time", "value": "08:00-12:00", "profile": "Work"}],})",
       deep,

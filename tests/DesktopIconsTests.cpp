@@ -255,13 +255,14 @@ TEST_F(DesktopIconsTest, PlacingScriptEscapesNamesAndListsEveryTarget) {
   auto runs = runner.runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].executable, "/usr/bin/osascript");
-  EXPECT_EQ(runs[0].script(),
-            R"(set targets to {{"Plain", 1, -2}, {"Say \"hi\" \\ now", 30, 40}})" "\n" + applyPositionsBody);
+  EXPECT_EQ(runs[0].script(), R"(set targets to {{"Plain", 1, -2}, {"Say \"hi\" \\ now", 30, 40}})"
+                              "\n" +
+                                  applyPositionsBody);
 }
 
 TEST_F(DesktopIconsTest, PlacingTimeLimitGrowsWithTheNumberOfIcons) {
-  const std::pair<int, double> cases[] = {{1, 10}, {20, 10}, {50, 10}, {51, 10.1}, {100, 15}, {249, 29.9},
-                                          {250, 30}, {300, 30}};
+  const std::pair<int, double> cases[] = {{1, 10},   {20, 10},    {50, 10},  {51, 10.1},
+                                          {100, 15}, {249, 29.9}, {250, 30}, {300, 30}};
   for (auto [entries, limit] : cases) {
     runner.clear();
     runner.on(isApplyScript, Shell::Result{"0|0", 0}, 1);
@@ -279,11 +280,12 @@ TEST_F(DesktopIconsTest, FirstPassCountsStandWhenTheVerificationReadsNothing) {
   // than two plain integers (and the number left in place) counts every icon as failed.
   const PositionMap desired{{"A", {1, 1}}, {"B", {2, 2}}, {"C", {3, 3}}};
   const std::pair<const char*, Counts> cases[] = {
-      {"3|0", {3, 0}},    {"2|1", {2, 1}},    {"+2|-1", {2, -1}}, {"007|0", {7, 0}},
-      {"3|", {0, 3}},     {"|3", {0, 3}},     {"3|0|0", {3, 0}},  {"3", {0, 3}},
-      {"3|0|x", {0, 3}},  {"3|0|0|0", {0, 3}}, {"2|1|", {0, 3}},
-      {" 3|0", {0, 3}},   {"3|0 ", {0, 3}},   {"3.0|0", {0, 3}},  {"a|b", {0, 3}},
-      {"", {0, 3}},       {"+-3|0", {0, 3}},  {"99999999999|0", {0, 3}},
+      {"3|0", {3, 0}},     {"2|1", {2, 1}},   {"+2|-1", {2, -1}},
+      {"007|0", {7, 0}},   {"3|", {0, 3}},    {"|3", {0, 3}},
+      {"3|0|0", {3, 0}},   {"3", {0, 3}},     {"3|0|x", {0, 3}},
+      {"3|0|0|0", {0, 3}}, {"2|1|", {0, 3}},  {" 3|0", {0, 3}},
+      {"3|0 ", {0, 3}},    {"3.0|0", {0, 3}}, {"a|b", {0, 3}},
+      {"", {0, 3}},        {"+-3|0", {0, 3}}, {"99999999999|0", {0, 3}},
   };
   for (const auto& [output, expected] : cases) {
     runner.clear();
@@ -508,8 +510,8 @@ TEST_F(DesktopIconsTest, VisibilityIsSetOnTheFilesAndTheDesktopRefreshed) {
 TEST_F(DesktopIconsTest, WishesForAbsentItemsFailAndChangeNothing) {
   touch("b.txt");
   std::ofstream(home.path() + "/outside") << "x";
-  Counts counts = DesktopIcons::applyVisibility(
-      {{"Gone", false}, {"Gone too", true}, {"../outside", true}, {"b.txt", false}});
+  Counts counts =
+      DesktopIcons::applyVisibility({{"Gone", false}, {"Gone too", true}, {"../outside", true}, {"b.txt", false}});
   EXPECT_EQ(counts, (Counts{1, 3}));
   EXPECT_FALSE(mac.fileSystem.isHidden(home.path() + "/outside").value_or(false))
       << "a name never leaves the desktop folder";
@@ -536,7 +538,9 @@ TEST_F(DesktopIconsTest, ShowingItemsLeavesTheFinderPreferenceAlone) {
 TEST_F(DesktopIconsTest, HidingWhileTheFinderShowsHiddenFilesRewritesThePreference) {
   std::string answer;
   runner.on(RecordingRunner::argumentsAre("/defaults", {"read", "com.apple.finder", "AppleShowAllFiles"}),
-            [&answer](const ScriptRun&) { return Shell::Result{answer, 0}; });
+            [&answer](const ScriptRun&) {
+              return Shell::Result{answer, 0};
+            });
   runner.on(RecordingRunner::program("/defaults"), Shell::Result{"", 0});
   runner.on(RecordingRunner::program("/killall"), Shell::Result{"", 0});
   runner.on(isUpdateScript, Shell::Result{"", 0});
@@ -544,7 +548,7 @@ TEST_F(DesktopIconsTest, HidingWhileTheFinderShowsHiddenFilesRewritesThePreferen
 
   const std::pair<const char*, bool> answers[] = {
       {"1", true},  {"true", true},   {"YES", true}, {" Yes \n", true}, {"TRUE", true},
-      {"0", false}, {"false", false}, {"no", false}, {"", false},        {"on", false},
+      {"0", false}, {"false", false}, {"no", false}, {"", false},       {"on", false},
   };
   for (const auto& [value, showsHidden] : answers) {
     answer = value;

@@ -187,9 +187,10 @@ TEST_F(DialogsTest, HelpFallsBackToTheShortGuideInTheInterfaceLanguage) {
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   const auto& guide = mac.alerts.shown[0].alert;
   EXPECT_EQ(guide.messageText, "Create a profile");
-  EXPECT_EQ(guide.informativeText,
-            "1. Arrange your desktop icons as desired.\n2. Settings › Save profile › New profile.\n3. Choose name, emoji "
-            "and contents.\n4. Restore the profile via the menu or the widget.");
+  EXPECT_EQ(
+      guide.informativeText,
+      "1. Arrange your desktop icons as desired.\n2. Settings › Save profile › New profile.\n3. Choose name, emoji "
+      "and contents.\n4. Restore the profile via the menu or the widget.");
   EXPECT_TRUE(guide.buttons.empty());
   EXPECT_EQ(mac.application.policyChanges, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory}));
 
@@ -240,7 +241,8 @@ TEST_F(DialogsTest, AboutOffersTheLicenceUnderTheRegularPolicy) {
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   const auto& about = mac.alerts.shown[0].alert;
   EXPECT_EQ(about.messageText, "About Kivora");
-  EXPECT_EQ(about.informativeText.rfind("Work environment manager for macOS:\n• Save/restore desktop icon positions", 0), 0u);
+  EXPECT_EQ(
+      about.informativeText.rfind("Work environment manager for macOS:\n• Save/restore desktop icon positions", 0), 0u);
   EXPECT_EQ(about.buttons, (std::vector<std::string>{"Show MIT License", "Close"}));
   EXPECT_EQ(mac.application.policyChanges, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory}));
 

@@ -55,7 +55,8 @@ class GoldenScripts : public ::testing::Test {
     auto closest = std::find_if(sent.begin(), sent.end(),
                                 [&](const std::string& script) { return script.starts_with(firstLine); });
     if (closest == sent.end()) {
-      ADD_FAILURE() << "no script the adapter sent starts like the golden one:\n" << golden << "\nsent:\n"
+      ADD_FAILURE() << "no script the adapter sent starts like the golden one:\n"
+                    << golden << "\nsent:\n"
                     << ::testing::PrintToString(sent);
       return;
     }
@@ -94,16 +95,18 @@ TEST_F(GoldenScripts, DesktopIcons) {
 TEST_F(GoldenScripts, TheDesktopRefreshAfterAVisibilityChange) {
   std::filesystem::create_directories(home.path() + "/Desktop");
   std::ofstream(home.path() + "/Desktop/notes.txt") << "x";
-  expectSent(golden::refreshDesktop(home.path() + "/Desktop"),
-             [] { (void)DesktopIcons::applyVisibility({{"notes.txt", true}}); });
+  expectSent(golden::refreshDesktop(home.path() + "/Desktop"), [] {
+    (void)DesktopIcons::applyVisibility({{"notes.txt", true}});
+  });
 }
 
 TEST_F(GoldenScripts, Wallpaper) {
   expectSent(golden::desktopPictures, [] { (void)Wallpaper::read(); });
   const std::string first = picture("one.jpg"), third = picture("three \"q\".jpg");
   // The missing second picture keeps its place: the third goes to desktop 3.
-  expectSent(golden::setDesktopPictures({{1, first}, {3, third}}),
-             [&] { (void)Wallpaper::set({first, home.path() + "/missing.jpg", third}); });
+  expectSent(golden::setDesktopPictures({{1, first}, {3, third}}), [&] {
+    (void)Wallpaper::set({first, home.path() + "/missing.jpg", third});
+  });
 }
 
 TEST_F(GoldenScripts, WindowsAndVisibility) {
@@ -115,7 +118,8 @@ TEST_F(GoldenScripts, WindowsAndVisibility) {
   textEdit.windows = {{{"x", 10}, {"y", 20}, {"w", 300}, {"h", 400}}, {{"x", -50}, {"y", 0}, {"w", 640}, {"h", 480}}};
   auto script = Apps::windowRestoreScript(textEdit);
   ASSERT_TRUE(script);
-  EXPECT_EQ(*script, golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{10, 20, 300, 400}, {-50, 0, 640, 480}}));
+  EXPECT_EQ(*script,
+            golden::restoreWindows("com.apple.TextEdit", "TextEdit", {{10, 20, 300, 400}, {-50, 0, 640, 480}}));
   Apps::AppInfo unnamed;
   unnamed.name = "Odd \"Name\" \\ App";
   unnamed.windows = {{{"x", 70}, {"y", 80}, {"w", 90}, {"h", 100}}};
@@ -152,18 +156,22 @@ TEST_F(GoldenScripts, SystemState) {
   expectSent(golden::desktopViewQuery(), [] { (void)SystemState::capture({"desktop_view"}); });
   for (bool dark : {true, false}) expectSent(golden::setDarkMode(dark), [&] { SystemState::setDarkMode(dark); });
   expectSent(golden::setVolume(35), [] { SystemState::setVolume(35); });
-  expectSent(golden::setDesktopView("grda", 64),
-             [] { SystemState::setDesktopView({{"arrangement", "snap to grid"}, {"icon_size", 64}}); });
+  expectSent(golden::setDesktopView("grda", 64), [] {
+    SystemState::setDesktopView({{"arrangement", "snap to grid"}, {"icon_size", 64}});
+  });
   expectSent(golden::setDesktopView(std::nullopt, 48), [] { SystemState::setDesktopView({{"icon_size", 48}}); });
 }
 
 TEST_F(GoldenScripts, TheNotificationThroughTheScriptingHost) {
   // It goes out from a background queue.
   std::promise<std::string> sent;
-  runner.on(RecordingRunner::program("osascript"), [&](const RecordingRunner::Run& run) {
-    sent.set_value(run.script());
-    return Shell::Result{"", 0};
-  }, 1);
+  runner.on(
+      RecordingRunner::program("osascript"),
+      [&](const RecordingRunner::Run& run) {
+        sent.set_value(run.script());
+        return Shell::Result{"", 0};
+      },
+      1);
   Notifier::showViaAppleScript("Saved \"Home\"", "two\nlines");
   auto script = sent.get_future();
   ASSERT_EQ(script.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -10,10 +10,20 @@ TEST(JSONNumber, IntegerRule) {
     std::optional<std::int64_t> expected;
   };
   const Case cases[] = {
-      {"12", 12},          {"12.0", 12},       {"12.5", 13},   {"-0.5", -1},
-      {"2.5", 3},          {"-2.5", -3},       {"10.7", 11},   {"-10.4", -10},
-      {"true", std::nullopt}, {"false", std::nullopt}, {"\"12\"", std::nullopt},
-      {"null", std::nullopt}, {"[1]", std::nullopt},  {"{}", std::nullopt},
+      {"12", 12},
+      {"12.0", 12},
+      {"12.5", 13},
+      {"-0.5", -1},
+      {"2.5", 3},
+      {"-2.5", -3},
+      {"10.7", 11},
+      {"-10.4", -10},
+      {"true", std::nullopt},
+      {"false", std::nullopt},
+      {"\"12\"", std::nullopt},
+      {"null", std::nullopt},
+      {"[1]", std::nullopt},
+      {"{}", std::nullopt},
       {"9223372036854775807", INT64_MAX},
       {"-9223372036854775808", INT64_MIN},
       {"9223372036854775808", std::nullopt},
@@ -60,7 +70,9 @@ TEST(JSONNumber, StrictBoolean) {
 
 namespace {
 
-std::string bracketsNestedTo(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+std::string bracketsNestedTo(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
 
 // The depth guard reads strings as the parser does: an escaped quote ends no string, so
 // brackets after it are counted, and brackets inside a string never are.
@@ -73,9 +85,9 @@ TEST(JSONNumberDepth, TheGuardFollowsStringsAndTheirEscapes) {
   const Case cases[] = {
       {bracketsNestedTo(fine), true},
       {bracketsNestedTo(deep), false},
-      {R"(["\"", )" + bracketsNestedTo(deep) + "]", false},      // an escaped quote before the deep part
-      {R"(["a\\", )" + bracketsNestedTo(deep) + "]", false},     // an escaped backslash ends the string after all
-      {R"(["\\\"", )" + bracketsNestedTo(deep) + "]", false},    // both
+      {R"(["\"", )" + bracketsNestedTo(deep) + "]", false},    // an escaped quote before the deep part
+      {R"(["a\\", )" + bracketsNestedTo(deep) + "]", false},   // an escaped backslash ends the string after all
+      {R"(["\\\"", )" + bracketsNestedTo(deep) + "]", false},  // both
       {"[\"" + std::string(static_cast<std::size_t>(deep), '[') + "\"]", true},  // brackets in a string
       {R"(["\"[[[[[[", )" + bracketsNestedTo(fine - 1) + "]", true},
   };

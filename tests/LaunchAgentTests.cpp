@@ -70,16 +70,16 @@ class LaunchAgentTest : public ::testing::Test {
     return result;
   }
 
-  void answer(const Strings& arguments, int code) { runner.on(RecordingRunner::argumentsAre(launchctl, arguments), {"", code}); }
+  void answer(const Strings& arguments, int code) {
+    runner.on(RecordingRunner::argumentsAre(launchctl, arguments), {"", code});
+  }
 
   TemporaryHome home;
   headless::HeadlessPlatform mac;
   RecordingRunner runner;
 };
 
-TEST_F(LaunchAgentTest, PathIsInTheUsersLaunchAgentsFolder) {
-  EXPECT_EQ(LaunchAgentManager::plistPath(), agentPath());
-}
+TEST_F(LaunchAgentTest, PathIsInTheUsersLaunchAgentsFolder) { EXPECT_EQ(LaunchAgentManager::plistPath(), agentPath()); }
 
 TEST_F(LaunchAgentTest, BundleStartsThroughOpenInTheBackground) {
   mac.bundle.path = "/Applications/Kivora.app";
@@ -147,11 +147,12 @@ TEST_F(LaunchAgentTest, EnableWritesTheFileAndRegistersTheService) {
   answer({"print", agentService}, 0);
 
   EXPECT_EQ(LaunchAgentManager::enable(), std::nullopt);
-  EXPECT_EQ(installed(), agentFile({"/usr/bin/open", "-g", "/Applications/Kivora.app", "--args", "--launched-at-login"}));
+  EXPECT_EQ(installed(),
+            agentFile({"/usr/bin/open", "-g", "/Applications/Kivora.app", "--args", "--launched-at-login"}));
   EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService},
-                                                    {"bootstrap", "gui/501", agentPath()},
-                                                    {"enable", agentService},
-                                                    {"print", agentService}}));
+                                                   {"bootstrap", "gui/501", agentPath()},
+                                                   {"enable", agentService},
+                                                   {"print", agentService}}));
   auto runs = runner.runs();
   for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i].timeout, 30.0);
 }
@@ -164,10 +165,10 @@ TEST_F(LaunchAgentTest, EnableFallsBackToLoadWhenBootstrapFails) {
 
   EXPECT_EQ(LaunchAgentManager::enable(), std::nullopt);
   EXPECT_EQ(launchctlRuns(), (std::vector<Strings>{{"bootout", agentService},
-                                                    {"bootstrap", "gui/501", agentPath()},
-                                                    {"load", "-w", agentPath()},
-                                                    {"enable", agentService},
-                                                    {"print", agentService}}));
+                                                   {"bootstrap", "gui/501", agentPath()},
+                                                   {"load", "-w", agentPath()},
+                                                   {"enable", agentService},
+                                                   {"print", agentService}}));
 }
 
 TEST_F(LaunchAgentTest, EnableReportsWhatLaunchdRefused) {
@@ -255,7 +256,8 @@ TEST_F(LaunchAgentTest, RefreshRewritesAStaleFileOfAnInstalledBundle) {
   mac.bundle.path = "/Applications/Kivora.app";
   install(agentFile({"/usr/bin/open", "-g", "/Users/a/Downloads/Kivora.app", "--args", "--launched-at-login"}));
   LaunchAgentManager::refreshInstalledPlistIfNeeded();
-  EXPECT_EQ(installed(), agentFile({"/usr/bin/open", "-g", "/Applications/Kivora.app", "--args", "--launched-at-login"}));
+  EXPECT_EQ(installed(),
+            agentFile({"/usr/bin/open", "-g", "/Applications/Kivora.app", "--args", "--launched-at-login"}));
   EXPECT_TRUE(runner.runs().empty());  // takes effect at the next login
 }
 

@@ -53,11 +53,10 @@ TEST_F(MenuModelTest, EachInputShowsAtTheItemsItConcerns) {
     std::function<void(const platform::Menu&)> expect;
   };
   const Case cases[] = {
-      {"nothing changed",
-       [](MenuModel::Input&) {},
+      {"nothing changed", [](MenuModel::Input&) {},
        [](const platform::Menu& menu) {
-         EXPECT_EQ(headless::menuKeys(menu), (Keys{"restore=Home", "restore=Work", "---", "settings", "---", "help",
-                                                   "about", "quit"}));
+         EXPECT_EQ(headless::menuKeys(menu),
+                   (Keys{"restore=Home", "restore=Work", "---", "settings", "---", "help", "about", "quit"}));
          EXPECT_EQ(at(menu, {"restore=Home"}).title, "▶︎ 🏠 Home");
          EXPECT_TRUE(at(menu, {"restore=Home"}).enabled);
          EXPECT_EQ(at(menu, {"restore=Home"}).titleColor, platform::SystemColor::none);
@@ -69,7 +68,8 @@ TEST_F(MenuModelTest, EachInputShowsAtTheItemsItConcerns) {
          in.undoableSwitch = Profiles::UndoInfo{"Work", "Home"};
        },
        [](const platform::Menu& menu) {
-         for (const Keys& path : {Keys{"restore=Home"}, Keys{"undo"}, Keys{"settings", "restoreProfile", "restore=Work"}})
+         for (const Keys& path :
+              {Keys{"restore=Home"}, Keys{"undo"}, Keys{"settings", "restoreProfile", "restore=Work"}})
            EXPECT_FALSE(at(menu, path).enabled) << path.back();
          for (const Keys& path : {Keys{"settings", "save", "saveNew"}, Keys{"settings", "save", "overwrite=Work"},
                                   Keys{"settings", "editProfile", "edit=Work"}, Keys{"quit"}})
@@ -94,15 +94,16 @@ TEST_F(MenuModelTest, EachInputShowsAtTheItemsItConcerns) {
          in.profileListComplete = false;
        },
        [](const platform::Menu& menu) { EXPECT_EQ(at(menu, {"restore=Home"}).title, "▶︎ 🏠 Home"); }},
-      {"an active profile",
-       [](MenuModel::Input& in) { in.activeProfile = "Work"; },
+      {"an active profile", [](MenuModel::Input& in) { in.activeProfile = "Work"; },
        [](const platform::Menu& menu) {
          EXPECT_EQ(at(menu, {"restore=Work"}).titleColor, platform::SystemColor::accent);
          EXPECT_EQ(at(menu, {"restore=Home"}).titleColor, platform::SystemColor::none);
          EXPECT_EQ(at(menu, {"settings", "restoreProfile", "restore=Work"}).titleColor, platform::SystemColor::none);
        }},
       {"a missing permission",
-       [](MenuModel::Input& in) { in.missingPermission = Permissions::Missing{"⚠️ Finder not allowed", "pane:x"}; },
+       [](MenuModel::Input& in) {
+         in.missingPermission = Permissions::Missing{"⚠️ Finder not allowed", "pane:x"};
+       },
        [](const platform::Menu& menu) {
          EXPECT_EQ(headless::menuKeys(menu)[0], "permission.open=pane:x");
          EXPECT_EQ(menu.items[0].title, "⚠️ Finder not allowed");
@@ -114,9 +115,8 @@ TEST_F(MenuModelTest, EachInputShowsAtTheItemsItConcerns) {
          in.lastNotice = Notifier::Notice{"Profile 'Work'", "3 icons restored\n\n⚠️ Wi-Fi off"};
        },
        [](const platform::Menu& menu) {
-         EXPECT_EQ(headless::menuKeys(menu),
-                   (Keys{"restore=Home", "restore=Work", "undo", "lastResult", "---", "settings", "---", "help",
-                         "about", "quit"}));
+         EXPECT_EQ(headless::menuKeys(menu), (Keys{"restore=Home", "restore=Work", "undo", "lastResult", "---",
+                                                   "settings", "---", "help", "about", "quit"}));
          EXPECT_EQ(at(menu, {"undo"}).title, "↩︎ Undo switch to 'Work'");
          EXPECT_NE(at(menu, {"undo"}).toolTip.find("(Safari)"), std::string::npos);
          EXPECT_EQ(at(menu, {"lastResult"}).title, "Last: Profile 'Work' · 3 icons restored · ⚠️ Wi-Fi off");

@@ -43,7 +43,9 @@ TEST(WiFiParsers, ValidSSIDTrimsAndRejectsThePlaceholder) {
       {"Home", "Home"},
       {"  Home \n", "Home"},
       {"\t Home:Guest\r\n", "Home:Guest"},
-      {"\xC2\xA0" "Caf\xC3\xA9\xE2\x80\xA8", "Caf\xC3\xA9"},  // no-break space, line separator
+      {"\xC2\xA0"
+       "Caf\xC3\xA9\xE2\x80\xA8",
+       "Caf\xC3\xA9"},  // no-break space, line separator
       {"My  Net", "My  Net"},
       {"", std::nullopt},
       {" \t\n", std::nullopt},

@@ -158,7 +158,8 @@ TEST_F(OperationExceptions, TheStarterGetsTheErrorReport) {
   launch();
   app->pipeline.save = [](auto&&...) -> Profiles::SaveResult { boom(); };
   std::optional<AppDelegate::Report> report;
-  app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), false, [&](const AppDelegate::Report& ended) { report = ended; });
+  app->doSaveWithOptions("Home", AppDelegate::saveOptionsFromStoredProfile("Home"), false,
+                         [&](const AppDelegate::Report& ended) { report = ended; });
   ASSERT_TRUE(mac.runUntil([&] { return report.has_value(); }));
   EXPECT_TRUE(report->failed);
   EXPECT_EQ(report->title, "Error");

@@ -255,12 +255,10 @@ TEST(FileSystem, RemovesOnlyItsOwnTemporaryFilesOnceTheyAreOld) {
     bool removed;
   };
   const Case cases[] = {
-      {".kivora-a1B2c3", true, true},       {".Home.json.Xy12Z9", true, true},
-      {"._config.json.000000", true, true}, {".kivora-a1B2c3", false, false},
-      {".kivora-a1B2c", true, false},       {".kivora-a1B2c3.json", true, false},
-      {"Home.json", true, false},           {".json.abcdef", true, false},
-      {".Home.json.abc-ef", true, false},   {".rename-0F1E.json", true, false},
-      {".DS_Store", true, false},
+      {".kivora-a1B2c3", true, true},     {".Home.json.Xy12Z9", true, true}, {"._config.json.000000", true, true},
+      {".kivora-a1B2c3", false, false},   {".kivora-a1B2c", true, false},    {".kivora-a1B2c3.json", true, false},
+      {"Home.json", true, false},         {".json.abcdef", true, false},     {".Home.json.abc-ef", true, false},
+      {".rename-0F1E.json", true, false}, {".DS_Store", true, false},
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {

@@ -42,8 +42,12 @@ class ProfileReadThread : public ControllerFixture {
   // A stored profile whose options differ from every fallback.
   static JSON unusualSettings() {
     return {{"settings",
-             {{"capture_positions", false}, {"capture_browser_tabs", true}, {"emoji", "🏠"},
-              {"included_apps", {"Mail"}}, {"system_state_keys", {"volume"}}, {"network_mode", "ethernet"}}}};
+             {{"capture_positions", false},
+              {"capture_browser_tabs", true},
+              {"emoji", "🏠"},
+              {"included_apps", {"Mail"}},
+              {"system_state_keys", {"volume"}},
+              {"network_mode", "ethernet"}}}};
   }
 
   std::mutex optionsLock;
@@ -71,14 +75,18 @@ TEST_F(ProfileReadThread, CommandsListAndLookUpProfilesInTheBackground) {
   };
   const Case cases[] = {
       {"list", {Kind::list, ""}, 0, "  1  🏠 Home\n* 2  Work"},
-      {"list as JSON", {Kind::list, "", false, true}, 0,
+      {"list as JSON",
+       {Kind::list, "", false, true},
+       0,
        JSON{{"profiles",
              {{{"name", "Home"}, {"emoji", "🏠"}, {"shortcut", 1}, {"active", false}},
               {{"name", "Work"}, {"emoji", ""}, {"shortcut", 2}, {"active", true}}}}}
            .dump(2)},
       {"restore", {Kind::restore, "Home"}, 0, "Profile 'Home': 3 icons restored"},
       {"restore of none", {Kind::restore, "Gone"}, 3, "Profile 'Gone' does not exist."},
-      {"save without --overwrite", {Kind::save, "Home"}, 1,
+      {"save without --overwrite",
+       {Kind::save, "Home"},
+       1,
        "A profile 'Home' already exists. Add --overwrite to replace it."},
       {"overwrite", {Kind::save, "Home", false, false, true}, 0, "Profile 'Home' saved: 12 icons saved"},
   };

@@ -61,9 +61,13 @@ class SetupDialogTest : public UIFixture {
     };
   }
 
-  static std::string fileText(const std::string& path) { return platform::FileSystem::shared().read(path).value_or(""); }
+  static std::string fileText(const std::string& path) {
+    return platform::FileSystem::shared().read(path).value_or("");
+  }
 
-  void confirm() { buttonTitled(*dialog->window->contentView(), dialog->editName ? "Save changes" : "Create profile")->performClick(); }
+  void confirm() {
+    buttonTitled(*dialog->window->contentView(), dialog->editName ? "Save changes" : "Create profile")->performClick();
+  }
 
   std::shared_ptr<ProfileSetupWindow> dialog;
   std::shared_ptr<headless::HeadlessWiFiInterface> wifi;
@@ -168,7 +172,8 @@ TEST_F(SetupDialogTest, ChoosingWiFiFillsInTheConnectedNetworkOnceTheQueryAnswer
 }
 
 TEST_F(SetupDialogTest, EditedProfileKeepsItsSavedNetworkFirstAndItsModeWithoutHardware) {
-  writeProfile("Work", {{"settings", {{"network_mode", "wifi"}, {"wifi_ssid", "Office"}, {"network_switch_wifi", true}}}});
+  writeProfile("Work",
+               {{"settings", {{"network_mode", "wifi"}, {"wifi_ssid", "Office"}, {"network_switch_wifi", true}}}});
   open("Work");
   // No Wi-Fi hardware: the profile's own mode is still offered, the switch box is hidden.
   EXPECT_EQ(dialog->networkPopup->items(), (std::vector<std::string>{"No assignment", "Wi-Fi"}));
@@ -402,10 +407,10 @@ TEST_F(SetupDialogTest, ExcludedAppsStartUncheckedInCreateMode) {
 
 TEST_F(SetupDialogTest, StoredFlagsDecideTheEditedProfilesBoxes) {
   writeProfile("Old", {{"settings",
-                       {{"capture_positions", false},
-                        {"capture_wallpaper", "yes"},
-                        {"system_state_keys", {"volume", "dnd", "appearance"}},
-                        {"emoji", "🏠"}}}});
+                        {{"capture_positions", false},
+                         {"capture_wallpaper", "yes"},
+                         {"system_state_keys", {"volume", "dnd", "appearance"}},
+                         {"emoji", "🏠"}}}});
   open("Old");
   EXPECT_FALSE(option("capture_positions").isOn());
   EXPECT_TRUE(option("capture_wallpaper").isOn()) << "not a boolean: the fallback";
@@ -419,7 +424,8 @@ TEST_F(SetupDialogTest, StoredFlagsDecideTheEditedProfilesBoxes) {
   EXPECT_EQ(labelTitled(*dialog->window->contentView(), "What should be restored?")->frame(), (Rect{16, 562, 428, 18}));
 
   systemOption("brightness").performClick();
-  EXPECT_EQ(dialog->saveOptions().systemStateKeys, (std::vector<std::string>{"appearance", "volume", "brightness", "dnd"}));
+  EXPECT_EQ(dialog->saveOptions().systemStateKeys,
+            (std::vector<std::string>{"appearance", "volume", "brightness", "dnd"}));
 
   open();
   EXPECT_TRUE(option("capture_browser_tabs").isOn());
@@ -556,9 +562,12 @@ TEST_F(SetupDialogTest, NewProfileOptionsAreTheUntouchedDialogs) {
     Profiles::SaveOptions shown = dialog->saveOptions();
     Profiles::SaveOptions made = ProfileSetupWindow::newProfileOptions(c.running, c.exclusions);
     auto describe = [](const Profiles::SaveOptions& o) {
-      return JSON{o.withPositions, o.withHidden,      o.withWallpaper, o.withApps,  o.withBrowserTabs,
-                  o.includedApps ? JSON(*o.includedApps) : JSON(nullptr), o.systemStateKeys, o.emoji,
-                  o.wifiSSID,      o.networkMode.rawValue(), o.switchWiFi};
+      return JSON{o.withPositions,   o.withHidden,
+                  o.withWallpaper,   o.withApps,
+                  o.withBrowserTabs, o.includedApps ? JSON(*o.includedApps) : JSON(nullptr),
+                  o.systemStateKeys, o.emoji,
+                  o.wifiSSID,        o.networkMode.rawValue(),
+                  o.switchWiFi};
     };
     EXPECT_EQ(describe(made), describe(shown)) << testing::PrintToString(c.running);
     dialog->window->close();

@@ -173,14 +173,11 @@ TEST_F(WidgetTest, VisibilityNeedsAFortyByTwentyPieceOnOneScreen) {
     bool visible;
   };
   const Case cases[] = {
-      {{100, 100}, true},
-      {{1400, 100}, true},       // 40 points on the first screen
-      {{1401, 100}, true},       // 39 on the first, the rest on the second
-      {{-241, 100}, false},      // 39 points wide
-      {{-240, 100}, true},
-      {{100, 880}, true},        // 20 points high
-      {{100, 881}, false},
-      {{3360, 100}, false},      // right of both
+      {{100, 100}, true},    {{1400, 100}, true},   // 40 points on the first screen
+      {{1401, 100}, true},                          // 39 on the first, the rest on the second
+      {{-241, 100}, false},                         // 39 points wide
+      {{-240, 100}, true},   {{100, 880}, true},    // 20 points high
+      {{100, 881}, false},   {{3360, 100}, false},  // right of both
       {{5000, 5000}, false},
   };
   for (const auto& c : cases)

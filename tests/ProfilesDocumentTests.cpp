@@ -34,13 +34,13 @@ std::vector<std::string> keysOf(const JSON& object) {
 }
 
 TEST(ProfilesDocument, SettingsObjectWritesFifteenMembersInOrder) {
-  JSON settings = Profiles::settingsObject(options(NetworkMode::wifi, "Office", true),
-                                           std::vector<std::string>{"Safari", "Mail"});
+  JSON settings =
+      Profiles::settingsObject(options(NetworkMode::wifi, "Office", true), std::vector<std::string>{"Safari", "Mail"});
   EXPECT_EQ(keysOf(settings),
             (std::vector<std::string>{"capture_positions", "capture_hidden", "capture_wallpaper", "capture_apps",
-                                      "capture_browser_tabs", "restore_positions", "restore_wallpaper",
-                                      "restore_apps", "restore_browser_tabs", "included_apps", "system_state_keys",
-                                      "emoji", "wifi_ssid", "network_mode", "network_switch_wifi"}));
+                                      "capture_browser_tabs", "restore_positions", "restore_wallpaper", "restore_apps",
+                                      "restore_browser_tabs", "included_apps", "system_state_keys", "emoji",
+                                      "wifi_ssid", "network_mode", "network_switch_wifi"}));
   EXPECT_EQ(settings, JSON::parse(R"({
     "capture_positions": true, "capture_hidden": false, "capture_wallpaper": true, "capture_apps": false,
     "capture_browser_tabs": true, "restore_positions": true, "restore_wallpaper": true, "restore_apps": false,
@@ -75,12 +75,11 @@ TEST(ProfilesDocument, SettingsObjectWritesTheNetworkMembersForEachMode) {
 }
 
 TEST(ProfilesDocument, AppRecordsRoundTripWithoutTheProcessIdentifier) {
-  Apps::AppInfo app{"Safari", "com.apple.Safari", "/Applications/Safari.app",
-                    {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}}, 4711};
+  Apps::AppInfo app{
+      "Safari", "com.apple.Safari", "/Applications/Safari.app", {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}}, 4711};
   JSON record = Profiles::appObject(app);
-  EXPECT_EQ(record.dump(),
-            R"({"name":"Safari","bundle_id":"com.apple.Safari","path":"/Applications/Safari.app",)"
-            R"("windows":[{"x":1,"y":2,"w":300,"h":200}]})");
+  EXPECT_EQ(record.dump(), R"({"name":"Safari","bundle_id":"com.apple.Safari","path":"/Applications/Safari.app",)"
+                           R"("windows":[{"x":1,"y":2,"w":300,"h":200}]})");
 
   Apps::AppInfo noBundle{"Tool", std::nullopt, "/opt/Tool.app", {}, std::nullopt};
   EXPECT_TRUE(Profiles::appObject(noBundle)["bundle_id"].is_null());
@@ -94,7 +93,9 @@ TEST(ProfilesDocument, AppRecordsRoundTripWithoutTheProcessIdentifier) {
 // Each window's screen is stored beside the frames (older readers ignore it)
 // and read only while it lines up with the readable windows.
 TEST(ProfilesDocument, WindowScreensRoundTripAndAreDroppedWhenTheyDoNotLineUp) {
-  Apps::AppInfo app{"Notes", "com.apple.Notes", "/Applications/Notes.app",
+  Apps::AppInfo app{"Notes",
+                    "com.apple.Notes",
+                    "/Applications/Notes.app",
                     {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}, {{"x", 5}, {"y", 6}, {"w", 70}, {"h", 80}}},
                     std::nullopt};
   app.windowScreens = {"U2", ""};
@@ -147,8 +148,7 @@ TEST(ProfilesDocument, ParsePositionsDropsIncompleteIcons) {
     "E": [1, 2],
     "F": {"x": "1", "y": 2}
   })");
-  EXPECT_EQ(Profiles::parsePositions(&positions),
-            (Profiles::PositionMap{{"A", {1, 2}}, {"C", {11, -1}}}));
+  EXPECT_EQ(Profiles::parsePositions(&positions), (Profiles::PositionMap{{"A", {1, 2}}, {"C", {11, -1}}}));
   JSON array = JSON::parse(R"([{"x": 1, "y": 2}])");
   EXPECT_TRUE(Profiles::parsePositions(&array).empty());
   EXPECT_TRUE(Profiles::parsePositions(nullptr).empty());
@@ -160,10 +160,21 @@ TEST(ProfilesDocument, PlainBooleanReadsBridgeZeroAndOne) {
     std::optional<bool> expected;
   };
   const Case cases[] = {
-      {"true", true},   {"false", false}, {"1", true},           {"0", false},
-      {"1.0", true},    {"0.0", false},   {"-0.0", false},       {"2", std::nullopt},
-      {"0.5", std::nullopt}, {"-1", std::nullopt}, {"\"true\"", std::nullopt}, {"\"1\"", std::nullopt},
-      {"null", std::nullopt}, {"[]", std::nullopt}, {"{}", std::nullopt},
+      {"true", true},
+      {"false", false},
+      {"1", true},
+      {"0", false},
+      {"1.0", true},
+      {"0.0", false},
+      {"-0.0", false},
+      {"2", std::nullopt},
+      {"0.5", std::nullopt},
+      {"-1", std::nullopt},
+      {"\"true\"", std::nullopt},
+      {"\"1\"", std::nullopt},
+      {"null", std::nullopt},
+      {"[]", std::nullopt},
+      {"{}", std::nullopt},
   };
   for (const auto& c : cases) {
     JSON value = JSON::parse(c.json);
@@ -208,8 +219,8 @@ TEST(ProfilesDocument, TimestampsAreUTCWithMilliseconds) {
 TEST(ProfilesDocument, ParseDocumentAcceptsOnlyObjects) {
   EXPECT_TRUE(Profiles::parseDocument(R"({"profile": "Work"})"));
   EXPECT_TRUE(Profiles::parseDocument(" {} \n"));
-  for (const char* bad : {"", "[]", "\"text\"", "12", "null", "{", R"({"profile": "Wo)", "{} {}",
-                          R"({"a": 1e400})", "{\"a\": \"\xff\"}", R"({"a": "\ud800"})"}) {
+  for (const char* bad : {"", "[]", "\"text\"", "12", "null", "{", R"({"profile": "Wo)", "{} {}", R"({"a": 1e400})",
+                          "{\"a\": \"\xff\"}", R"({"a": "\ud800"})"}) {
     EXPECT_FALSE(Profiles::parseDocument(bad)) << bad;
   }
 }
@@ -260,7 +271,8 @@ void expectSameAsTwoStepRead(const std::string& text, const std::string& shown) 
   if (!whole) return;
   EXPECT_EQ(parsed->positions, Profiles::parsePositions(JSONNumber::member(*whole, "positions"))) << shown;
   JSON expected = *whole;
-  if (JSON* positions = expected.contains("positions") ? &expected["positions"] : nullptr; positions && positions->is_object())
+  if (JSON* positions = expected.contains("positions") ? &expected["positions"] : nullptr;
+      positions && positions->is_object())
     *positions = JSON::object();
   EXPECT_EQ(parsed->document, expected) << shown;
   EXPECT_EQ(parsed->document.dump(), expected.dump()) << "member order too: " << shown;
@@ -303,9 +315,9 @@ TEST(ProfilesDocument, PositionsReadWhileParsingMatchTheTwoStepRead) {
       R"({"profile": "P", "positions": {"A": {"x": 1, "y": 2, "extra": [1, {"x": 9}]}, "B": {"x": 1}}, "hidden": ["a"]})",
       R"({"positions": {"A": {"x": 1.5, "y": -2.5}, "B": {"x": true, "y": 1}, "C": {"x": "1", "y": 1}, "D": [1, 2]}})",
       R"({"positions": {"E": {"x": 1e30, "y": 0}, "F": {"x": 9223372036854775807, "y": 18446744073709551615}}})",
-      R"({"positions": {"A": {"x": 1, "y": 2}, "A": {"x": 3}}})",      // the last of a name wins
+      R"({"positions": {"A": {"x": 1, "y": 2}, "A": {"x": 3}}})",  // the last of a name wins
       R"({"positions": {"A": {"x": 1}, "A": {"x": 3, "y": 4}}})",
-      R"({"positions": {"A": {"x": 1, "y": 2, "x": null}}})",         // and the last of a member
+      R"({"positions": {"A": {"x": 1, "y": 2, "x": null}}})",  // and the last of a member
       R"({"positions": {"A": {"x": {"y": 1}, "y": 2}, "B": null, "C": 5}})",
       R"({"positions": {"A": {"x": 1, "y": 2}}, "positions": null})",  // a later "positions" replaces it
       R"({"positions": [1], "positions": {"A": {"x": 1, "y": 2}}})",

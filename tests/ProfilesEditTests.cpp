@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Profiles::SaveOptions;
 
-using testvalues::safari;
 using testvalues::chrome;
+using testvalues::safari;
 constexpr const char* edge = "com.microsoft.edgemac";
 
 std::string asciiLower(std::string text) {
@@ -166,7 +166,9 @@ TEST_F(ProfilesEdit, AFailedSecondMoveOfACaseOnlyRenameMovesTheFileBack) {
 
 TEST_F(ProfilesEdit, WhenMovingBackFailsTooTheFileStaysUnderItsTemporaryName) {
   fileSystem.caseInsensitive = true;
-  fileSystem.failsMove = [](const EditFileSystem::Move& move) { return move.from.find(".rename-") != std::string::npos; };
+  fileSystem.failsMove = [](const EditFileSystem::Move& move) {
+    return move.from.find(".rename-") != std::string::npos;
+  };
 
   auto error = Profiles::applyEdit("Work", "work", storedOptions());
   ASSERT_TRUE(error);
@@ -180,7 +182,9 @@ TEST_F(ProfilesEdit, WhenMovingBackFailsTooTheFileStaysUnderItsTemporaryName) {
 // What a kill between the two moves leaves behind is found at the next start.
 TEST_F(ProfilesEdit, TheStartUpPutsACaseOnlyRenameCutShortBack) {
   fileSystem.caseInsensitive = true;
-  fileSystem.failsMove = [](const EditFileSystem::Move& move) { return move.from.find(".rename-") != std::string::npos; };
+  fileSystem.failsMove = [](const EditFileSystem::Move& move) {
+    return move.from.find(".rename-") != std::string::npos;
+  };
   ASSERT_TRUE(Profiles::applyEdit("Work", "work", storedOptions()));
   fileSystem.failsMove = [](const EditFileSystem::Move&) { return false; };
   ASSERT_TRUE(listedNames().empty());
@@ -348,7 +352,8 @@ TEST_F(ProfilesEdit, WithoutAChoiceTabsAreCapturedOnlyWhenNoneAreStored) {
   ASSERT_EQ(Profiles::applyEdit("Work", "Work", options), std::nullopt);
   JSON document = storedDocument("Work");
   EXPECT_EQ(document["browser_tabs"], JSON::parse(R"({"com.apple.Safari": ["https://new.example/"]})"));
-  EXPECT_EQ(document["browser_windows"], JSON::parse(R"({"com.apple.Safari": [{"x": 1, "y": 1, "w": 500, "h": 400}]})"));
+  EXPECT_EQ(document["browser_windows"],
+            JSON::parse(R"({"com.apple.Safari": [{"x": 1, "y": 1, "w": 500, "h": 400}]})"));
 
   // Now tabs are stored: a second edit keeps them as they are.
   mac.browserTabs("Safari", {"https://newer.example/"});
@@ -396,7 +401,8 @@ TEST_F(ProfilesEdit, TabsOffCapturesNothingButKeepsTheChosenStoredTabs) {
   options.includedApps = Strings{"Safari", "Google Chrome"};
 
   ASSERT_EQ(Profiles::applyEdit("Work", "Work", options), std::nullopt);
-  EXPECT_EQ(storedDocument("Work")["browser_tabs"], JSON::parse(R"({"com.apple.Safari": ["https://stored.example/safari"]})"));
+  EXPECT_EQ(storedDocument("Work")["browser_tabs"],
+            JSON::parse(R"({"com.apple.Safari": ["https://stored.example/safari"]})"));
   EXPECT_TRUE(mac.scriptsContaining("tabs of w").empty());
 }
 

@@ -164,7 +164,8 @@ TEST_F(ProfilesImport, DerivedNamesAndRefusals) {
     Profiles::Notice expected;
   };
   const Case cases[] = {
-      {"a.json", R"({"profile": "😀Büro/2024", "positions": {}})",
+      {"a.json",
+       R"({"profile": "😀Büro/2024", "positions": {}})",
        {"Profil importiert", "'Büro2024' wurde hinzugefügt."}},
       {"b.json", R"({"profile": "__  _", "positions": {}})", noName},
       {"___.json", R"({"profile": 7, "positions": {}})", noName},

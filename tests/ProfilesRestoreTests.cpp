@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Profiles::RestorePlan;
 
-using testvalues::safari;
 using testvalues::chrome;
+using testvalues::safari;
 
 const std::string browserWarningEn = "Browser could not be quit or started with the saved tabs (Safari).";
 const std::string displayWarningEn = "Display arrangement differs \u2013 icon positions may not match.";
@@ -37,14 +37,23 @@ TEST(ProfilesRestorePlan, ProfileFlagsWithTheirFallbacksAndTheCallersFlags) {
       {allOff, true, true, false, {false, false, false, false, false}},
       {R"({"restore_positions": 1, "capture_hidden": 1.0, "restore_wallpaper": true, "restore_apps": 1,
            "restore_browser_tabs": 1})",
-       true, true, false, {true, true, true, true, true}},
+       true,
+       true,
+       false,
+       {true, true, true, true, true}},
       {R"({"restore_positions": 0.0, "capture_hidden": false, "restore_wallpaper": 1, "restore_apps": false,
            "restore_browser_tabs": true})",
-       true, true, false, {false, false, true, false, true}},
+       true,
+       true,
+       false,
+       {false, false, true, false, true}},
       // Anything but a boolean or exactly 0 or 1 is missing, and missing means on.
       {R"({"restore_positions": "no", "capture_hidden": 0.5, "restore_wallpaper": null, "restore_apps": 2,
            "restore_browser_tabs": [false]})",
-       true, true, false, {true, true, true, true, true}},
+       true,
+       true,
+       false,
+       {true, true, true, true, true}},
       // The capture flag of positions is not their restore flag.
       {R"({"capture_positions": false, "restore_hidden": false})", true, true, false, {true, true, true, true, true}},
       // iconsOnly switches off the rest, never positions or hidden items.
@@ -88,8 +97,9 @@ class ProfilesRestore : public PipelineFixture {
   };
 
   Profiles::RestoreResult restore(const std::string& name, const Call& call) {
-    return Profiles::restore(name, call.includeWallpaper, call.includeApps, call.hideOthers, call.quitOthers, 0.5,
-                             call.iconsOnly, [] { return false; }, Displays::getLayout());
+    return Profiles::restore(
+        name, call.includeWallpaper, call.includeApps, call.hideOthers, call.quitOthers, 0.5, call.iconsOnly,
+        [] { return false; }, Displays::getLayout());
   }
   Profiles::RestoreResult restore(const std::string& name) { return restore(name, Call{}); }
 
@@ -204,9 +214,8 @@ TEST_F(ProfilesRestore, BrowsersWithSavedTabsAreNotLaunchedAsGeneralApplications
   writeProfile("Work", document);
 
   restore("Work");
-  EXPECT_EQ(mac.opens(), (std::vector<Strings>{{"-b", safari, "https://example.com/"},
-                                               {"-b", "com.apple.mail"},
-                                               {"-b", chrome}}));
+  EXPECT_EQ(mac.opens(),
+            (std::vector<Strings>{{"-b", safari, "https://example.com/"}, {"-b", "com.apple.mail"}, {"-b", chrome}}));
 
   // With the browser switch off Safari is an application like any other.
   document["settings"]["restore_browser_tabs"] = false;
@@ -332,7 +341,8 @@ TEST_F(ProfilesRestore, AnyProfileFileIsRestoredWithoutACrashAndLeftAsItWas) {
       {deep, false},
       {"{\"apps\": " + deep + "}", false},
       {"{}", true},
-      {"{\"apps\": " + nested + ", \"hidden\": " + nested + ", \"settings\": {\"included_apps\": " + nested + "}}", true},
+      {"{\"apps\": " + nested + ", \"hidden\": " + nested + ", \"settings\": {\"included_apps\": " + nested + "}}",
+       true},
       {R"({"positions": {"A": {"x": 1e300, "y": -1e300}, "B": {"x": 18446744073709551616, "y": 9223372036854775807},
            "C": {"x": -9223372036854775809, "y": 0}},
           "display_layout": [{"x": 1e19, "y": 0, "w": 1440, "h": 900}],

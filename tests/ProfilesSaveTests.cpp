@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Profiles::SaveOptions;
 
-using testvalues::safari;
 using testvalues::chrome;
+using testvalues::safari;
 
 class ProfilesSave : public PipelineFixture {
  protected:
@@ -33,19 +33,21 @@ class ProfilesSave : public PipelineFixture {
 
   // A stored profile with Safari and Chrome tabs and window frames.
   void storeProfileWithTabs(const std::string& name) {
-    writeProfile(name, {{"profile", name},
-                        {"positions", {{"Old", {{"x", 1}, {"y", 1}}}}},
-                        {"browser_tabs", {{safari, {"https://old.example/safari"}}, {chrome, {"https://old.example/chrome"}}}},
-                        {"browser_windows",
-                         {{safari, {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}}},
-                          {chrome, {{{"x", 5}, {"y", 6}, {"w", 700}, {"h", 500}}}}}}});
+    writeProfile(
+        name, {{"profile", name},
+               {"positions", {{"Old", {{"x", 1}, {"y", 1}}}}},
+               {"browser_tabs", {{safari, {"https://old.example/safari"}}, {chrome, {"https://old.example/chrome"}}}},
+               {"browser_windows",
+                {{safari, {{{"x", 1}, {"y", 2}, {"w", 300}, {"h", 200}}}},
+                 {chrome, {{{"x", 5}, {"y", 6}, {"w", 700}, {"h", 500}}}}}}});
   }
 };
 
 TEST_F(ProfilesSave, AnInvalidNameIsRefusedInEitherLanguage) {
   for (const char* name : {"", "   ", "_Work", "Work.1", "Arbeit/Privat"}) {
     auto result = save(name, positionsOnly());
-    EXPECT_EQ(result.error, "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.")
+    EXPECT_EQ(result.error,
+              "Invalid profile name. Only letters, numbers, spaces, - and _ (not at the start) are allowed.")
         << name;
     EXPECT_EQ(result.count, 0);
     EXPECT_EQ(result.url, std::nullopt);
@@ -123,8 +125,10 @@ TEST_F(ProfilesSave, WritesTheTwelveKeysFromTheAdaptersInTheirOrder) {
      "windows": [{"x": 0, "y": 25, "w": 800, "h": 600}]},
     {"name": "Safari", "bundle_id": "com.apple.Safari", "path": "/Applications/Safari.app",
      "windows": [{"x": 10, "y": 30, "w": 1200, "h": 700}]}])"));
-  EXPECT_EQ(document["browser_tabs"], JSON::parse(R"({"com.apple.Safari": ["https://example.com/a", "https://example.com/b"]})"));
-  EXPECT_EQ(document["browser_windows"], JSON::parse(R"({"com.apple.Safari": [{"x": 10, "y": 30, "w": 1200, "h": 700}]})"));
+  EXPECT_EQ(document["browser_tabs"],
+            JSON::parse(R"({"com.apple.Safari": ["https://example.com/a", "https://example.com/b"]})"));
+  EXPECT_EQ(document["browser_windows"],
+            JSON::parse(R"({"com.apple.Safari": [{"x": 10, "y": 30, "w": 1200, "h": 700}]})"));
   EXPECT_EQ(document["system_state"], JSON::parse(R"({"volume": 35, "appearance": true})"));
   EXPECT_EQ(document["display_layout"],
             JSON::parse(R"([{"x": 0, "y": 0, "w": 1440, "h": 900}, {"x": 1440, "y": 0, "w": 1920, "h": 1080}])"));
@@ -219,7 +223,8 @@ TEST_F(ProfilesSave, ABrowserThatIsNotRunningLosesItsOldTabs) {
   JSON document = storedDocument("Work");
   EXPECT_EQ(document["browser_tabs"], JSON::parse(R"({"com.google.Chrome": ["https://new.example/chrome"]})"));
   // Chrome runs but listed no window, so its frames stay; Safari's go.
-  EXPECT_EQ(document["browser_windows"], JSON::parse(R"({"com.google.Chrome": [{"x": 5, "y": 6, "w": 700, "h": 500}]})"));
+  EXPECT_EQ(document["browser_windows"],
+            JSON::parse(R"({"com.google.Chrome": [{"x": 5, "y": 6, "w": 700, "h": 500}]})"));
 }
 
 TEST_F(ProfilesSave, TabsOffDropsEveryStoredTabAndFrame) {
@@ -331,10 +336,11 @@ TEST_F(ProfilesSave, NetworkMembersFollowTheMode) {
 // --- Never replacing a profile that appeared meanwhile --------------------------
 
 TEST_F(ProfilesSave, AProfileCreatedWhileTheCaptureRunsIsNotReplaced) {
-  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), [&](const RecordingRunner::Run&) {
-    writeProfileFile("Work.json", "{\"theirs\": true}");
-    return Shell::Result{"A||1||2", 0};
-  });
+  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"),
+                [&](const RecordingRunner::Run&) {
+                  writeProfileFile("Work.json", "{\"theirs\": true}");
+                  return Shell::Result{"A||1||2", 0};
+                });
 
   auto result = save("Work", positionsOnly());
   EXPECT_EQ(result.error, "A profile 'Work' already exists.");
@@ -351,13 +357,14 @@ TEST_F(ProfilesSave, OfTwoSavesOfOneNewNameOnlyOneWrites) {
   std::mutex mutex;
   std::condition_variable bothCapturing;
   int capturing = 0;
-  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"), [&](const RecordingRunner::Run&) {
-    std::unique_lock lock(mutex);
-    int order = ++capturing;
-    bothCapturing.notify_all();
-    bothCapturing.wait_for(lock, std::chrono::seconds(10), [&] { return capturing == 2; });
-    return Shell::Result{order == 1 ? "A||1||1" : "A||1||1\nB||2||2", 0};
-  });
+  mac.runner.on(RecordingRunner::scriptContains("desktop position of every item of desktop"),
+                [&](const RecordingRunner::Run&) {
+                  std::unique_lock lock(mutex);
+                  int order = ++capturing;
+                  bothCapturing.notify_all();
+                  bothCapturing.wait_for(lock, std::chrono::seconds(10), [&] { return capturing == 2; });
+                  return Shell::Result{order == 1 ? "A||1||1" : "A||1||1\nB||2||2", 0};
+                });
 
   Profiles::SaveResult results[2];
   const auto layout = Displays::getLayout();  // the screens belong to the main thread

@@ -34,9 +34,9 @@ TEST(ProfilesNames, ValidatedNameTable) {
       {"Москва Офис", "Москва Офис"},
       {"東京オフィス", "東京オフィス"},
       {"Bu\u0308ro", "Bu\u0308ro"},  // a letter with a combining mark is one letter
-      {"Work  Home", "Work  Home"},    // inner spaces are kept
+      {"Work  Home", "Work  Home"},  // inner spaces are kept
       {"-Work_", "-Work_"},
-      {"٣ Ⅻ ½", "٣ Ⅻ ½"},              // numeric characters of other scripts
+      {"٣ Ⅻ ½", "٣ Ⅻ ½"},  // numeric characters of other scripts
       {"_work", std::nullopt},
       {"  _work", std::nullopt},
       {"", std::nullopt},
@@ -112,7 +112,8 @@ TEST_F(ProfilesStore, ListsOnlyValidProfileFiles) {
 }
 
 TEST_F(ProfilesStore, ListOrderIsScalarOrderOfComposedNames) {
-  for (const char* name : {"apple", "Zebra", "A\u0308rger", "Bob", "10", "2", "Éclair"}) writeProfileFile(std::string(name) + ".json", "{}");
+  for (const char* name : {"apple", "Zebra", "A\u0308rger", "Bob", "10", "2", "Éclair"})
+    writeProfileFile(std::string(name) + ".json", "{}");
   // "Ä" composes to U+00C4 and "É" is U+00C9, both after every ASCII letter.
   EXPECT_EQ(names(Profiles::list()),
             (std::vector<std::string>{"10", "2", "Bob", "Zebra", "apple", "A\u0308rger", "Éclair"}));
@@ -137,8 +138,8 @@ TEST_F(ProfilesStore, SummariesReadLooseDocuments) {
   auto summaries = Profiles::list();
   ASSERT_EQ(names(summaries), (std::vector<std::string>{"Cable", "Empty", "Full", "Wrong"}));
 
-  Profiles::Summary full{"Full", 13, 3, 2, true, "2025-03-14T09:26:53.589Z", "🏠", "  Office  ",
-                         NetworkMode::wifi, dir + "/Full.json"};
+  Profiles::Summary full{
+      "Full", 13, 3, 2, true, "2025-03-14T09:26:53.589Z", "🏠", "  Office  ", NetworkMode::wifi, dir + "/Full.json"};
   EXPECT_EQ(summaries[2], full);
   Profiles::Summary cable{"Cable", 0, 0, 0, false, "", "", "", NetworkMode::ethernet, dir + "/Cable.json"};
   EXPECT_EQ(summaries[0], cable);
@@ -320,7 +321,8 @@ TEST_F(ProfilesStore, FailedWritesLeaveNoTemporaryFiles) {
     Profiles::atomicWrite(JSON::object(), dir + "/Home.json");
     ADD_FAILURE() << "no error";
   } catch (const Profiles::WriteError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Home.json: ", 0), 0u) << "names the file, not its path: " << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind("Home.json: ", 0), 0u)
+        << "names the file, not its path: " << error.what();
   }
   std::vector<std::string> entries;
   for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
@@ -379,8 +381,12 @@ TEST_F(ProfilesStore, SameFileByIdentity) {
 }
 
 TEST(ProfilesRules, AutoSwitchRulesDropOnlyTheRemovedProfile) {
-  std::vector<JSON> rules{JSON{{"profile", "A"}, {"type", "time"}}, JSON{{"profile", "B"}},
-                          JSON{{"type", "network"}}, JSON{{"profile", 5}}, JSON("A"), JSON{{"profile", "a"}}};
+  std::vector<JSON> rules{JSON{{"profile", "A"}, {"type", "time"}},
+                          JSON{{"profile", "B"}},
+                          JSON{{"type", "network"}},
+                          JSON{{"profile", 5}},
+                          JSON("A"),
+                          JSON{{"profile", "a"}}};
   auto kept = Profiles::autoSwitchRules(rules, "A");
   EXPECT_EQ(kept, (std::vector<JSON>{rules[1], rules[2], rules[3], rules[4], rules[5]}));
   EXPECT_EQ(Profiles::autoSwitchRules(rules, "C"), rules);
@@ -393,11 +399,13 @@ TEST_F(ProfilesStore, MalformedFilesNeverCrashAndAreNeverChanged) {
                         "apps": [{"windows": [{"x": 1e19, "y": 0, "w": 1, "h": 1}]}]})"},
       {"Overflow.json", R"({"icon_count": 1e400})"},
       {"Deep.json", "{\"positions\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
-      {"DeepObject.json", "{\"settings\": " + [] {
-         std::string text;
-         for (int i = 0; i < 100000; ++i) text += "{\"a\":";
-         return text + "1" + std::string(100000, '}');
-       }() + "}"},
+      {"DeepObject.json", "{\"settings\": " +
+                              [] {
+                                std::string text;
+                                for (int i = 0; i < 100000; ++i) text += "{\"a\":";
+                                return text + "1" + std::string(100000, '}');
+                              }() +
+                              "}"},
       {"Types.json", R"({"profile": [], "saved_at": {}, "icon_count": [12], "positions": [], "hidden": {},
                          "wallpaper": 3, "apps": "Safari", "browser_tabs": [], "browser_windows": "x",
                          "system_state": [], "display_layout": {}, "settings": 7})"},

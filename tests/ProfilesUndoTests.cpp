@@ -34,13 +34,14 @@ class ProfilesUndo : public PipelineFixture {
   }
   // A profile that puts back every part: TextEdit, Safari's tabs, a picture, the volume.
   void writeFullProfile(const std::string& name) {
-    writeProfile(name, {{"positions", {{"A", {{"x", 300}, {"y", 40}}}}},
-                        {"wallpaper", {home + "/two.jpg"}},
-                        {"apps",
-                         {{{"name", "TextEdit"}, {"bundle_id", "com.apple.TextEdit"}, {"path", ""}, {"windows", JSON::array()}},
-                          {{"name", "Safari"}, {"bundle_id", "com.apple.Safari"}, {"path", ""}, {"windows", JSON::array()}}}},
-                        {"browser_tabs", {{"com.apple.Safari", {"https://work.example/"}}}},
-                        {"system_state", {{"volume", 80}}}});
+    writeProfile(
+        name, {{"positions", {{"A", {{"x", 300}, {"y", 40}}}}},
+               {"wallpaper", {home + "/two.jpg"}},
+               {"apps",
+                {{{"name", "TextEdit"}, {"bundle_id", "com.apple.TextEdit"}, {"path", ""}, {"windows", JSON::array()}},
+                 {{"name", "Safari"}, {"bundle_id", "com.apple.Safari"}, {"path", ""}, {"windows", JSON::array()}}}},
+               {"browser_tabs", {{"com.apple.Safari", {"https://work.example/"}}}},
+               {"system_state", {{"volume", 80}}}});
   }
   JSON snapshot() const { return JSON::parse(readFile(Profiles::undoSnapshotPath())); }
 
@@ -50,8 +51,9 @@ class ProfilesUndo : public PipelineFixture {
 TEST_F(ProfilesUndo, TheSnapshotKeepsWhatTheSwitchMayChangeAndTheUndoPutsItBack) {
   arrangeMac(false);
   // Safari's tabs before the switch, then those the switch left it with.
-  mac.runner.on([](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
-                Shell::Result{"https://a.example/\nhttps://b.example/\n", 0}, 1);
+  mac.runner.on(
+      [](const RecordingRunner::Run& run) { return run.script().find("URL of every tab of w") != std::string::npos; },
+      Shell::Result{"https://a.example/\nhttps://b.example/\n", 0}, 1);
   mac.browserTabs("Safari", {"https://work.example/"});
   writeFullProfile("Work");
 
@@ -174,7 +176,11 @@ TEST_F(ProfilesUndo, TheSnapshotKeepsOnlyWhatTheSwitchWillChange) {
   };
   const Case cases[] = {
       {"Work", iconsOnly, {"positions"}, {"hidden", "positions"}, 0},
-      {"Work", noApps, {"positions", "wallpaper", "systemRead"}, {"hidden", "positions", "system_state", "wallpaper"}, 0},
+      {"Work",
+       noApps,
+       {"positions", "wallpaper", "systemRead"},
+       {"hidden", "positions", "system_state", "wallpaper"},
+       0},
       // Notes does not run, so no window of the Mac is the switch's to move; Safari has no tabs in Desk.
       {"Desk", {}, {"positions", "windowList"}, {"apps", "hidden", "positions"}, 0},
       {"Desk", hiding, {"positions", "windowList"}, {"apps", "hidden", "positions"}, 2},
@@ -210,7 +216,8 @@ TEST_F(ProfilesUndo, TheUndoPutsBackOnlyTheScopeOfTheSwitch) {
   EXPECT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.success, 1);
   EXPECT_EQ(mac.steps(), (Strings{"visibility", "positions"}));
-  EXPECT_TRUE(platform.workspace.terminateRequests().empty()) << "hiding and quitting are the switch's, never the undo's";
+  EXPECT_TRUE(platform.workspace.terminateRequests().empty())
+      << "hiding and quitting are the switch's, never the undo's";
 }
 
 // Only what the switch started is quit: not what ran before, not a browser
@@ -243,8 +250,12 @@ TEST_F(ProfilesUndo, ASnapshotOfAnEarlierVersionStillReadsAndIsPutBackWhole) {
                         {"wallpaper", {home + "/one.jpg"}},
                         {"apps", JSON::array()},
                         {"settings",
-                         {{"restore_positions", true}, {"capture_hidden", true}, {"restore_wallpaper", true},
-                          {"restore_apps", true}, {"restore_browser_tabs", true}, {"network_mode", "none"}}}}
+                         {{"restore_positions", true},
+                          {"capture_hidden", true},
+                          {"restore_wallpaper", true},
+                          {"restore_apps", true},
+                          {"restore_browser_tabs", true},
+                          {"network_mode", "none"}}}}
                        .dump());
   EXPECT_EQ(Profiles::undoInfo(), (Profiles::UndoInfo{"Work", std::nullopt}));
   auto result = Profiles::undo(true, true, false, false, 0, noCancel, screens);
@@ -308,7 +319,8 @@ TEST_F(ProfilesUndo, ASnapshotOverTheLimitIsNotReadButKeptAsideWholeAndNamed) {
 
 TEST_F(ProfilesUndo, TheProfileForAnArrangementIsThePreferredOneThenTheFirstInTheList) {
   const JSON one = JSON::array({{{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
-  const JSON two = JSON::array({{{"x", 1440}, {"y", 0}, {"w", 1920}, {"h", 1080}}, {{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
+  const JSON two =
+      JSON::array({{{"x", 1440}, {"y", 0}, {"w", 1920}, {"h", 1080}}, {{"x", 0}, {"y", 0}, {"w", 1440}, {"h", 900}}});
   writeProfile("A none", {{"positions", JSON::object()}});
   writeProfile("B one", {{"positions", JSON::object()}, {"display_layout", one}});
   writeProfile("C two", {{"positions", JSON::object()}, {"display_layout", two}});

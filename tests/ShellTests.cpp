@@ -37,9 +37,7 @@ double wallClockNow() {
 
 class Stopwatch {
  public:
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+  double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -133,8 +131,7 @@ TEST_P(ShellRun, DecodesTrimsAndReportsTheStatus) {
 
 TEST_P(ShellRun, DrainsLargeOutputOnBothStreamsAtOnce) {
   const size_t size = 1 << 20;
-  const Shell::Result result =
-      Shell::run("/bin/sh", {helpers + "/large_output.sh", std::to_string(size)}, 30);
+  const Shell::Result result = Shell::run("/bin/sh", {helpers + "/large_output.sh", std::to_string(size)}, 30);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output.size(), size);
   EXPECT_TRUE(result.output == std::string(size, 'o')) << "standard error mixed into the output";
@@ -174,8 +171,8 @@ TEST_P(ShellRun, GrandchildHoldingThePipesDoesNotHoldTheCall) {
 }
 
 TEST(Shell, PassesArgumentsVerbatimWithoutAShell) {
-  const Shell::Result result = Shell::run(
-      "/bin/sh", {"-c", R"(printf '[%s]' "$@")", "sh", "a b", "\"q\"", "", "$HOME", "*", "x;y|z"}, 10);
+  const Shell::Result result =
+      Shell::run("/bin/sh", {"-c", R"(printf '[%s]' "$@")", "sh", "a b", "\"q\"", "", "$HOME", "*", "x;y|z"}, 10);
   EXPECT_EQ(result, (Shell::Result{R"([a b]["q"][][$HOME][*][x;y|z])", 0}));
 }
 
@@ -234,8 +231,8 @@ TEST(Shell, ChildIgnoringTerminationIsKilledAfterItsGrace) {
     sinceStop.emplace();
     return true;
   };
-  const Shell::Result result = Shell::run(
-      "/bin/sh", {"-c", R"(trap '' TERM; : > "$0"; exec /bin/sleep 30)", ready}, 20, ignoringReady);
+  const Shell::Result result =
+      Shell::run("/bin/sh", {"-c", R"(trap '' TERM; : > "$0"; exec /bin/sleep 30)", ready}, 20, ignoringReady);
   ASSERT_TRUE(sinceStop);
   const double elapsed = sinceStop->seconds();
   EXPECT_EQ(result.code, -1);
@@ -312,9 +309,8 @@ TEST(Shell, RunsManyAtTheSameTime) {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < results.size(); ++i) {
     threads.emplace_back([&results, i] {
-      results[i] = Shell::run("/bin/sh", {"-c", "sleep 0.2; printf ' %s \\n' \"$0\"; exit \"$0\"",
-                                          std::to_string(i)},
-                              10);
+      results[i] =
+          Shell::run("/bin/sh", {"-c", "sleep 0.2; printf ' %s \\n' \"$0\"; exit \"$0\"", std::to_string(i)}, 10);
     });
   }
   for (auto& thread : threads) thread.join();

@@ -64,7 +64,9 @@ class SwitchCoordinatorTest : public ::testing::Test {
     Localization::current = Localization::Lang::de;
   }
 
-  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !switches->isSwitchActive(); })); }
+  void finish() {
+    ASSERT_TRUE(mac.runUntil([&] { return !switches->isSwitchActive(); }));
+  }
   std::vector<RestoreJob> jobs() {
     std::lock_guard lock(mutex_);
     return jobs_;
@@ -108,9 +110,8 @@ TEST_F(SwitchCoordinatorTest, ASwitchTellsItsOwnerEachStepInOrder) {
                               [&](const OperationReport& ended) { report = ended; }));
   EXPECT_EQ(switches->switchingProfile(), "Home");
   finish();
-  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"busy Switching to 'Home' …", "wifi starting", "changed",
-                                                      "busy ", "wifi switched", "permissions", "active Home",
-                                                      "changed"}));
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"busy Switching to 'Home' …", "wifi starting", "changed", "busy ",
+                                                      "wifi switched", "permissions", "active Home", "changed"}));
   ASSERT_TRUE(report);
   EXPECT_FALSE(report->failed);
   EXPECT_EQ(report->title, "Profile 'Home'");

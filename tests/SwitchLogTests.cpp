@@ -28,23 +28,47 @@ struct CauseCase {
 TEST(ShellDiagnose, TellsTheCausesApartFromTheScriptingHostsErrorText) {
   const std::string script = "tell application \"Finder\"\nget desktop\nend tell";
   const std::vector<CauseCase> cases = {
-      {"automation refused", {"", 1, "0:40: execution error: Not authorized to send Apple events to Finder. (-1743)\n"},
-       Shell::Cause::permissionRefused, -1743, "Finder"},
-      {"automation refused, not asked", {"", 1, "execution error: Safari got an error: A privilege violation occurred. (-1744)"},
-       Shell::Cause::permissionRefused, -1744, "Safari"},
+      {"automation refused",
+       {"", 1, "0:40: execution error: Not authorized to send Apple events to Finder. (-1743)\n"},
+       Shell::Cause::permissionRefused,
+       -1743,
+       "Finder"},
+      {"automation refused, not asked",
+       {"", 1, "execution error: Safari got an error: A privilege violation occurred. (-1744)"},
+       Shell::Cause::permissionRefused,
+       -1744,
+       "Safari"},
       {"no accessibility",
-       {"", 1, "12:80: execution error: System Events got an error: osascript is not allowed assistive access. (-1719)"},
-       Shell::Cause::accessibilityMissing, -1719, "System Events"},
-      {"no accessibility, API error", {"", 1, "execution error: System Events got an error: Access not allowed. (-25211)"},
-       Shell::Cause::accessibilityMissing, -25211, "System Events"},
-      {"Apple event timed out", {"", 1, "execution error: Finder got an error: AppleEvent timed out. (-1712)"},
-       Shell::Cause::timedOut, -1712, "Finder"},
+       {"", 1,
+        "12:80: execution error: System Events got an error: osascript is not allowed assistive access. (-1719)"},
+       Shell::Cause::accessibilityMissing,
+       -1719,
+       "System Events"},
+      {"no accessibility, API error",
+       {"", 1, "execution error: System Events got an error: Access not allowed. (-25211)"},
+       Shell::Cause::accessibilityMissing,
+       -25211,
+       "System Events"},
+      {"Apple event timed out",
+       {"", 1, "execution error: Finder got an error: AppleEvent timed out. (-1712)"},
+       Shell::Cause::timedOut,
+       -1712,
+       "Finder"},
       {"runner's time limit", {"", -1, "", true}, Shell::Cause::timedOut, std::nullopt, "Finder"},
-      {"app not running", {"", 1, "execution error: Google Chrome got an error: Application isn’t running. (-600)"},
-       Shell::Cause::appNotRunning, -600, "Google Chrome"},
-      {"other script error", {"", 1, "0:3: execution error: Finder got an error: Can’t get item \"x\". (-1728)"},
-       Shell::Cause::scriptError, -1728, "Finder"},
-      {"syntax error", {"", 1, "0:5: syntax error: Expected end of line. (-2741)"}, Shell::Cause::scriptError, -2741,
+      {"app not running",
+       {"", 1, "execution error: Google Chrome got an error: Application isn’t running. (-600)"},
+       Shell::Cause::appNotRunning,
+       -600,
+       "Google Chrome"},
+      {"other script error",
+       {"", 1, "0:3: execution error: Finder got an error: Can’t get item \"x\". (-1728)"},
+       Shell::Cause::scriptError,
+       -1728,
+       "Finder"},
+      {"syntax error",
+       {"", 1, "0:5: syntax error: Expected end of line. (-2741)"},
+       Shell::Cause::scriptError,
+       -2741,
        "Finder"},
       {"not started", {"", -1}, Shell::Cause::notStarted, std::nullopt, "Finder"},
       {"success", {"ok", 0, "a warning on standard error (-1743)"}, Shell::Cause::none, std::nullopt, ""},
@@ -69,10 +93,11 @@ TEST(ShellRunErrorOutput, KeepsTheEndOfStandardErrorWithinItsBound) {
   TimeLimits graces;
   graces.outputGrace = 0.2;
   ScopedTimeLimits shortGraces(graces);
-  const Shell::Result result =
-      Shell::run("/bin/sh", {"-c", "i=0; while [ $i -lt 2000 ]; do echo 'padding line'; i=$((i+1)); done >&2; "
-                                   "echo 'execution error: Finder got an error: x. (-1743)' >&2; exit 1"},
-                 20);
+  const Shell::Result result = Shell::run("/bin/sh",
+                                          {"-c",
+                                           "i=0; while [ $i -lt 2000 ]; do echo 'padding line'; i=$((i+1)); done >&2; "
+                                           "echo 'execution error: Finder got an error: x. (-1743)' >&2; exit 1"},
+                                          20);
   EXPECT_EQ(result.code, 1);
   EXPECT_LE(result.errorOutput.size(), Shell::errorOutputLimit);
   EXPECT_EQ(Shell::errorNumber(result.errorOutput), -1743);
@@ -85,10 +110,11 @@ TEST(SwitchLogSentences, NameEachCauseOnceAndPreferTheSpecificOnes) {
   const Shell::Failure generic{Shell::Cause::scriptError, -1728, "Finder"};
   const Shell::Failure noAccess{Shell::Cause::accessibilityMissing, -1719, "System Events"};
   const auto sentences = SwitchLog::causeSentences({refused, generic, refused, noAccess, noAccess});
-  EXPECT_EQ(sentences, (std::vector<std::string>{
-                           "Kivora may not control Finder: allow it in System Settings › Privacy & Security › Automation",
-                           "Kivora lacks accessibility access: allow it in System Settings › Privacy & Security › "
-                           "Accessibility"}));
+  EXPECT_EQ(sentences,
+            (std::vector<std::string>{
+                "Kivora may not control Finder: allow it in System Settings › Privacy & Security › Automation",
+                "Kivora lacks accessibility access: allow it in System Settings › Privacy & Security › "
+                "Accessibility"}));
   EXPECT_EQ(SwitchLog::causeSentences({generic}), (std::vector<std::string>{"A script for Finder failed (-1728)"}));
   Localization::current = Localization::Lang::de;
   EXPECT_EQ(SwitchLog::causeSentences({refused}).front(),
@@ -106,8 +132,8 @@ TEST(SwitchLogNotes, AStepsNotesAndAFailureNoRunShowedAreLogged) {
   EXPECT_EQ(SwitchLog::restartRefusal("Finder"), std::nullopt);
   EXPECT_EQ(SwitchLog::restartRefusal("Finder"), "already_restarted");
   EXPECT_EQ(SwitchLog::restartRefusal("Dock"), std::nullopt);  // once per process
-  SwitchLog::Record record{"switch", "manual", "Home", collector.steps(), collector.failures(), "partial",
-                           std::nullopt, {}, {}, {}};
+  SwitchLog::Record record{"switch", "manual", "Home", collector.steps(), collector.failures(), "partial", std::nullopt,
+                           {},       {},       {}};
   const JSON line = SwitchLog::toJSON(record, 0, false);
   EXPECT_EQ(line["steps"][0]["notes"],
             JSON::array({{{"window", "TextEdit 1"}, {"asked", {{"x", 0}}}, {"got", {{"x", 3}}}}}));
@@ -120,8 +146,9 @@ TEST(SwitchLogNotes, AStepsNotesAndAFailureNoRunShowedAreLogged) {
 TEST(SwitchLogRuns, AnAbsentDefaultIsNoFailure) {
   headless::HeadlessPlatform mac;
   RecordingRunner runner;
-  runner.on(RecordingRunner::argumentsAre("/defaults", {"read", "com.apple.finder", "DesktopViewSettings"}),
-            Shell::Result{"", 1, "The domain/default pair of (com.apple.finder, DesktopViewSettings) does not exist\n"});
+  runner.on(
+      RecordingRunner::argumentsAre("/defaults", {"read", "com.apple.finder", "DesktopViewSettings"}),
+      Shell::Result{"", 1, "The domain/default pair of (com.apple.finder, DesktopViewSettings) does not exist\n"});
   runner.on(RecordingRunner::argumentsAre("/defaults", {"write", "com.apple.dock", "tilesize", "-int", "48"}),
             Shell::Result{"", 1, "Could not write domain com.apple.dock; exiting\n"});
   SwitchLog::Collector collector;
@@ -138,8 +165,8 @@ TEST(SwitchLogShortening, KeepsOnlyWhatDoesNotIdentifyTheUser) {
   EXPECT_EQ(SwitchLog::shortPath("/Users/anna/Documents/Home.json"), "…/Home.json");
   EXPECT_EQ(SwitchLog::shortSSID("Änna's Wi-Fi"), "Ä…");
   EXPECT_EQ(SwitchLog::shortAddress("https://api.example.com/repos/x/releases?token=1"), "https://api.example.com/…");
-  SwitchLog::Record record{"import", "", "", {}, {}, "success", std::nullopt, {{"ssid", "Office"}},
-                           {{"file", "/home/anna/Home.json"}}, {}};
+  SwitchLog::Record record{
+      "import", "", "", {}, {}, "success", std::nullopt, {{"ssid", "Office"}}, {{"file", "/home/anna/Home.json"}}, {}};
   EXPECT_EQ(SwitchLog::toJSON(record, 0, false)["file"], "…/Home.json");
   EXPECT_EQ(SwitchLog::toJSON(record, 0, false)["ssid"], "O…");
   EXPECT_EQ(SwitchLog::toJSON(record, 0, true)["file"], "/home/anna/Home.json");
@@ -180,13 +207,17 @@ TEST_F(SwitchLogController, ARestoreBlockedByEachCauseNamesItOnceInTheNotificati
        "Kivora may not control Finder: allow it in System Settings › Privacy & Security › Automation",
        "permission_refused"},
       {{"", 1, "execution error: System Events got an error: osascript is not allowed assistive access. (-1719)"},
-       "Kivora lacks accessibility access", "accessibility_missing"},
-      {{"", 1, "execution error: Finder got an error: AppleEvent timed out. (-1712)"}, "Finder did not answer in time",
+       "Kivora lacks accessibility access",
+       "accessibility_missing"},
+      {{"", 1, "execution error: Finder got an error: AppleEvent timed out. (-1712)"},
+       "Finder did not answer in time",
        "timed_out"},
       {{"", -1, "", true}, "Finder did not answer in time", "timed_out"},
-      {{"", 1, "execution error: Finder got an error: Application isn’t running. (-600)"}, "Finder was not running",
+      {{"", 1, "execution error: Finder got an error: Application isn’t running. (-600)"},
+       "Finder was not running",
        "app_not_running"},
-      {{"", 1, "execution error: Finder got an error: Can’t get item 1. (-1728)"}, "A script for Finder failed (-1728)",
+      {{"", 1, "execution error: Finder got an error: Can’t get item 1. (-1728)"},
+       "A script for Finder failed (-1728)",
        "script_error"},
   };
   writeProfile("Home");

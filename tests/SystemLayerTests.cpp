@@ -131,7 +131,8 @@ TEST(SystemLayer, ChildEndIsSeenAtOnceAndItsStatusReaped) {
     EXPECT_EQ(child->reap(), c.status) << c.script;
   }
   // A child that never ends by itself: it is stopped, not waited out.
-  auto sleeper = platform::ChildProcess::spawn("/bin/sh", {"-c", "exec tail -f /dev/null"}, STDOUT_FILENO, STDERR_FILENO);
+  auto sleeper =
+      platform::ChildProcess::spawn("/bin/sh", {"-c", "exec tail -f /dev/null"}, STDOUT_FILENO, STDERR_FILENO);
   ASSERT_TRUE(sleeper);
   EXPECT_FALSE(sleeper->waitForEnd(0.05));
   sleeper->signal(SIGTERM);

@@ -129,8 +129,8 @@ TEST_F(SystemStateTest, AppearanceAnswersInEitherLanguage) {
     std::optional<bool> dark;
   };
   const Case cases[] = {
-      {{"true", 0}, true},   {{"TRUE", 0}, true},    {{"wahr", 0}, true},  {{"1", 0}, true},
-      {{"false", 0}, false}, {{"Falsch", 0}, false}, {{"0", 0}, false},    {{"yes", 0}, std::nullopt},
+      {{"true", 0}, true},     {{"TRUE", 0}, true},         {{"wahr", 0}, true}, {{"1", 0}, true},
+      {{"false", 0}, false},   {{"Falsch", 0}, false},      {{"0", 0}, false},   {{"yes", 0}, std::nullopt},
       {{"", 0}, std::nullopt}, {{"true", 1}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -150,9 +150,15 @@ TEST_F(SystemStateTest, VolumeMustBeADecimalInteger) {
     const char* output;
     std::optional<std::int64_t> volume;
   };
-  const Case cases[] = {{"42", 42},          {"+7", 7},           {"-3", -3},        {"0", 0},
-                        {"missing value", std::nullopt},          {"4.5", std::nullopt},
-                        {"", std::nullopt},  {"+-4", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  const Case cases[] = {{"42", 42},
+                        {"+7", 7},
+                        {"-3", -3},
+                        {"0", 0},
+                        {"missing value", std::nullopt},
+                        {"4.5", std::nullopt},
+                        {"", std::nullopt},
+                        {"+-4", std::nullopt},
+                        {"99999999999999999999", std::nullopt}};
   for (const auto& c : cases) {
     RecordingRunner runner;
     runner.on(RecordingRunner::scriptContains("output volume"), Shell::Result{c.output, 0});
@@ -200,7 +206,8 @@ TEST_F(SystemStateTest, BrightnessToolIsLookedForInTheUsualPlacesFirst) {
 }
 
 TEST_F(SystemStateTest, BrightnessToolFallsBackToTheSearchPath) {
-  runner_.on(RecordingRunner::argumentsAre("/usr/bin/which", {"brightness"}), Shell::Result{"/opt/tools/brightness", 0});
+  runner_.on(RecordingRunner::argumentsAre("/usr/bin/which", {"brightness"}),
+             Shell::Result{"/opt/tools/brightness", 0});
   runner_.on(RecordingRunner::program("/opt/tools/brightness"), Shell::Result{"display 0: brightness 0.2", 0});
   EXPECT_EQ(SystemState::getBrightness(), 0.2);
   auto runs = runner_.runs();
@@ -249,21 +256,37 @@ TEST_F(SystemStateTest, DesktopViewCaptureScriptIsExact) {
       "  set o to icon view options of window of desktop\n"
       "  set ag to arrangement of o\n"
       "  set s to \"\"\n"
-      "  if ag is " + openChevron + "constant ****narr" + closeChevron + " then\n"
+      "  if ag is " +
+      openChevron + "constant ****narr" + closeChevron +
+      " then\n"
       "    set s to \"not arranged\"\n"
-      "  else if ag is " + openChevron + "constant ****grda" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****grda" + closeChevron +
+      " then\n"
       "    set s to \"snap to grid\"\n"
-      "  else if ag is " + openChevron + "constant ****nama" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****nama" + closeChevron +
+      " then\n"
       "    set s to \"arranged by name\"\n"
-      "  else if ag is " + openChevron + "constant ****mdta" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****mdta" + closeChevron +
+      " then\n"
       "    set s to \"arranged by modification date\"\n"
-      "  else if ag is " + openChevron + "constant ****cdta" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****cdta" + closeChevron +
+      " then\n"
       "    set s to \"arranged by creation date\"\n"
-      "  else if ag is " + openChevron + "constant ****siza" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****siza" + closeChevron +
+      " then\n"
       "    set s to \"arranged by size\"\n"
-      "  else if ag is " + openChevron + "constant ****kina" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****kina" + closeChevron +
+      " then\n"
       "    set s to \"arranged by kind\"\n"
-      "  else if ag is " + openChevron + "constant ****laba" + closeChevron + " then\n"
+      "  else if ag is " +
+      openChevron + "constant ****laba" + closeChevron +
+      " then\n"
       "    set s to \"arranged by label\"\n"
       "  end if\n"
       "  return s & \"||\" & ((icon size of o) as integer as string)\n"
@@ -392,8 +415,8 @@ TEST_F(SystemStateTest, DockEqualToTheCurrentSettingsWritesNothingAndKeepsTheDoc
 
 TEST_F(SystemStateTest, DockWritesOnlyChangedMembersInOrderThenRestartsTheDock) {
   dockHolds({{"orientation", "bottom"}, {"tilesize", "48"}, {"autohide", "0"}});  // magnification unset
-  SystemState::restore(JSON::parse(
-      R"({"dock": {"magnification": true, "autohide": false, "tilesize": 64, "orientation": "left"}})"));
+  SystemState::restore(
+      JSON::parse(R"({"dock": {"magnification": true, "autohide": false, "tilesize": 64, "orientation": "left"}})"));
   auto runs = runner_.runs();
   ASSERT_EQ(runs.size(), 8u);
   std::vector<Strings> writes;
@@ -436,10 +459,12 @@ TEST_F(SystemStateTest, DesktopViewScriptSetsArrangementInATryAndTheIconSize) {
             "tell application \"Finder\"\n"
             "  set o to icon view options of window of desktop\n"
             "  try\n"
-            "    set arrangement of o to " + openChevron + "constant ****kina" + closeChevron + "\n"
-            "  end try\n"
-            "  set icon size of o to 80\n"
-            "end tell");
+            "    set arrangement of o to " +
+                openChevron + "constant ****kina" + closeChevron +
+                "\n"
+                "  end try\n"
+                "  set icon size of o to 80\n"
+                "end tell");
   EXPECT_EQ(SystemState::desktopViewScript(JSON::parse(R"({"arrangement": "arranged by colour", "icon_size": 1000})")),
             "tell application \"Finder\"\n"
             "  set o to icon view options of window of desktop\n"

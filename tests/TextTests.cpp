@@ -18,9 +18,34 @@ TEST(Text, TrimsTakeOnlyTheirOwnWhiteSpace) {
   const Case cases[] = {
       {" \t a b \t ", "a b", "a b", "a b"},
       {"\n\ra\v\f", "\n\ra\v\f", "a", "a"},
-      {"\xC2\xA0" "a" "\xE2\x80\xA8", "\xC2\xA0" "a" "\xE2\x80\xA8", "\xC2\xA0" "a" "\xE2\x80\xA8", "a"},  // U+00A0, U+2028
-      {"\xC2\x85" "a" "\xE3\x80\x80", "\xC2\x85" "a" "\xE3\x80\x80", "\xC2\x85" "a" "\xE3\x80\x80", "a"},  // U+0085, U+3000
-      {"\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},  // U+200B is no white space
+      {"\xC2\xA0"
+       "a"
+       "\xE2\x80\xA8",
+       "\xC2\xA0"
+       "a"
+       "\xE2\x80\xA8",
+       "\xC2\xA0"
+       "a"
+       "\xE2\x80\xA8",
+       "a"},  // U+00A0, U+2028
+      {"\xC2\x85"
+       "a"
+       "\xE3\x80\x80",
+       "\xC2\x85"
+       "a"
+       "\xE3\x80\x80",
+       "\xC2\x85"
+       "a"
+       "\xE3\x80\x80",
+       "a"},  // U+0085, U+3000
+      {"\xE2\x80\x8B"
+       "a",
+       "\xE2\x80\x8B"
+       "a",
+       "\xE2\x80\x8B"
+       "a",
+       "\xE2\x80\x8B"
+       "a"},  // U+200B is no white space
       {" \t\n", "\n", "", ""},
       {"", "", "", ""},
   };
@@ -46,7 +71,10 @@ TEST(Text, ValidUTF8IsStrict) {
 }
 
 TEST(Text, LowercasedTouchesOnlyASCIILetters) {
-  EXPECT_EQ(Text::lowercased("AbZ-\xC3\x84" "9"), "abz-\xC3\x84" "9");  // Ä stays
+  EXPECT_EQ(Text::lowercased("AbZ-\xC3\x84"
+                             "9"),
+            "abz-\xC3\x84"
+            "9");  // Ä stays
 }
 
 TEST(Text, SplittingKeepsOrDropsEmptyPieces) {
@@ -76,10 +104,22 @@ TEST(Text, FiniteNumbersArePlainDecimals) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"0.75", 0.75}, {"+3", 3.0},   {"-.5", -0.5},      {"5.", 5.0},         {"1E2", 100.0},
-      {"1e-310", 1e-310}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
-      {"1e400", std::nullopt}, {"1e-400", std::nullopt}, {"+-1", std::nullopt}, {".", std::nullopt},
-      {"1e", std::nullopt}, {" 1", std::nullopt}, {"1,5", std::nullopt},
+      {"0.75", 0.75},
+      {"+3", 3.0},
+      {"-.5", -0.5},
+      {"5.", 5.0},
+      {"1E2", 100.0},
+      {"1e-310", 1e-310},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e400", std::nullopt},
+      {"1e-400", std::nullopt},
+      {"+-1", std::nullopt},
+      {".", std::nullopt},
+      {"1e", std::nullopt},
+      {" 1", std::nullopt},
+      {"1,5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(Text::finiteNumber(c.text), c.value) << c.text;
 }

@@ -9,7 +9,9 @@ namespace {
 
 class UndoneSwitch : public ControllerFixture {
  protected:
-  void finish() { ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); })); }
+  void finish() {
+    ASSERT_TRUE(mac.runUntil([&] { return !app->switches->isSwitchActive(); }));
+  }
 };
 
 TEST_F(UndoneSwitch, MarksTheEarlierProfileActiveOnlyWhileItExists) {

@@ -45,7 +45,8 @@ std::string oneShotSHA256(const std::string& data) {
 }
 
 std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text;
 }
 
@@ -80,11 +81,11 @@ TEST(UpdateVersionTest, VersionsCompareNumberByNumber) {
     bool greater;
   };
   const Case cases[] = {
-      {"1.6.0", "1.6", false},      {"1.6", "1.6.0", false},        {"1.6.0", "1.6.0", false},
-      {"1.10.0", "1.9.9", true},    {"1.9.9", "1.10.0", false},     {"1.6.0.1", "1.6.0", true},
+      {"1.6.0", "1.6", false},       {"1.6", "1.6.0", false},       {"1.6.0", "1.6.0", false},
+      {"1.10.0", "1.9.9", true},     {"1.9.9", "1.10.0", false},    {"1.6.0.1", "1.6.0", true},
       {"1.7.0-beta", "1.6.0", true}, {"1.6.1-rc1", "1.6.1", false}, {"1.6.1", "1.6.1-rc1", true},
-      {"2", "1.99.99", true},       {"1..7", "1.6", true},          {"", "0.0", false},
-      {"1.6.0", "1.5.99", true},    {"1.x.1", "1.0.0", true},       {"1.+2", "1.1", true},
+      {"2", "1.99.99", true},        {"1..7", "1.6", true},         {"", "0.0", false},
+      {"1.6.0", "1.5.99", true},     {"1.x.1", "1.0.0", true},      {"1.+2", "1.1", true},
       {"1.-2", "1.0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(UpdateManager::versionGreater(c.a, c.b), c.greater) << c.a << " vs " << c.b;
@@ -96,15 +97,9 @@ TEST(UpdateReleaseTest, TagIsTrimmedOfSpaceAndV) {
     std::optional<std::string> version;
   };
   const Case cases[] = {
-      {"v1.7.0", "1.7.0"},
-      {"  V2.0 \n", "2.0"},
-      {"\u00a0\u2003v1.8\u2028", "1.8"},
-      {"vV1.9vv", "1.9"},
-      {"v", std::nullopt},
-      {" \t", std::nullopt},
-      {"", std::nullopt},
-      {17, std::nullopt},
-      {nullptr, std::nullopt},
+      {"v1.7.0", "1.7.0"}, {"  V2.0 \n", "2.0"}, {"\u00a0\u2003v1.8\u2028", "1.8"},
+      {"vV1.9vv", "1.9"},  {"v", std::nullopt},  {" \t", std::nullopt},
+      {"", std::nullopt},  {17, std::nullopt},   {nullptr, std::nullopt},
   };
   for (const auto& c : cases) {
     auto found = UpdateManager::release(JSON{{"tag_name", c.tag}}.dump());
@@ -142,8 +137,7 @@ TEST(UpdateReleaseTest, FirstHTTPSDiskImageIsChosen) {
        JSON::array({asset("Kivora.zip", "https://h/Kivora.zip", "sha256:" + std::string(64, 'b')),
                     asset("Kivora-1.7.0.DMG", "https://h/Kivora-1.7.0.DMG", "sha256:" + hex)}),
        "Kivora-1.7.0.DMG", "https://h/Kivora-1.7.0.DMG", hex},
-      {"plain http skipped",
-       JSON::array({asset("a.dmg", "http://h/a.dmg"), asset("b.dmg", "HTTPS://h/b.dmg")}),
+      {"plain http skipped", JSON::array({asset("a.dmg", "http://h/a.dmg"), asset("b.dmg", "HTTPS://h/b.dmg")}),
        "b.dmg", "HTTPS://h/b.dmg", std::nullopt},
       {"only plain http", JSON::array({asset("a.dmg", "http://h/a.dmg")}), std::nullopt, std::nullopt, std::nullopt},
       {"unusable entries skipped",
@@ -166,7 +160,8 @@ TEST(UpdateReleaseTest, FirstHTTPSDiskImageIsChosen) {
     ASSERT_TRUE(found) << c.what;
     EXPECT_EQ(*found, (Release{"1.7.0", c.url, c.name, c.sha256, c.size})) << c.what;
   }
-  EXPECT_EQ(UpdateManager::release(R"({"tag_name": "1.7.0"})"), (Release{"1.7.0", std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(UpdateManager::release(R"({"tag_name": "1.7.0"})"),
+            (Release{"1.7.0", std::nullopt, std::nullopt, std::nullopt}));
 }
 
 TEST(UpdateReleaseTest, DigestGivesALowerCaseSHA256OrNothing) {
@@ -202,7 +197,8 @@ TEST(UpdateHashTest, FileDigestMatchesTheStandardAcrossChunkBoundaries) {
   };
   std::string large(3 * 1024 * 1024 + 17, '\0');
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + (i >> 12));
-  const Case cases[] = {{"empty", ""}, {"abc", "abc"}, {"one chunk", large.substr(0, 1 << 20)}, {"several chunks", large}};
+  const Case cases[] = {
+      {"empty", ""}, {"abc", "abc"}, {"one chunk", large.substr(0, 1 << 20)}, {"several chunks", large}};
   for (const auto& c : cases) {
     std::string path = home.path() + "/file";
     std::ofstream(path, std::ios::binary) << c.data;
@@ -284,7 +280,8 @@ class UpdateTest : public ::testing::Test {
     return result;
   }
 
-  const std::pair<std::string, std::string> started{"Update download started", "The DMG will be downloaded and then opened."};
+  const std::pair<std::string, std::string> started{"Update download started",
+                                                    "The DMG will be downloaded and then opened."};
   const std::pair<std::string, std::string> ready{"Update ready",
                                                   "The DMG was opened. Drag the app to Applications, then restart it."};
   const std::pair<std::string, std::string> failed{"Update download failed",
@@ -339,13 +336,23 @@ TEST_F(UpdateTest, CheckFailuresAreReported) {
     std::string description;
   };
   const Case cases[] = {
-      {"forbidden", 403, "{\"message\": \"rate limited\"}", {UpdateError::unexpectedStatus, 403},
+      {"forbidden",
+       403,
+       "{\"message\": \"rate limited\"}",
+       {UpdateError::unexpectedStatus, 403},
        "Update server responded with status 403."},
-      {"server error", 500, releaseDocument("v9.0"), {UpdateError::unexpectedStatus, 500},
+      {"server error",
+       500,
+       releaseDocument("v9.0"),
+       {UpdateError::unexpectedStatus, 500},
        "Update server responded with status 500."},
       {"empty body", 200, "", {UpdateError::invalidRelease}, "The release information is incomplete."},
       {"malformed", 200, "{\"tag_name\": ", {UpdateError::invalidRelease}, "The release information is incomplete."},
-      {"tag v alone", 200, releaseDocument("v"), {UpdateError::invalidRelease}, "The release information is incomplete."},
+      {"tag v alone",
+       200,
+       releaseDocument("v"),
+       {UpdateError::invalidRelease},
+       "The release information is incomplete."},
   };
   for (const auto& c : cases) {
     api.serve(latestPath, c.status, c.body);
@@ -369,7 +376,8 @@ TEST_F(UpdateTest, CheckFailuresAreReported) {
 TEST_F(UpdateTest, PlainHTTPIsAcceptedFromThisMachine) {
   LocalServer plain(LocalServer::Scheme::http);
   plain.serve(latestPath, 200, releaseDocument("v1.7.0"));
-  for (std::string base : {plain.baseURL(), "http://localhost:" + plain.baseURL().substr(plain.baseURL().rfind(':') + 1)}) {
+  for (std::string base :
+       {plain.baseURL(), "http://localhost:" + plain.baseURL().substr(plain.baseURL().rfind(':') + 1)}) {
     settings.apiBaseURL = base;
     auto release = alternative<Release>(fetch());
     ASSERT_TRUE(release) << base;
@@ -386,12 +394,18 @@ TEST_F(UpdateTest, CheckLimitsEndHostileRepliesQuickly) {
     std::string description;
   };
   const Case cases[] = {
-      {"redirect loop", [&] { api.redirect(latestPath, latestPath); }, {UpdateError::tooManyRedirects},
+      {"redirect loop",
+       [&] { api.redirect(latestPath, latestPath); },
+       {UpdateError::tooManyRedirects},
        "The update server redirected too many times."},
-      {"reply over the limit", [&] { api.serve(latestPath, 200, tooLarge); }, {UpdateError::replyTooLarge},
+      {"reply over the limit",
+       [&] { api.serve(latestPath, 200, tooLarge); },
+       {UpdateError::replyTooLarge},
        "The update server's reply is too large."},
-      {"reply over the limit, length not announced", [&] { api.serveChunked(latestPath, tooLarge); },
-       {UpdateError::replyTooLarge}, "The update server's reply is too large."},
+      {"reply over the limit, length not announced",
+       [&] { api.serveChunked(latestPath, tooLarge); },
+       {UpdateError::replyTooLarge},
+       "The update server's reply is too large."},
   };
   for (const auto& c : cases) {
     c.arrange();
@@ -438,7 +452,11 @@ TEST_F(UpdateTest, TimeOutsAndCertificatesAreToldInTheUsersLanguage) {
     const char *de, *en;
   };
   const Case cases[] = {
-      {"time-out", [&] { settings.apiBaseURL = silentBase; settings.checkTimeoutSeconds = 0.2; },
+      {"time-out",
+       [&] {
+         settings.apiBaseURL = silentBase;
+         settings.checkTimeoutSeconds = 0.2;
+       },
        "Der Update-Server hat nicht rechtzeitig geantwortet.", "The update server did not answer in time."},
       {"certificate", [&] { settings.caFile.reset(); },
        "Die Verbindung zum Update-Server ist nicht sicher: sein Zertifikat wurde nicht anerkannt.",
@@ -487,8 +505,9 @@ TEST_F(UpdateTest, NewerReleaseIsDownloadedVerifiedAndOpened) {
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   const auto& alert = mac.alerts.shown[0].alert;
   EXPECT_EQ(alert.messageText, "Update available");
-  EXPECT_EQ(alert.informativeText,
-            "Version v1.7.0 is available (installed: v1.6.0). The DMG will be downloaded and opened after confirmation.");
+  EXPECT_EQ(
+      alert.informativeText,
+      "Version v1.7.0 is available (installed: v1.6.0). The DMG will be downloaded and opened after confirmation.");
   EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Download and open", "Cancel"}));
   EXPECT_EQ(mac.application.policyChanges.back(), platform::ActivationPolicy::accessory);
 
@@ -508,8 +527,9 @@ TEST_F(UpdateTest, UpdateAlertSpeaksGerman) {
   ASSERT_EQ(mac.alerts.shown.size(), 1u);
   const auto& alert = mac.alerts.shown[0].alert;
   EXPECT_EQ(alert.messageText, "Update verfügbar");
-  EXPECT_EQ(alert.informativeText,
-            "Version v1.7.0 ist verfügbar (installiert: v1.6.0). Das DMG wird nach der Bestätigung geladen und geöffnet.");
+  EXPECT_EQ(
+      alert.informativeText,
+      "Version v1.7.0 ist verfügbar (installiert: v1.6.0). Das DMG wird nach der Bestätigung geladen und geöffnet.");
   EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Laden und öffnen", "Abbrechen"}));
   EXPECT_TRUE(downloadedNames().empty());  // cancelled
   EXPECT_TRUE(files.requests().empty());
@@ -575,7 +595,8 @@ TEST_F(UpdateTest, LaterDownloadsOfTheSameAssetGetNumberedNames) {
   files.serve("/download/Kivora-1.7.0.dmg", 200, "third");
   EXPECT_EQ(alternative<std::string>(download(release)), downloads() + "/Kivora-1.7.0 (3).dmg");
 
-  EXPECT_EQ(downloadedNames(), (std::vector<std::string>{"Kivora-1.7.0 (2).dmg", "Kivora-1.7.0 (3).dmg", "Kivora-1.7.0.dmg"}));
+  EXPECT_EQ(downloadedNames(),
+            (std::vector<std::string>{"Kivora-1.7.0 (2).dmg", "Kivora-1.7.0 (3).dmg", "Kivora-1.7.0.dmg"}));
   EXPECT_EQ(contents(downloads() + "/Kivora-1.7.0.dmg"), "first");
   EXPECT_EQ(contents(downloads() + "/Kivora-1.7.0 (2).dmg"), "second");
 }
@@ -584,7 +605,8 @@ TEST_F(UpdateTest, AssetNameCannotLeaveTheDownloadsFolder) {
   struct Case {
     std::string assetName, savedAs;
   };
-  const Case cases[] = {{"../../evil.dmg", "evil.dmg"}, {"/tmp/x/abs.dmg", "abs.dmg"}, {"a/b/trailing.dmg/", "trailing.dmg"}};
+  const Case cases[] = {
+      {"../../evil.dmg", "evil.dmg"}, {"/tmp/x/abs.dmg", "abs.dmg"}, {"a/b/trailing.dmg/", "trailing.dmg"}};
   files.serve("/download/image", 200, "payload");
   for (const auto& c : cases) {
     Release release{"1.7.0", files.baseURL() + "/download/image", c.assetName, std::nullopt};
@@ -646,14 +668,26 @@ TEST_F(UpdateTest, DownloadLimitsKeepNothing) {
     std::string description;
   };
   const Case cases[] = {
-      {"redirect loop", [&] { files.redirect("/download/Kivora.dmg", "/download/Kivora.dmg"); }, std::nullopt,
-       {UpdateError::tooManyRedirects}, "The update server redirected too many times."},
-      {"larger than declared", [&] { files.serve("/download/Kivora.dmg", 200, "ten bytes!"); }, 5,
-       {UpdateError::downloadTooLarge}, "The downloaded file is larger than declared. The file was discarded."},
-      {"larger than declared, length not announced", [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); },
-       5, {UpdateError::downloadTooLarge}, "The downloaded file is larger than declared. The file was discarded."},
-      {"shorter than declared", [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); }, 11,
-       {UpdateError::invalidResponse}, "Invalid response from the update server."},
+      {"redirect loop",
+       [&] { files.redirect("/download/Kivora.dmg", "/download/Kivora.dmg"); },
+       std::nullopt,
+       {UpdateError::tooManyRedirects},
+       "The update server redirected too many times."},
+      {"larger than declared",
+       [&] { files.serve("/download/Kivora.dmg", 200, "ten bytes!"); },
+       5,
+       {UpdateError::downloadTooLarge},
+       "The downloaded file is larger than declared. The file was discarded."},
+      {"larger than declared, length not announced",
+       [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); },
+       5,
+       {UpdateError::downloadTooLarge},
+       "The downloaded file is larger than declared. The file was discarded."},
+      {"shorter than declared",
+       [&] { files.serveChunked("/download/Kivora.dmg", "ten bytes!"); },
+       11,
+       {UpdateError::invalidResponse},
+       "Invalid response from the update server."},
   };
   for (const auto& c : cases) {
     c.arrange();
@@ -710,8 +744,9 @@ TEST_F(UpdateTest, AnImageWithoutADigestIsKeptButNotOpened) {
   EXPECT_EQ(contents(saved), "unverified image");
   EXPECT_TRUE(mac.workspace.openedURLs().empty());
   EXPECT_EQ(notifications(),
-            (std::vector{unverifiedStart, std::pair<std::string, std::string>{
-                                      "Update downloaded", "The DMG could not be verified and was not opened: " + saved}}));
+            (std::vector{unverifiedStart,
+                         std::pair<std::string, std::string>{
+                             "Update downloaded", "The DMG could not be verified and was not opened: " + saved}}));
 }
 
 }  // namespace

@@ -78,9 +78,11 @@ TEST_F(WallpaperTest, AMissingPictureKeepsItsDesktop) {
             "tell application \"System Events\"\n"
             "  set ds to every desktop\n"
             "  try\n"
-            "    set picture of (item 2 of ds) to \"" + existing + "\"\n"
-            "  end try\n"
-            "end tell");
+            "    set picture of (item 2 of ds) to \"" +
+                existing +
+                "\"\n"
+                "  end try\n"
+                "end tell");
 }
 
 TEST_F(WallpaperTest, EmptyEntriesAreDroppedBeforeCounting) {
@@ -91,12 +93,16 @@ TEST_F(WallpaperTest, EmptyEntriesAreDroppedBeforeCounting) {
             "tell application \"System Events\"\n"
             "  set ds to every desktop\n"
             "  try\n"
-            "    set picture of (item 1 of ds) to \"" + first + "\"\n"
-            "  end try\n"
-            "  try\n"
-            "    set picture of (item 2 of ds) to \"" + second + "\"\n"
-            "  end try\n"
-            "end tell");
+            "    set picture of (item 1 of ds) to \"" +
+                first +
+                "\"\n"
+                "  end try\n"
+                "  try\n"
+                "    set picture of (item 2 of ds) to \"" +
+                second +
+                "\"\n"
+                "  end try\n"
+                "end tell");
 }
 
 TEST_F(WallpaperTest, PathsAreEscapedForTheScript) {
@@ -159,7 +165,8 @@ TEST_F(WallpaperTest, RestoreSetsScreensByIdentityFirstAndTheRestByPosition) {
     std::vector<int> positions;
     for (std::size_t i = before; i < scripts.size(); ++i)
       for (int item : {1, 2})
-        if (scripts[i].find("(item " + std::to_string(item) + " of ds)") != std::string::npos) positions.push_back(item);
+        if (scripts[i].find("(item " + std::to_string(item) + " of ds)") != std::string::npos)
+          positions.push_back(item);
     EXPECT_EQ(positions, k.positions);
     EXPECT_EQ(scripts.size() - before, k.positions.empty() ? 0u : 1u);
     EXPECT_EQ(workspace.desktopImage("U1").value_or(""), k.u1);
@@ -237,7 +244,8 @@ TEST(SpacesRecord, OtherSpacesAreCountedOnTheAttachedScreensOnly) {
   auto monitor = [](const std::string& identifier, std::vector<int> types) {
     JSON spaces = JSON::array();
     for (int type : types) spaces.push_back(JSON{{"type", std::to_string(type)}, {"uuid", ""}});
-    return JSON{{"Display Identifier", identifier}, {"Spaces", spaces}, {"Current Space", spaces.empty() ? JSON() : spaces[0]}};
+    return JSON{
+        {"Display Identifier", identifier}, {"Spaces", spaces}, {"Current Space", spaces.empty() ? JSON() : spaces[0]}};
   };
   auto record = [](std::vector<JSON> monitors) {
     JSON list = JSON::array();
@@ -273,13 +281,18 @@ TEST(SpacesRecord, OtherSpacesAreCountedOnTheAttachedScreensOnly) {
 // Read through `defaults`: a Mac without the record, or with an odd one, tells nothing.
 TEST_F(WallpaperTest, OtherSpacesAreReadThroughDefaultsAndAMissingRecordTellsNothing) {
   const std::vector<Frame> layout{{0, 0, 1440, 900, "U1"}};
-  const auto read = RecordingRunner::argumentsAre("defaults", {"read", "com.apple.spaces", "SpacesDisplayConfiguration"});
-  runner.on(read, Shell::Result{"{ \"Management Data\" = { Monitors = ( { \"Display Identifier\" = Main; "
-                                "Spaces = ( { type = 0; }, { type = 0; } ); } ); }; }",
-                                0},
+  const auto read =
+      RecordingRunner::argumentsAre("defaults", {"read", "com.apple.spaces", "SpacesDisplayConfiguration"});
+  runner.on(read,
+            Shell::Result{"{ \"Management Data\" = { Monitors = ( { \"Display Identifier\" = Main; "
+                          "Spaces = ( { type = 0; }, { type = 0; } ); } ); }; }",
+                          0},
             1);
   EXPECT_EQ(Wallpaper::otherSpaces(layout), 1);
-  runner.on(read, Shell::Result{"", 1, "The domain/default pair of (com.apple.spaces, SpacesDisplayConfiguration) does not exist"}, 1);
+  runner.on(
+      read,
+      Shell::Result{"", 1, "The domain/default pair of (com.apple.spaces, SpacesDisplayConfiguration) does not exist"},
+      1);
   EXPECT_EQ(Wallpaper::otherSpaces(layout), 0);
   runner.on(read, Shell::Result{"{ Monitors = (", 0}, 1);
   EXPECT_EQ(Wallpaper::otherSpaces(layout), 0);
@@ -292,8 +305,7 @@ TEST(Displays, LayoutRoundsEveryMemberHalfAwayFromZero) {
       {platform::Rect{1439.5, -0.5, 1919.4, 1080.6}, platform::Rect{}},
       {platform::Rect{-2.5, 2.5, 0.49, -1.5}, platform::Rect{}},
   });
-  EXPECT_EQ(Displays::getLayout(),
-            (std::vector<Frame>{{0, 0, 1440, 900}, {1440, -1, 1919, 1081}, {-3, 3, 0, -2}}));
+  EXPECT_EQ(Displays::getLayout(), (std::vector<Frame>{{0, 0, 1440, 900}, {1440, -1, 1919, 1081}, {-3, 3, 0, -2}}));
   mac.screens.setScreens({});
   EXPECT_TRUE(Displays::getLayout().empty());
 }
@@ -336,8 +348,10 @@ TEST(Displays, ScreensKnownByIdentityArePairedByItBeforeTheirFrames) {
       {"the same screens", {builtIn, dell}, {dell, builtIn}, true},
       {"another monitor of the same size in the same place", {builtIn, dell}, {builtIn, otherOfTheSameSize}, false},
       {"the same monitor moved", {builtIn, dell}, {builtIn, Frame{0, 900, 1920, 1080, "DELL"}}, false},
-      {"two monitors of one size swapped", {Frame{0, 0, 1920, 1080, "A"}, Frame{1920, 0, 1920, 1080, "B"}},
-       {Frame{0, 0, 1920, 1080, "B"}, Frame{1920, 0, 1920, 1080, "A"}}, false},
+      {"two monitors of one size swapped",
+       {Frame{0, 0, 1920, 1080, "A"}, Frame{1920, 0, 1920, 1080, "B"}},
+       {Frame{0, 0, 1920, 1080, "B"}, Frame{1920, 0, 1920, 1080, "A"}},
+       false},
       {"an old profile without identities", {Frame{0, 0, 1440, 900}, bare}, {builtIn, dell}, true},
       {"a system that cannot tell identities", {builtIn, dell}, {Frame{0, 0, 1440, 900}, bare}, true},
       {"one side partly known", {builtIn, bare}, {builtIn, otherOfTheSameSize}, true},

@@ -14,10 +14,8 @@ namespace cocoa {
 namespace {
 
 void activateForModal() {
-  if (@available(macOS 14.0, *))
-    [NSApp activate];
-  else
-    [NSApp activateIgnoringOtherApps:YES];
+  if (@available(macOS 14.0, *)) [NSApp activate];
+  else [NSApp activateIgnoringOtherApps:YES];
 }
 
 NSArray<UTType*>* contentTypesForExtensions(const std::vector<std::string>& extensions) {
@@ -59,7 +57,8 @@ class AppKitAlerts final : public platform::Alerts {
     return static_cast<int>(response);  // NSAlertFirstButtonReturn is 1000, as ours
   }
 
-  void beginSheet(const platform::Alert& alert, platform::Window& window, std::function<void(int)> completion) override {
+  void beginSheet(const platform::Alert& alert, platform::Window& window,
+                  std::function<void(int)> completion) override {
     platform::requireMainThread("Alerts");
     NSWindow* native = (__bridge NSWindow*)sharedWindowMirrors().nativeWindow(window);
     if (!native) {
@@ -85,7 +84,8 @@ class AppKitAlerts final : public platform::Alerts {
     panel.canChooseFiles = options.canChooseFiles;
     panel.canChooseDirectories = options.canChooseDirectories;
     panel.allowsMultipleSelection = options.allowsMultipleSelection;
-    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
+    if (!options.allowedExtensions.empty())
+      panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
     activateForModal();
     if ([panel runModal] != NSModalResponseOK) return std::nullopt;
     NSURL* url = panel.URLs.firstObject;
@@ -98,7 +98,8 @@ class AppKitAlerts final : public platform::Alerts {
     NSSavePanel* panel = [NSSavePanel savePanel];
     panel.title = toNS(options.title);
     panel.nameFieldStringValue = toNS(options.nameFieldStringValue);
-    if (!options.allowedExtensions.empty()) panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
+    if (!options.allowedExtensions.empty())
+      panel.allowedContentTypes = contentTypesForExtensions(options.allowedExtensions);
     activateForModal();
     if ([panel runModal] != NSModalResponseOK) return std::nullopt;
     if (!panel.URL.path) return std::nullopt;

@@ -18,9 +18,7 @@ class MainBundle final : public platform::Bundle {
   std::optional<std::string> bundleIdentifier() const override {
     return optionalFromNS(NSBundle.mainBundle.bundleIdentifier);
   }
-  std::optional<std::string> resourcePath() const override {
-    return optionalFromNS(NSBundle.mainBundle.resourcePath);
-  }
+  std::optional<std::string> resourcePath() const override { return optionalFromNS(NSBundle.mainBundle.resourcePath); }
   std::string executablePath() const override {
     NSString* path = NSBundle.mainBundle.executablePath;
     return path ? fromNS(path) : platform::os::executablePath();

@@ -61,7 +61,8 @@ class SCStore final : public platform::DynamicStore {
 class SCConfiguration final : public platform::NetworkConfiguration {
  public:
   std::optional<std::vector<platform::NetworkService>> currentServices(const std::string& clientName) const override {
-    SCPreferencesRef preferences = SCPreferencesCreate(kCFAllocatorDefault, (__bridge CFStringRef)toNS(clientName), nullptr);
+    SCPreferencesRef preferences =
+        SCPreferencesCreate(kCFAllocatorDefault, (__bridge CFStringRef)toNS(clientName), nullptr);
     if (!preferences) return std::nullopt;
     std::optional<std::vector<platform::NetworkService>> result;
     if (SCNetworkSetRef set = SCNetworkSetCopyCurrent(preferences)) {
@@ -75,7 +76,8 @@ class SCConfiguration final : public platform::NetworkConfiguration {
   }
 
   std::unique_ptr<platform::DynamicStore> openDynamicStore(const std::string& clientName) const override {
-    SCDynamicStoreRef store = SCDynamicStoreCreate(kCFAllocatorDefault, (__bridge CFStringRef)toNS(clientName), nullptr, nullptr);
+    SCDynamicStoreRef store =
+        SCDynamicStoreCreate(kCFAllocatorDefault, (__bridge CFStringRef)toNS(clientName), nullptr, nullptr);
     if (!store) return nullptr;
     return std::make_unique<SCStore>(store);
   }
@@ -116,6 +118,8 @@ class SCConfiguration final : public platform::NetworkConfiguration {
 
 }  // namespace
 
-std::unique_ptr<platform::NetworkConfiguration> makeNetworkConfiguration() { return std::make_unique<SCConfiguration>(); }
+std::unique_ptr<platform::NetworkConfiguration> makeNetworkConfiguration() {
+  return std::make_unique<SCConfiguration>();
+}
 
 }  // namespace cocoa

@@ -16,20 +16,19 @@
 namespace cocoa {
 namespace {
 
-platform::Rect rectOfNSRect(NSRect rect) {
-  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
-}
+platform::Rect rectOfNSRect(NSRect rect) { return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}; }
 
 class AppKitScreens final : public platform::Screens {
  public:
   AppKitScreens() {
-    observer_ = [NSNotificationCenter.defaultCenter addObserverForName:NSApplicationDidChangeScreenParametersNotification
-                                                                object:nil
-                                                                 queue:NSOperationQueue.mainQueue
-                                                            usingBlock:^(NSNotification* notification) {
-                                                              (void)notification;
-                                                              changedSoon();
-                                                            }];
+    observer_ =
+        [NSNotificationCenter.defaultCenter addObserverForName:NSApplicationDidChangeScreenParametersNotification
+                                                        object:nil
+                                                         queue:NSOperationQueue.mainQueue
+                                                    usingBlock:^(NSNotification* notification) {
+                                                      (void)notification;
+                                                      changedSoon();
+                                                    }];
   }
   ~AppKitScreens() override { [NSNotificationCenter.defaultCenter removeObserver:observer_]; }
 

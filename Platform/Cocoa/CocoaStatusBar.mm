@@ -132,11 +132,13 @@ class SystemStatusBar final : public platform::StatusBar {
     text.preferredMaxLayoutWidth = 280;
     NSSize size = text.fittingSize;
     const NSRect anchor = [bar convertRectToScreen:[button convertRect:button.bounds toView:nil]];
-    const NSRect frame = NSMakeRect(NSMinX(anchor), NSMinY(anchor) - size.height - 24, size.width + 24, size.height + 16);
-    NSPanel* panel = [[NSPanel alloc] initWithContentRect:frame
-                                                styleMask:NSWindowStyleMaskBorderless | NSWindowStyleMaskNonactivatingPanel
-                                                  backing:NSBackingStoreBuffered
-                                                    defer:NO];
+    const NSRect frame =
+        NSMakeRect(NSMinX(anchor), NSMinY(anchor) - size.height - 24, size.width + 24, size.height + 16);
+    NSPanel* panel =
+        [[NSPanel alloc] initWithContentRect:frame
+                                   styleMask:NSWindowStyleMaskBorderless | NSWindowStyleMaskNonactivatingPanel
+                                     backing:NSBackingStoreBuffered
+                                       defer:NO];
     panel.releasedWhenClosed = NO;
     panel.level = NSStatusWindowLevel;
     panel.hasShadow = YES;
@@ -145,9 +147,10 @@ class SystemStatusBar final : public platform::StatusBar {
     [panel orderFrontRegardless];
     messagePanel_ = panel;
     __weak NSPanel* weakPanel = panel;
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(4 * NSEC_PER_SEC)), dispatch_get_main_queue(), ^{
-      [weakPanel orderOut:nil];
-    });
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(4 * NSEC_PER_SEC)), dispatch_get_main_queue(),
+                   ^{
+                     [weakPanel orderOut:nil];
+                   });
   }
 
  private:

@@ -9,7 +9,6 @@
 #import <Foundation/Foundation.h>
 #include <CoreServices/CoreServices.h>
 
-
 namespace cocoa {
 class AppleEventURLs;
 }

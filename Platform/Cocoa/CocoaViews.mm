@@ -54,10 +54,8 @@ class ViewTree;
 }
 - (void)mouseDown:(NSEvent*)event {
   // A window without a title bar is only dragged where we ask for it.
-  if (dragsWindow)
-    [self.window performWindowDragWithEvent:event];
-  else
-    [super mouseDown:event];
+  if (dragsWindow) [self.window performWindowDragWithEvent:event];
+  else [super mouseDown:event];
 }
 @end
 
@@ -365,7 +363,8 @@ class ViewTree {
     tree->userTyped(*field, cocoa::fromNS(static_cast<NSTextField*>(sender).stringValue));
     if (!field->hasAction()) return;
   }
-  if (auto* control = dynamic_cast<platform::Control*>(view.get())) tree->userActed([control] { control->performClick(); });
+  if (auto* control = dynamic_cast<platform::Control*>(view.get()))
+    tree->userActed([control] { control->performClick(); });
 }
 - (void)chosen:(id)sender {
   auto view = model.lock();
@@ -430,8 +429,7 @@ struct WindowMirror {
     const NSWindowStyleMask mask = styleMaskFor(window.style());
     if (window.style().nonactivatingPanel || window.isFloatingPanel)
       native = [[NSPanel alloc] initWithContentRect:content styleMask:mask backing:NSBackingStoreBuffered defer:NO];
-    else
-      native = [[NSWindow alloc] initWithContentRect:content styleMask:mask backing:NSBackingStoreBuffered defer:NO];
+    else native = [[NSWindow alloc] initWithContentRect:content styleMask:mask backing:NSBackingStoreBuffered defer:NO];
     native.releasedWhenClosed = NO;
     delegate = [[KivoraWindowDelegate alloc] init];
     delegate->mirror = this;
@@ -483,10 +481,8 @@ struct WindowMirror {
     if (!NSEqualRects([native contentRectForFrameRect:native.frame], content))
       [native setFrame:[native frameRectForContentRect:content] display:YES];
     tree.sync(*window->contentView(), native.contentView);
-    if (window->isKey() && !wasKey)
-      [native makeKeyAndOrderFront:nil];
-    else if (!native.visible)
-      [native orderFront:nil];
+    if (window->isKey() && !wasKey) [native makeKeyAndOrderFront:nil];
+    else if (!native.visible) [native orderFront:nil];
     wasKey = window->isKey();
     if (window->firstResponder() != focused) {
       focused = window->firstResponder();

@@ -38,8 +38,7 @@ platform::ActivationPolicy activationPolicyOfApp(NSApplicationActivationPolicy p
 class SharedWorkspace final : public platform::Workspace {
  public:
   ~SharedWorkspace() override {
-    for (auto& [token, observer] : observers_)
-      [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:observer];
+    for (auto& [token, observer] : observers_) [NSWorkspace.sharedWorkspace.notificationCenter removeObserver:observer];
   }
 
   // The list is brought up to date by the main run loop, so a background
@@ -63,7 +62,8 @@ class SharedWorkspace final : public platform::Workspace {
     if (uuid.empty()) return nil;
     for (NSScreen* screen in NSScreen.screens) {
       id number = screen.deviceDescription[@"NSScreenNumber"];
-      if ([number isKindOfClass:[NSNumber class]] && uuidOfDisplay([static_cast<NSNumber*>(number) unsignedIntValue]) == uuid)
+      if ([number isKindOfClass:[NSNumber class]] &&
+          uuidOfDisplay([static_cast<NSNumber*>(number) unsignedIntValue]) == uuid)
         return screen;
     }
     return nil;
@@ -178,21 +178,23 @@ class SharedWorkspace final : public platform::Workspace {
       NSError* error = nil;
       // The options of the screen's current picture (scaling, fill colour) are kept.
       NSDictionary<NSString*, id>* options = [NSWorkspace.sharedWorkspace desktopImageOptionsForScreen:screen];
-      *set = [NSWorkspace.sharedWorkspace setDesktopImageURL:url forScreen:screen options:(options ? options : @{}) error:&error];
+      *set = [NSWorkspace.sharedWorkspace setDesktopImageURL:url
+                                                   forScreen:screen
+                                                     options:(options ? options : @{})error:&error];
     });
     return *set;
   }
 
   ObserverToken addDidWakeObserver(std::function<void()> observer) override {
     platform::requireMainThread("Workspace notifications");
-    id token = [NSWorkspace.sharedWorkspace.notificationCenter
-        addObserverForName:NSWorkspaceDidWakeNotification
-                    object:nil
-                     queue:NSOperationQueue.mainQueue
-                usingBlock:^(NSNotification* notification) {
-                  (void)notification;
-                  platform::runGuarded(observer, "did-wake observer");
-                }];
+    id token =
+        [NSWorkspace.sharedWorkspace.notificationCenter addObserverForName:NSWorkspaceDidWakeNotification
+                                                                    object:nil
+                                                                     queue:NSOperationQueue.mainQueue
+                                                                usingBlock:^(NSNotification* notification) {
+                                                                  (void)notification;
+                                                                  platform::runGuarded(observer, "did-wake observer");
+                                                                }];
     ObserverToken ours = next_++;
     observers_.emplace(ours, token);
     return ours;

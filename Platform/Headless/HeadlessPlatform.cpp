@@ -41,8 +41,8 @@ void HeadlessDispatch::asyncAfterOnMain(double seconds, platform::Work work) {
   loop_.postAfter(seconds, std::move(work));
 }
 
-std::shared_ptr<platform::Timer> HeadlessDispatch::scheduleTimer(
-    double interval, bool repeats, std::function<void(platform::Timer&)> block) {
+std::shared_ptr<platform::Timer> HeadlessDispatch::scheduleTimer(double interval, bool repeats,
+                                                                 std::function<void(platform::Timer&)> block) {
   return loop_.scheduleTimer(interval, repeats, std::move(block));
 }
 
@@ -223,8 +223,7 @@ std::vector<std::string> HeadlessWorkspace::notedPaths() const {
   return noted_;
 }
 
-HeadlessScreens::HeadlessScreens()
-    : screens_{{platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}}} {}
+HeadlessScreens::HeadlessScreens() : screens_{{platform::Rect{0, 0, 1440, 900}, platform::Rect{0, 0, 1440, 875}}} {}
 
 std::vector<platform::Screen> HeadlessScreens::screens() const {
   platform::requireMainThread("Screens");
@@ -234,7 +233,8 @@ std::vector<platform::Screen> HeadlessScreens::screens() const {
 
 bool HeadlessScreens::hasScreen(const std::string& uuid) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(screens_.begin(), screens_.end(), [&](const platform::Screen& screen) { return screen.uuid == uuid; });
+  return std::any_of(screens_.begin(), screens_.end(),
+                     [&](const platform::Screen& screen) { return screen.uuid == uuid; });
 }
 
 void HeadlessScreens::setScreens(std::vector<platform::Screen> screens) {

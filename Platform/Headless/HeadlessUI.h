@@ -84,8 +84,7 @@ std::vector<std::string> menuKeys(const platform::Menu& menu);
 class HeadlessAlerts final : public platform::Alerts {
  public:
   int runModal(const platform::Alert& alert) override;
-  void beginSheet(const platform::Alert& alert, platform::Window& window,
-                  std::function<void(int)> completion) override;
+  void beginSheet(const platform::Alert& alert, platform::Window& window, std::function<void(int)> completion) override;
   std::optional<std::string> runOpenPanel(const platform::OpenPanelOptions& options) override;
   std::optional<std::string> runSavePanel(const platform::SavePanelOptions& options) override;
 

@@ -17,9 +17,7 @@
 
 namespace platform::os {
 
-int renameNoReplace(const char* from, const char* to) {
-  return ::renamex_np(from, to, RENAME_EXCL) == 0 ? 0 : errno;
-}
+int renameNoReplace(const char* from, const char* to) { return ::renamex_np(from, to, RENAME_EXCL) == 0 ? 0 : errno; }
 
 std::int64_t modifiedNanoseconds(const struct stat& status) {
   return static_cast<std::int64_t>(status.st_mtimespec.tv_sec) * 1000000000 + status.st_mtimespec.tv_nsec;

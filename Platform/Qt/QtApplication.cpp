@@ -51,10 +51,11 @@ QWidget* makePalette(const std::function<void(const QString&)>& pick) {
 const std::vector<QString>& QtApplication::paletteEmojis() {
   static const std::vector<QString> emojis = [] {
     std::vector<QString> list;
-    for (const char* emoji : {"😀", "😃", "😊", "🙂", "😎", "🤓", "🥳", "😴", "🤔", "😇", "❤️", "⭐",
-                              "🔥", "✨", "🎉", "🚀", "💼", "🏠", "🏢", "🏖️", "🎮", "🎵", "🎨", "📚",
-                              "💻", "🖥️", "📱", "☕", "🍕", "🌙", "☀️", "🌈", "🌲", "🐱", "🐶", "⚽",
-                              "🏃", "✈️", "🚗", "🗂", "📁", "📝", "📊", "🔧", "🔒", "⏰", "🧘", "🎬"})
+    for (const char* emoji :
+         {"😀", "😃",       "😊", "🙂", "😎", "🤓", "🥳",   "😴",       "🤔", "😇", "❤️", "⭐",
+          "🔥", "✨",       "🎉", "🚀",    "💼", "🏠",    "🏢",      "🏖️", "🎮",    "🎵", "🎨",      "📚",
+          "💻", "🖥️", "📱", "☕",    "🍕", "🌙",    "☀️", "🌈",       "🌲",    "🐱", "🐶",      "⚽",
+          "🏃", "✈️",  "🚗", "🗂", "📁", "📝",    "📊",      "🔧",       "🔒",    "⏰", "🧘",   "🎬"})
       list.push_back(QString::fromUtf8(emoji));
     return list;
   }();
@@ -71,8 +72,8 @@ bool desktopComposites() {
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return true;
   QByteArray name = "_NET_WM_CM_S" + QByteArray::number(0);
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
   if (!atom) return false;
   xcb_get_selection_owner_reply_t* owner =
       xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
@@ -88,8 +89,8 @@ bool desktopComposites() {
 }  // namespace
 
 QtApplication::QtApplication() : compositing_(desktopComposites) {
-  focusConnection_ = QObject::connect(qApp, &QApplication::focusChanged,
-                                      [this](QWidget*, QWidget* now) { focusChanged(now); });
+  focusConnection_ =
+      QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
 
 QtApplication::~QtApplication() {

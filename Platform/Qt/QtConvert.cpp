@@ -95,11 +95,8 @@ QColor systemColor(platform::SystemColor color, double alpha) {
   const QPalette palette = QApplication::palette();
   QColor result;
   switch (color) {
-    case platform::SystemColor::none:
-      return {};
-    case platform::SystemColor::accent:
-      result = palette.color(QPalette::Highlight);
-      break;
+    case platform::SystemColor::none: return {};
+    case platform::SystemColor::accent: result = palette.color(QPalette::Highlight); break;
     case platform::SystemColor::separator:
       result = palette.color(QPalette::WindowText);
       result.setAlphaF(0.1f);
@@ -108,9 +105,7 @@ QColor systemColor(platform::SystemColor color, double alpha) {
       result = palette.color(QPalette::WindowText);
       result.setAlphaF(0.26f);
       break;
-    case platform::SystemColor::clear:
-      result = Qt::transparent;
-      break;
+    case platform::SystemColor::clear: result = Qt::transparent; break;
   }
   result.setAlphaF(static_cast<float>(result.alphaF() * std::clamp(alpha, 0.0, 1.0)));
   return result;
@@ -125,13 +120,10 @@ QFont qtFont(const platform::Font& font) {
 
 Qt::Alignment qtAlignment(platform::TextAlignment alignment) {
   switch (alignment) {
-    case platform::TextAlignment::center:
-      return Qt::AlignHCenter;
-    case platform::TextAlignment::right:
-      return Qt::AlignRight;
+    case platform::TextAlignment::center: return Qt::AlignHCenter;
+    case platform::TextAlignment::right: return Qt::AlignRight;
     case platform::TextAlignment::natural:
-    case platform::TextAlignment::left:
-      break;
+    case platform::TextAlignment::left: break;
   }
   return Qt::AlignLeft;
 }

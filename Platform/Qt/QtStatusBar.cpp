@@ -132,7 +132,8 @@ class BarWindow final : public QWidget {
 class MessageWindow final : public QFrame {
  public:
   MessageWindow()
-      : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      : QFrame(nullptr,
+               Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
         title_(new QLabel(this)),
         body_(new QLabel(this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -231,7 +232,8 @@ class QtStatusBar::ItemMirror {
   void scheduleRender() {
     if (pending_) return;
     pending_ = true;
-    QMetaObject::invokeMethod(&menu_, [this] { renderNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &menu_, [this] { renderNow(); }, Qt::QueuedConnection);
   }
 
   void flush() {

@@ -71,7 +71,8 @@ bool WindowMirror::mirrors(const platform::Window& window) const { return model(
 void WindowMirror::scheduleSync() {
   if (syncPending_) return;
   syncPending_ = true;
-  QMetaObject::invokeMethod(this, [this] { syncNow(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { syncNow(); }, Qt::QueuedConnection);
 }
 
 void WindowMirror::syncNow() {

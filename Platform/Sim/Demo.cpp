@@ -84,8 +84,8 @@ std::string landscapePNG(const Landscape& scene, int width, int height) {
       Colour c = mix(scene.skyTop, scene.skyHorizon, y / 0.7);
       for (const Ridge& ridge : scene.ridges) {
         const double top = ridge.height(x);
-        const Colour ground = mix(ridge.colour, Colour{ridge.colour.r * 0.7, ridge.colour.g * 0.7, ridge.colour.b * 0.7},
-                                  (y - top) * 3);
+        const Colour ground =
+            mix(ridge.colour, Colour{ridge.colour.r * 0.7, ridge.colour.g * 0.7, ridge.colour.b * 0.7}, (y - top) * 3);
         // The ridge's edge is blended over a pixel, so it stays smooth when scaled up.
         c = mix(c, ground, (y - top) * height + 0.5);
       }
@@ -99,32 +99,44 @@ std::string landscapePNG(const Landscape& scene, int width, int height) {
 
 const std::pair<const char*, Landscape> demoPictures[] = {
     {"Sonoma.heic",
-     {{38, 92, 150}, {246, 190, 130},
-      {{0.52, 0.05, 5.0, 0.3, {92, 140, 120}}, {0.62, 0.06, 3.5, 2.0, {52, 112, 86}}, {0.78, 0.05, 2.2, 4.0, {30, 80, 60}}}}},
+     {{38, 92, 150},
+      {246, 190, 130},
+      {{0.52, 0.05, 5.0, 0.3, {92, 140, 120}},
+       {0.62, 0.06, 3.5, 2.0, {52, 112, 86}},
+       {0.78, 0.05, 2.2, 4.0, {30, 80, 60}}}}},
     {"Ventura.heic",
-     {{20, 30, 90}, {250, 120, 60},
-      {{0.45, 0.10, 2.5, 1.0, {200, 70, 60}}, {0.60, 0.08, 4.0, 0.5, {150, 40, 70}}, {0.80, 0.06, 3.0, 3.0, {70, 20, 60}}}}},
+     {{20, 30, 90},
+      {250, 120, 60},
+      {{0.45, 0.10, 2.5, 1.0, {200, 70, 60}},
+       {0.60, 0.08, 4.0, 0.5, {150, 40, 70}},
+       {0.80, 0.06, 3.0, 3.0, {70, 20, 60}}}}},
     {"Monterey.heic",
-     {{60, 20, 110}, {240, 140, 200},
-      {{0.50, 0.07, 3.0, 2.5, {120, 80, 170}}, {0.66, 0.06, 4.5, 1.2, {80, 50, 140}}, {0.82, 0.04, 2.0, 0.2, {40, 25, 90}}}}},
+     {{60, 20, 110},
+      {240, 140, 200},
+      {{0.50, 0.07, 3.0, 2.5, {120, 80, 170}},
+       {0.66, 0.06, 4.5, 1.2, {80, 50, 140}},
+       {0.82, 0.04, 2.0, 0.2, {40, 25, 90}}}}},
 };
 
 }  // namespace
 
 Mac demoMac(const std::string& root) {
   Mac mac;
-  mac.screens = {Screen{{0, 0, 1440, 900}, {0, 70, 1440, 805}, 1, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
-                        "Built-in Retina Display"},
-                 Screen{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1055}, 722475563, "9A4E3F21-6B0C-4D7E-8C15-2F1B7A93D604",
-                        "DELL U2720Q"}};
+  mac.screens = {
+      Screen{
+          {0, 0, 1440, 900}, {0, 70, 1440, 805}, 1, "37D8832A-2D66-02CA-B9F7-8F30A301B230", "Built-in Retina Display"},
+      Screen{{1440, 0, 1920, 1080},
+             {1440, 0, 1920, 1055},
+             722475563,
+             "9A4E3F21-6B0C-4D7E-8C15-2F1B7A93D604",
+             "DELL U2720Q"}};
   std::string pictures = root + picturesFolder;
   mac.desktops = {Desktop{pictures + "/Sonoma.heic"}, Desktop{pictures + "/Ventura.heic"}};
 
   mac.installed = {
       app("Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app"),
       app("Dock", "com.apple.dock", "/System/Library/CoreServices/Dock.app", "prohibited"),
-      app("SystemUIServer", "com.apple.systemuiserver", "/System/Library/CoreServices/SystemUIServer.app",
-          "accessory"),
+      app("SystemUIServer", "com.apple.systemuiserver", "/System/Library/CoreServices/SystemUIServer.app", "accessory"),
       app("Safari", "com.apple.Safari", "/Applications/Safari.app"),
       app("Google Chrome", "com.google.Chrome", "/Applications/Google Chrome.app"),
       app("Microsoft Edge", "com.microsoft.edgemac", "/Applications/Microsoft Edge.app"),
@@ -154,9 +166,8 @@ Mac demoMac(const std::string& root) {
   // Apps take a moment to draw their first window, as on a real Mac; set after
   // the launches above so the demo starts with its windows drawn.
   const std::pair<const char*, double> launchTimes[] = {
-      {"com.apple.Safari", 1.5},      {"com.google.Chrome", 2},  {"com.microsoft.edgemac", 2},
-      {"com.apple.TextEdit", 1},      {"com.apple.Notes", 1.5},  {"com.apple.iCal", 2},
-      {"com.apple.Terminal", 1}};
+      {"com.apple.Safari", 1.5}, {"com.google.Chrome", 2}, {"com.microsoft.edgemac", 2}, {"com.apple.TextEdit", 1},
+      {"com.apple.Notes", 1.5},  {"com.apple.iCal", 2},    {"com.apple.Terminal", 1}};
   for (auto& installedApp : mac.installed)
     for (const auto& [bundleID, seconds] : launchTimes)
       if (installedApp.bundleID == bundleID) installedApp.launchTime = seconds;
@@ -164,8 +175,8 @@ Mac demoMac(const std::string& root) {
   mac.finder.desktopView = DesktopView{64, "narr"};
   mac.system = System{};
   mac.dock = Dock{};
-  mac.defaults["com.apple.dock"] = {{"orientation", "bottom"}, {"tilesize", 48}, {"autohide", false},
-                                    {"magnification", false}};
+  mac.defaults["com.apple.dock"] = {
+      {"orientation", "bottom"}, {"tilesize", 48}, {"autohide", false}, {"magnification", false}};
   mac.defaults["com.apple.finder"] = nlohmann::json::object();
   mac.shortcuts = {Shortcut{"Focus On", "dnd-on"}, Shortcut{"Focus Off", "dnd-off"}};
 

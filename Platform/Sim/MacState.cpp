@@ -34,10 +34,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Window, title, x, y, w, h, visib
                                                 otherSpace, minW, minH, fixedSize)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Kinder, anyWindowFrame, liveRunningList, writableDownloads)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(InstalledApp, name, bundleID, path, policy, windows, launchTime,
-                                                startWindows, reopensWindows, savedWindows, restoresSession,
-                                                quitTime)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows,
-                                                readyAt, pendingWindows, quitsAt)
+                                                startWindows, reopensWindows, savedWindows, restoresSession, quitTime)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningApp, name, bundleID, path, pid, policy, hidden, windows, readyAt,
+                                                pendingWindows, quitsAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(IconPosition, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DesktopView, iconSize, arrangement)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Finder, icons, showsAllFiles, desktopView)
@@ -49,10 +48,10 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Shortcut, name, action)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFiInterface, name, power, ssid)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WiFi, interfaces, knownNetworks, location, locationRequests,
                                                 locationAsking)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NetworkService, name, hardwarePort, device, type, address, enabled, link)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NetworkService, name, hardwarePort, device, type, address, enabled,
+                                                link)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Network, services)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled, runAtLoad,
-                                                pid)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LaunchdService, domain, label, plist, program, enabled, runAtLoad, pid)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Restart, process, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Launchd, services, backgroundItems, restartDelay, restarting)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AppleEventConsent, consent, asking, timeout, unlisted)
@@ -271,10 +270,8 @@ void Mac::catchUp() {
     process.pid = nextPid++;
     process.hidden = false;
     running.push_back(process);
-    if (process.bundleID == finderBundleID)
-      reloadFinderPreferences();
-    else
-      reloadDockPreferences();
+    if (process.bundleID == finderBundleID) reloadFinderPreferences();
+    else reloadDockPreferences();
   }
 }
 
@@ -433,7 +430,8 @@ std::vector<DesktopItem> Mac::desktopItems(const std::string& desktopFolder) con
   if (sortsIcons()) {
     // Sorted: the shown icons fill the grid in order, whatever was stored.
     const int spacing = gridSpacing();
-    for (size_t rank = 0; rank < items.size(); ++rank) items[rank].position = sortedSlot(static_cast<int>(rank), spacing);
+    for (size_t rank = 0; rank < items.size(); ++rank)
+      items[rank].position = sortedSlot(static_cast<int>(rank), spacing);
   }
   return items;
 }
@@ -454,8 +452,7 @@ void Mac::addScreen(const Frame& frame) {
   } else {
     plugged.displayID = 2;
     for (const auto& screen : screens) plugged.displayID = std::max(plugged.displayID, screen.displayID + 1);
-    for (const auto& screen : unpluggedScreens)
-      plugged.displayID = std::max(plugged.displayID, screen.displayID + 1);
+    for (const auto& screen : unpluggedScreens) plugged.displayID = std::max(plugged.displayID, screen.displayID + 1);
     plugged.uuid = platform::randomUUID();
     plugged.name = "External Display";
   }
@@ -495,7 +492,8 @@ namespace {
 // A Space's record as the Dock writes it; the original desktop has no uuid.
 json simSpaceRecord(std::int64_t id, bool original) {
   char uuid[48] = "";
-  if (!original) std::snprintf(uuid, sizeof uuid, "5A1D0000-0000-4000-8000-%012llX", static_cast<unsigned long long>(id));
+  if (!original)
+    std::snprintf(uuid, sizeof uuid, "5A1D0000-0000-4000-8000-%012llX", static_cast<unsigned long long>(id));
   return json{{"ManagedSpaceID", id}, {"id64", id}, {"type", 0}, {"uuid", uuid}};
 }
 
@@ -546,7 +544,8 @@ bool Mac::moveScreen(std::size_t index, double x, double y) {
 }
 
 IconPosition Mac::iconPosition(const std::string& desktopFolder, const std::string& name) const {
-  if (auto stored = finder.icons.find(name); stored != finder.icons.end() && !sortsIcons()) return onScreen(stored->second);
+  if (auto stored = finder.icons.find(name); stored != finder.icons.end() && !sortsIcons())
+    return onScreen(stored->second);
   for (const auto& item : desktopItems(desktopFolder))
     if (item.name == name) return item.position;
   return defaultIconPosition(0);
@@ -726,11 +725,14 @@ std::vector<std::string> Mac::hiddenDesktopNames(const std::string& desktopFolde
   return names;
 }
 
-void Mac::reloadFinderPreferences() { finder.showsAllFiles = truthy(preference("com.apple.finder", "AppleShowAllFiles")); }
+void Mac::reloadFinderPreferences() {
+  finder.showsAllFiles = truthy(preference("com.apple.finder", "AppleShowAllFiles"));
+}
 
 void Mac::reloadDockPreferences() {
   Dock fresh;
-  if (const json* v = preference(dockBundleID, "orientation"); v && v->is_string()) fresh.orientation = v->get<std::string>();
+  if (const json* v = preference(dockBundleID, "orientation"); v && v->is_string())
+    fresh.orientation = v->get<std::string>();
   if (const json* v = preference(dockBundleID, "tilesize"); v && v->is_number())
     fresh.tilesize = static_cast<int>(v->get<double>());
   if (const json* v = preference(dockBundleID, "autohide")) fresh.autohide = truthy(v);

@@ -42,7 +42,8 @@
 //                 "location", "locationRequests", "locationAsking"},
 //   "network":   {"services": [{"name", "hardwarePort", "device", "type", "address", "enabled", "link"}]},
 //   "launchd":   {"services": [{"domain", "label", "plist", "program": [...], "enabled", "runAtLoad", "pid"}],
-//                 "backgroundItems": {"<label>": true|false}, "restartDelay", "restarting": [{"process": {...}, "at"}]},
+//                 "backgroundItems": {"<label>": true|false}, "restartDelay", "restarting": [{"process": {...},
+//                 "at"}]},
 //   "automation": {"consent": {"<application>": "allowed"|"denied"|"notDetermined"}, "asking": [...],
 //                   "timeout", "unlisted"},
 //   "folders":   {"consent": {"Desktop"|"Downloads": "allowed"|"denied"|"notDetermined"}, "asking": [...],
@@ -227,9 +228,9 @@ struct Screen {
 
 // One screen's desktop: its Spaces, each with a picture (see "Spaces" above).
 struct Desktop {
-  std::string picture;                   // the current Space's
+  std::string picture;                     // the current Space's
   std::vector<std::string> otherSpaces{};  // the other Spaces' pictures, in order
-  std::size_t currentSpace = 0;          // the current Space's place among all, from 0
+  std::size_t currentSpace = 0;            // the current Space's place among all, from 0
   bool operator==(const Desktop&) const = default;
 
   std::size_t spaceCount() const { return otherSpaces.size() + 1; }
@@ -251,11 +252,11 @@ struct Window {
   std::string title;
   int x = 0, y = 0, w = 0, h = 0;
   bool visible = true;
-  std::string mode;        // browsers: "normal", "incognito"; "" without the property
-  std::vector<Tab> tabs;   // browsers only
-  int activeTab = 0;       // 1-based; 0 when there are no tabs
-  std::string target;      // Finder windows: the folder shown
-  bool otherSpace = false; // on another Space: System Events does not list it
+  std::string mode;         // browsers: "normal", "incognito"; "" without the property
+  std::vector<Tab> tabs;    // browsers only
+  int activeTab = 0;        // 1-based; 0 when there are no tabs
+  std::string target;       // Finder windows: the folder shown
+  bool otherSpace = false;  // on another Space: System Events does not list it
   int minW = 0, minH = 0;   // the smallest size the window takes
   bool fixedSize = false;   // it cannot be resized at all
   bool operator==(const Window&) const = default;
@@ -266,13 +267,13 @@ struct InstalledApp {
   std::string bundleID;
   std::string path;  // the bundle's path, "/Applications/Safari.app"
   std::string policy = "regular";
-  std::vector<Window> windows;  // opened at launch (browsers get their tabs on top)
-  double launchTime = 0;            // seconds from start to the first window
-  std::vector<Window> startWindows; // shown in front at launch: a start window, an open panel
-  bool reopensWindows = false;      // opens savedWindows instead of windows
-  std::vector<Window> savedWindows; // the windows at the last quit
-  bool restoresSession = false;     // browsers: reopen savedWindows besides the addresses opened
-  double quitTime = 0.2;            // seconds from a quit request to the end of the process
+  std::vector<Window> windows;       // opened at launch (browsers get their tabs on top)
+  double launchTime = 0;             // seconds from start to the first window
+  std::vector<Window> startWindows;  // shown in front at launch: a start window, an open panel
+  bool reopensWindows = false;       // opens savedWindows instead of windows
+  std::vector<Window> savedWindows;  // the windows at the last quit
+  bool restoresSession = false;      // browsers: reopen savedWindows besides the addresses opened
+  double quitTime = 0.2;             // seconds from a quit request to the end of the process
   bool operator==(const InstalledApp&) const = default;
 };
 
@@ -374,11 +375,11 @@ struct Accessibility {
 };
 
 struct NetworkService {
-  std::string name;          // "Ethernet", "Wi-Fi", "iPhone USB"
-  std::string hardwarePort;  // the port's name in the hardware listing ("" = name)
-  std::string device;        // "en5"
+  std::string name;               // "Ethernet", "Wi-Fi", "iPhone USB"
+  std::string hardwarePort;       // the port's name in the hardware listing ("" = name)
+  std::string device;             // "en5"
   std::string type = "Ethernet";  // "Ethernet" or "IEEE80211"
-  std::string address;       // the hardware address, "aa:bb:cc:dd:ee:ff"
+  std::string address;            // the hardware address, "aa:bb:cc:dd:ee:ff"
   bool enabled = true;
   bool link = false;
   bool operator==(const NetworkService&) const = default;
@@ -392,7 +393,7 @@ struct Network {
 struct LaunchdService {
   std::string domain;  // "gui/501"
   std::string label;
-  std::string plist;   // the file it was loaded from
+  std::string plist;                 // the file it was loaded from
   std::vector<std::string> program;  // ProgramArguments
   bool enabled = true;
   bool runAtLoad = false;
@@ -458,10 +459,10 @@ struct Faults {
   std::vector<std::string> ignoresQuit;      // bundle identifiers
   std::vector<std::string> scriptingDenied;  // application names
   bool wifiPowerFails = false;
-  std::map<std::string, double> slowTools;   // tool name -> seconds
-  double eventLatency = 0;                   // milliseconds per Apple event
-  std::vector<std::string> hung;             // application names: they answer nothing
-  double accessibilityWait = 6;              // seconds an accessibility call to a hung app waits
+  std::map<std::string, double> slowTools;  // tool name -> seconds
+  double eventLatency = 0;                  // milliseconds per Apple event
+  std::vector<std::string> hung;            // application names: they answer nothing
+  double accessibilityWait = 6;             // seconds an accessibility call to a hung app waits
   // Real seconds per second of the waits for hung and launching apps (1 as on
   // a Mac; tests make it small). What the waits cost is counted in full.
   double waitScale = 1;
@@ -471,8 +472,8 @@ struct Faults {
 // The older, kinder behaviour of the simulated Mac, one switch each, for the
 // tests that are about something else.
 struct Kinder {
-  bool anyWindowFrame = false;  // windows take any position and size
-  bool liveRunningList = false;  // background threads see the running list as it is now
+  bool anyWindowFrame = false;     // windows take any position and size
+  bool liveRunningList = false;    // background threads see the running list as it is now
   bool writableDownloads = false;  // writes into ~/Downloads need no consent
   bool operator==(const Kinder&) const = default;
 };
@@ -553,7 +554,7 @@ struct Mac {
   void finishLaunch(RunningApp& app);
 
   // --- Applications ---
-  static bool isBrowser(const std::string& bundleID);  // Safari, Chrome, Edge
+  static bool isBrowser(const std::string& bundleID);    // Safari, Chrome, Edge
   static bool restoresSession(const InstalledApp& app);  // a browser set to restore its last session
   RunningApp* runningByPid(std::int32_t pid);
   const RunningApp* runningByPid(std::int32_t pid) const;

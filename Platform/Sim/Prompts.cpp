@@ -30,8 +30,7 @@ std::vector<Prompt> pendingPrompts(const Mac& mac) {
                        dontAllow, "Allow"});
   for (const auto& folder : mac.folders.asking)
     prompts.push_back({"folder:" + folder, kivora + " would like to access files in your " + folder + " folder.",
-                       "Kivora reads the items there to save and restore where their icons are.", dontAllow,
-                       "Allow"});
+                       "Kivora reads the items there to save and restore where their icons are.", dontAllow, "Allow"});
   if (mac.accessibility.asking && !mac.accessibility.trusted)
     prompts.push_back({"accessibility", "Accessibility Access (Events)",
                        kivora + " would like to control this computer using accessibility features. Grant access "

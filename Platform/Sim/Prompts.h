@@ -38,8 +38,7 @@ void grantNothing(Mac& mac);
 
 // System Settings' panes, as x-apple.systempreferences addresses.
 namespace settingsPane {
-inline constexpr const char* automation =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
+inline constexpr const char* automation = "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
 inline constexpr const char* accessibility =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 }  // namespace settingsPane

@@ -29,8 +29,9 @@ struct Browser {
   const char* name;
   const char* bundleID;
 };
-constexpr Browser browsers[] = {
-    {"Safari", "com.apple.Safari"}, {"Google Chrome", "com.google.Chrome"}, {"Microsoft Edge", "com.microsoft.edgemac"}};
+constexpr Browser browsers[] = {{"Safari", "com.apple.Safari"},
+                                {"Google Chrome", "com.google.Chrome"},
+                                {"Microsoft Edge", "com.microsoft.edgemac"}};
 
 const Browser* browserNamed(const std::string& name) {
   for (const Browser& browser : browsers) {
@@ -48,11 +49,14 @@ struct Arrangement {
   const char* code;
   const char* name;
 };
-constexpr Arrangement arrangements[] = {
-    {"narr", "not arranged"},           {"grda", "snap to grid"},
-    {"nama", "arranged by name"},       {"mdta", "arranged by modification date"},
-    {"cdta", "arranged by creation date"}, {"siza", "arranged by size"},
-    {"kina", "arranged by kind"},       {"laba", "arranged by label"}};
+constexpr Arrangement arrangements[] = {{"narr", "not arranged"},
+                                        {"grda", "snap to grid"},
+                                        {"nama", "arranged by name"},
+                                        {"mdta", "arranged by modification date"},
+                                        {"cdta", "arranged by creation date"},
+                                        {"siza", "arranged by size"},
+                                        {"kina", "arranged by kind"},
+                                        {"laba", "arranged by label"}};
 
 Value arrangementConstant(const std::string& code) {
   for (const Arrangement& arrangement : arrangements) {
@@ -101,9 +105,18 @@ std::string pathOf(const Value& value) {
 
 struct ScriptModel::Ref final : applescript::Object {
   enum class Kind {
-    application, desktop, desktopWindow, iconViewOptions, desktopItem, finderWindow,  // Finder
-    process, processWindow, systemDesktop, appearance,                                 // System Events
-    browserWindow, browserTab,                                                        // browsers
+    application,
+    desktop,
+    desktopWindow,
+    iconViewOptions,
+    desktopItem,
+    finderWindow,  // Finder
+    process,
+    processWindow,
+    systemDesktop,
+    appearance,  // System Events
+    browserWindow,
+    browserTab,  // browsers
   };
 
   Ref(Kind k, std::string applicationName) : kind(k), app(std::move(applicationName)) {}
@@ -203,8 +216,8 @@ void ScriptModel::awaitAccessibility(const RunningApp& app) {
     throw ScriptError(ErrorNumber::timedOut, std::string(systemEventsName) + " got an error: AppleEvent timed out.");
   }
   waitFor(app.name, mac_.faults.accessibilityWait);
-  throw ScriptError(ErrorNumber::cantGet, std::string(systemEventsName) + " got an error: Can’t get windows of process \"" +
-                                              app.name + "\".");
+  throw ScriptError(ErrorNumber::cantGet, std::string(systemEventsName) +
+                                              " got an error: Can’t get windows of process \"" + app.name + "\".");
 }
 
 void ScriptModel::awaitLaunch(RunningApp& app) {
@@ -220,11 +233,33 @@ void ScriptModel::awaitLaunch(RunningApp& app) {
 }
 
 void ScriptModel::addTerminology(applescript::Terminology& terms) const {
-  for (const char* property :
-       {"name", "desktop", "desktop position", "position", "size", "bounds", "visible", "picture", "unix id",
-        "background only", "bundle identifier", "frontmost", "dark mode", "appearance preferences",
-        "icon view options", "icon size", "arrangement", "URL", "mode", "title", "active tab", "current tab",
-        "window", "output volume", "input volume", "alert volume", "output muted"}) {
+  for (const char* property : {"name",
+                               "desktop",
+                               "desktop position",
+                               "position",
+                               "size",
+                               "bounds",
+                               "visible",
+                               "picture",
+                               "unix id",
+                               "background only",
+                               "bundle identifier",
+                               "frontmost",
+                               "dark mode",
+                               "appearance preferences",
+                               "icon view options",
+                               "icon size",
+                               "arrangement",
+                               "URL",
+                               "mode",
+                               "title",
+                               "active tab",
+                               "current tab",
+                               "window",
+                               "output volume",
+                               "input volume",
+                               "alert volume",
+                               "output muted"}) {
     terms.addProperty(property);
   }
   terms.addClass("window", "windows");
@@ -395,9 +430,9 @@ Value ScriptModel::finderProperty(const ObjectPtr& object, const Ref& ref, const
       if (name == "desktop position" || name == "position") {
         const auto stored = mac_.finder.icons.find(item.name);
         // The listing's default place stays right: a script moves icons only to stored places.
-        const IconPosition at = mac_.sortsIcons()                       ? item.position
+        const IconPosition at = mac_.sortsIcons()                   ? item.position
                                 : stored != mac_.finder.icons.end() ? mac_.onScreen(stored->second)
-                                                                     : item.position;
+                                                                    : item.position;
         return point(at.x, at.y);
       }
       break;
@@ -558,10 +593,8 @@ bool ScriptModel::setSystemEventsProperty(const Ref& ref, const std::string& nam
       Window& shown = window(ref);
       const auto pair = integers(value, 2);
       if (!pair) return false;
-      if (name == "position")
-        mac_.moveWindow(shown, (*pair)[0], (*pair)[1]);
-      else
-        mac_.resizeWindow(shown, (*pair)[0], (*pair)[1]);
+      if (name == "position") mac_.moveWindow(shown, (*pair)[0], (*pair)[1]);
+      else mac_.resizeWindow(shown, (*pair)[0], (*pair)[1]);
       return true;
     }
     case Ref::Kind::systemDesktop:
@@ -606,7 +639,8 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
   };
 
   if (ref.app == finderName) {
-    if (ref.kind == Ref::Kind::desktop && (elementClass == "item" || elementClass == "file" || elementClass == "folder")) {
+    if (ref.kind == Ref::Kind::desktop &&
+        (elementClass == "item" || elementClass == "file" || elementClass == "folder")) {
       for (const DesktopItem& item : desktopItems()) {
         if ((elementClass == "file" && item.isFolder) || (elementClass == "folder" && !item.isFolder)) continue;
         auto element = std::make_shared<Ref>(Ref::Kind::desktopItem, finderName);
@@ -651,9 +685,9 @@ std::vector<ObjectPtr> ScriptModel::elements(const ObjectPtr& container, const s
       return found;
     }
   }
-  throw applicationError(ref.app, ErrorNumber::cantGet,
-                         "Can’t get every " + elementClass +
-                             (ref.isApplication() ? std::string() : " of " + ref.describe()) + ".");
+  throw applicationError(
+      ref.app, ErrorNumber::cantGet,
+      "Can’t get every " + elementClass + (ref.isApplication() ? std::string() : " of " + ref.describe()) + ".");
 }
 
 // The Finder finds a desktop item by name at once; a script may name each of

@@ -81,8 +81,8 @@ class ScriptModel final : public applescript::ObjectModel {
   std::unordered_map<std::string, std::size_t> desktopIndex_;  // name -> position in desktopItems_
   std::unordered_map<std::string, std::size_t> foldedIndex_;   // case-folded name -> first such item
   Pause pause_;
-  std::optional<double> eventTimeout_;  // the script's `with timeout`
-  std::uint64_t events_ = 0;            // sent so far
+  std::optional<double> eventTimeout_;       // the script's `with timeout`
+  std::uint64_t events_ = 0;                 // sent so far
   std::uint64_t accessibilityWaitedAt_ = 0;  // the event that last waited on a hung app's windows
 
   // How long an event waits for its reply before it times out.

@@ -110,7 +110,8 @@ std::optional<std::vector<std::shared_ptr<platform::WiFiInterface>>> SimWiFiClie
   Mac mac = snapshot(state_);
   if (mac.wifi.interfaces.empty()) return std::nullopt;
   std::vector<std::shared_ptr<platform::WiFiInterface>> all;
-  for (const auto& interface : mac.wifi.interfaces) all.push_back(std::make_shared<SimWiFiInterface>(state_, interface.name));
+  for (const auto& interface : mac.wifi.interfaces)
+    all.push_back(std::make_shared<SimWiFiInterface>(state_, interface.name));
   return all;
 }
 
@@ -129,8 +130,7 @@ std::optional<std::vector<platform::NetworkService>> SimNetworkConfiguration::cu
     platform::NetworkInterface interface;
     interface.type = present(service.type);
     interface.bsdName = present(service.device);
-    interface.localizedDisplayName =
-        present(service.hardwarePort.empty() ? service.name : service.hardwarePort);
+    interface.localizedDisplayName = present(service.hardwarePort.empty() ? service.name : service.hardwarePort);
     services.push_back(platform::NetworkService{service.enabled, interface});
   }
   return services;

@@ -8,18 +8,23 @@ namespace sim {
 
 const std::vector<ProgramLink>& programLinks() {
   static const std::vector<ProgramLink> links{
-      {"osascript", "/usr/bin/osascript"},       {"defaults", "/usr/bin/defaults"},
-      {"killall", "/usr/bin/killall"},           {"open", "/usr/bin/open"},
-      {"networksetup", "/usr/sbin/networksetup"}, {"ipconfig", "/usr/sbin/ipconfig"},
-      {"launchctl", "/bin/launchctl"},           {"which", "/usr/bin/which"},
-      {"shortcuts", "/usr/bin/shortcuts"},       {"brightness", "/usr/local/bin/brightness"},
+      {"osascript", "/usr/bin/osascript"},
+      {"defaults", "/usr/bin/defaults"},
+      {"killall", "/usr/bin/killall"},
+      {"open", "/usr/bin/open"},
+      {"networksetup", "/usr/sbin/networksetup"},
+      {"ipconfig", "/usr/sbin/ipconfig"},
+      {"launchctl", "/bin/launchctl"},
+      {"which", "/usr/bin/which"},
+      {"shortcuts", "/usr/bin/shortcuts"},
+      {"brightness", "/usr/local/bin/brightness"},
   };
   return links;
 }
 
 const std::vector<std::string>& searchPath() {
-  static const std::vector<std::string> folders{"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin",
-                                                "/opt/homebrew/bin"};
+  static const std::vector<std::string> folders{"/usr/bin", "/bin",           "/usr/sbin",
+                                                "/sbin",    "/usr/local/bin", "/opt/homebrew/bin"};
   return folders;
 }
 

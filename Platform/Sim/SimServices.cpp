@@ -18,10 +18,8 @@
 namespace sim {
 
 void onMain(std::function<void()> work) {
-  if (platform::Dispatch* dispatch = platform::Dispatch::installed())
-    dispatch->main().async(std::move(work));
-  else
-    work();
+  if (platform::Dispatch* dispatch = platform::Dispatch::installed()) dispatch->main().async(std::move(work));
+  else work();
 }
 
 // --- Workspace ---
@@ -319,8 +317,7 @@ void SimUserNotifications::requestAuthorization(int, AuthorizationHandler handle
   };
   if (platform::Dispatch* dispatch = platform::Dispatch::installed())
     dispatch->global(platform::QoS::utility).async(std::move(wait));
-  else
-    wait();
+  else wait();
 }
 
 void SimUserNotifications::add(const std::string&, const std::string& title, const std::string& subtitle,

@@ -63,7 +63,7 @@ class SimWorkspace final : public platform::Workspace {
   struct Seen {
     std::mutex lock;
     std::optional<std::vector<RunningApp>> running;  // none before the first turn
-    bool turnAsked = false;  // a block on the main queue that has not run yet
+    bool turnAsked = false;                          // a block on the main queue that has not run yet
   };
 
   MacState state_;
@@ -156,8 +156,8 @@ class SimURLEvents final : public platform::URLEvents {
 // The sim backend's services over one sim root, installed for the lifetime of
 // the object: Workspace, Screens, FileSystem, UserNotifications, WiFiClient,
 // NetworkConfiguration, Location, Events, Accessibility, URLEvents (for the app
-// of `appBundleID`), AutomationConsent and Programs (rooted at the sim root, made absolute). The inbox watcher runs while it lives. The
-// dispatch and the clock are the backend's own.
+// of `appBundleID`), AutomationConsent and Programs (rooted at the sim root, made absolute). The inbox watcher runs
+// while it lives. The dispatch and the clock are the backend's own.
 class SimServices {
  public:
   explicit SimServices(const std::string& root = MacState::defaultRoot(),

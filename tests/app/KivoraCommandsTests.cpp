@@ -30,10 +30,9 @@ namespace {
 class KivoraCommandsTest : public simtest::SimAppTest {
  protected:
   std::unique_ptr<KivoraProcess> start(const std::string& log = "kivora.log", bool waitUntilReady = true) {
-    auto app = std::make_unique<KivoraProcess>(box.base + "/" + log,
-                                               std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                                                                  {"KIVORA_READY_LINE", "1"},
-                                                                                  {"LANGUAGE", "en"}});
+    auto app = std::make_unique<KivoraProcess>(
+        box.base + "/" + log, std::map<std::string, std::string>{
+                                  {"QT_QPA_PLATFORM", "offscreen"}, {"KIVORA_READY_LINE", "1"}, {"LANGUAGE", "en"}});
     if (waitUntilReady) {
       EXPECT_TRUE(app->waitForLine("kivora: menu ready", 15)) << app->log();
     }
@@ -199,7 +198,10 @@ TEST_F(KivoraCommandsTest, HelpVersionAndMistakesNeedNoDisplay) {
   for (const char* line : {"list [--json]", "restore NAME [--icons-only]", "save NAME [--overwrite]", "undo",
                            "status [--json]", "quit", "kivora://restore/NAME", "kivora://undo", "5 partly done"})
     EXPECT_THAT(help.out, HasSubstr(line));
-  EXPECT_EQ(kivora({"--help"}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}}).out.rfind("Aufruf: kivora", 0), 0u) << "in the system's language";
+  EXPECT_EQ(kivora({"--help"}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}})
+                .out.rfind("Aufruf: kivora", 0),
+            0u)
+      << "in the system's language";
   Outcome wrong = kivora({"restore"}, noDisplay);
   EXPECT_EQ(wrong.code, 64);
   EXPECT_EQ(wrong.err, "'restore' takes exactly one profile name. See 'kivora --help'.\n");

@@ -43,15 +43,13 @@ class KivoraProgramTest : public simtest::SimAppTest {
     ASSERT_GT(saved.count, 0);
   }
 
-  void writeConfig(const nlohmann::json& values) {
-    box.touch(".harbend/_config.json", values.dump(2));
-  }
+  void writeConfig(const nlohmann::json& values) { box.touch(".harbend/_config.json", values.dump(2)); }
 
   std::unique_ptr<KivoraProcess> start() {
-    auto app = std::make_unique<KivoraProcess>(box.base + "/kivora.log",
-                                               std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                                                                  {"KIVORA_READY_LINE", "1"},
-                                                                                  {"LANGUAGE", "en"}});
+    auto app = std::make_unique<KivoraProcess>(
+        box.base + "/kivora.log",
+        std::map<std::string, std::string>{
+            {"QT_QPA_PLATFORM", "offscreen"}, {"KIVORA_READY_LINE", "1"}, {"LANGUAGE", "en"}});
     EXPECT_TRUE(app->waitForLine("kivora: menu ready", 15)) << app->log();
     return app;
   }

@@ -67,8 +67,7 @@ class CocoaContractBackend final : public Backend {
                                         targetDescriptor:[NSAppleEventDescriptor currentProcessDescriptor]
                                                 returnID:kAutoGenerateReturnID
                                            transactionID:kAnyTransactionID];
-    [event setParamDescriptor:[NSAppleEventDescriptor descriptorWithString:@(url.c_str())]
-                   forKeyword:keyDirectObject];
+    [event setParamDescriptor:[NSAppleEventDescriptor descriptorWithString:@(url.c_str())] forKeyword:keyDirectObject];
     NSError* error = nil;
     [event sendEventWithOptions:NSAppleEventSendNoReply timeout:5 error:&error];
   }

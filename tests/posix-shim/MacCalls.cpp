@@ -20,7 +20,8 @@ extern "C" int renamex_np(const char* from, const char* to, unsigned int flags) 
     errno = EINVAL;
     return -1;
   }
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, (flags & RENAME_EXCL) ? static_cast<unsigned>(RENAME_NOREPLACE) : 0u);
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to,
+                     (flags & RENAME_EXCL) ? static_cast<unsigned>(RENAME_NOREPLACE) : 0u);
 }
 
 extern "C" int _NSGetExecutablePath(char* buf, std::uint32_t* bufsize) {

@@ -18,8 +18,7 @@ using namespace platform;
 namespace {
 
 // Answers the next alert by clicking the button titled `title`, once it is up.
-void clickWhenShown(qtbackend::QtAlerts& alerts, const QString& title,
-                    std::function<void(QDialog&)> before = nullptr) {
+void clickWhenShown(qtbackend::QtAlerts& alerts, const QString& title, std::function<void(QDialog&)> before = nullptr) {
   QTimer::singleShot(0, [&alerts, title, before] {
     QDialog* dialog = alerts.openDialog();
     ASSERT_NE(dialog, nullptr);

@@ -22,7 +22,8 @@ using namespace platform;
 
 namespace {
 
-MenuItem item(std::string title, std::function<void(const MenuItem&)> action = [](const MenuItem&) {}) {
+MenuItem item(
+    std::string title, std::function<void(const MenuItem&)> action = [](const MenuItem&) {}) {
   MenuItem result;
   result.identifier = "id " + title;
   result.title = std::move(title);
@@ -251,8 +252,8 @@ std::vector<int> nameStarts(QMenu& menu, int from) {
 TEST(QtMenu, LeadingSymbolsGoIntoAColumnAndTheNamesLineUp) {
   qtbackend::QtPlatform qt;
   platform::Menu tree;
-  for (const char* title : {"😴 Restore after sleep", "✏️ Edit profile", "ℹ️ Auto restore: off", "⌨ Shortcuts ⌘^1–9",
-                            "▶︎ 🏠 Home", "Quit"})
+  for (const char* title : {"😴 Restore after sleep", "✏️ Edit profile", "ℹ️ Auto restore: off",
+                            "⌨ Shortcuts ⌘^1–9", "▶︎ 🏠 Home", "Quit"})
     tree.items.push_back(item(title));
   tree.items[1].checked = true;
   qtbackend::MenuView menu;

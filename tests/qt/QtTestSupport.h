@@ -76,8 +76,6 @@ inline std::shared_ptr<platform::Window> clearPanel(platform::Rect frame, double
   return panel;
 }
 
-inline std::string screenshotPath(const std::string& name) {
-  return std::string(KIVORA_SCREENSHOT_DIR) + "/" + name;
-}
+inline std::string screenshotPath(const std::string& name) { return std::string(KIVORA_SCREENSHOT_DIR) + "/" + name; }
 
 }  // namespace qttest

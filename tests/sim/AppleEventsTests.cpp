@@ -73,47 +73,61 @@ TEST_F(AppleEvents, EachGetSetAndCommandIsOneEventWithTheWholeSpecifier) {
   const Counted cases[] = {
       // A property of every element is fetched in one event, as a list.
       {"tell application \"Finder\" to get name of every item of desktop", {{"Finder", 1}}, "a.txt, b.txt, c.txt\n"},
-      {"tell application \"Finder\" to get desktop position of every item of desktop", {{"Finder", 1}},
+      {"tell application \"Finder\" to get desktop position of every item of desktop",
+       {{"Finder", 1}},
        "10, 10, 20, 20, 30, 30\n"},
-      {"tell application \"System Events\" to get size of windows of process \"TextEdit\"", {{"System Events", 1}},
+      {"tell application \"System Events\" to get size of windows of process \"TextEdit\"",
+       {{"System Events", 1}},
        "300, 200, 300, 200, 300, 200\n"},
-      {"tell application \"System Events\" to get picture of every desktop", {{"System Events", 1}},
+      {"tell application \"System Events\" to get picture of every desktop",
+       {{"System Events", 1}},
        "/pictures/one.heic, /pictures/two.heic\n"},
-      {"tell application \"Safari\" to get URL of every tab of window 1", {{"Safari", 1}},
+      {"tell application \"Safari\" to get URL of every tab of window 1",
+       {{"Safari", 1}},
        "https://a.example/, https://b.example/, https://c.example/\n"},
       // A reference by name is one event however many items the application looks through.
-      {"tell application \"Finder\" to set desktop position of item \"c.txt\" of desktop to {5, 6}", {{"Finder", 1}},
+      {"tell application \"Finder\" to set desktop position of item \"c.txt\" of desktop to {5, 6}",
+       {{"Finder", 1}},
        "5, 6\n"},
       // The whose clause is the application's work.
       {"tell application \"System Events\" to get unix id of every process whose background only is false",
-       {{"System Events", 1}}, "100, 200, 300\n"},
+       {{"System Events", 1}},
+       "100, 200, 300\n"},
       // Asking each item again costs one event per item.
       {"tell application \"Finder\"\n set xs to every item of desktop\n set n to {}\n repeat with x in xs\n"
        "  set n to n & {name of x}\n end repeat\n return n\nend tell",
-       {{"Finder", 4}}, "a.txt, b.txt, c.txt\n"},
+       {{"Finder", 4}},
+       "a.txt, b.txt, c.txt\n"},
       // The script's own lists cost nothing; naming a tell target sends nothing.
       {"tell application \"System Events\"\n tell process \"TextEdit\"\n  set p to {1, 2}\n  return item 2 of p\n"
        " end tell\nend tell",
-       {}, "2\n"},
+       {},
+       "2\n"},
       {"tell application \"System Events\" to tell process \"TextEdit\" to get position of window 2",
-       {{"System Events", 1}}, "30, 40\n"},
+       {{"System Events", 1}},
+       "30, 40\n"},
       {"tell application \"Finder\" to count every item of desktop", {{"Finder", 1}}, "3\n"},
       // An index worked out by another event is that event's.
       {"tell application \"System Events\" to get position of window (count windows of process \"TextEdit\") of "
        "process \"TextEdit\"",
-       {{"System Events", 2}}, "50, 60\n"},
+       {{"System Events", 2}},
+       "50, 60\n"},
       // A failed event was still sent.
       {"tell application \"Finder\"\n try\n  get name of item \"gone.txt\" of desktop\n end try\nend tell",
-       {{"Finder", 1}}, ""},
+       {{"Finder", 1}},
+       ""},
       {"tell application \"System Events\"\n tell process \"Gone\"\n  try\n   get name of window 1\n  end try\n"
        "  try\n   get name of window 2\n  end try\n end tell\nend tell",
-       {{"System Events", 2}}, ""},
+       {{"System Events", 2}},
+       ""},
       // Commands: to an application, one each; a standard addition outside every tell stays in the script.
       {"ignoring application responses\n tell application \"Safari\" to quit\nend ignoring", {{"Safari", 1}}, ""},
       {"set volume output volume 40\nreturn output volume of (get volume settings)", {}, "40\n"},
-      {"tell application \"Safari\" to make new tab at end of tabs of window 1 with properties {URL:\"https://d.example/\"}"
+      {"tell application \"Safari\" to make new tab at end of tabs of window 1 with properties "
+       "{URL:\"https://d.example/\"}"
        "\ntell application \"Safari\" to get URL of tab 4 of window 1",
-       {{"Safari", 2}}, "https://d.example/\n"},
+       {{"Safari", 2}},
+       "https://d.example/\n"},
   };
   for (const Counted& c : cases) {
     SetUp();
@@ -141,8 +155,7 @@ TEST_F(AppleEvents, AnElementByNameIsFoundIgnoringCaseUnlessCaseIsConsidered) {
   } cases[] = {
       {"tell application \"Finder\" to get name of item \"B.TXT\" of desktop", "b.txt\n"},
       {"tell application \"System Events\" to get unix id of process \"textedit\"", "200\n"},
-      {"considering case\n tell application \"Finder\" to get name of item \"B.TXT\" of desktop\nend considering",
-       ""},
+      {"considering case\n tell application \"Finder\" to get name of item \"B.TXT\" of desktop\nend considering", ""},
       {"considering case\n tell application \"System Events\" to get unix id of process \"textedit\"\nend considering",
        ""},
   };
@@ -157,10 +170,10 @@ TEST_F(AppleEvents, AnElementByNameIsFoundIgnoringCaseUnlessCaseIsConsidered) {
 
 TEST_F(AppleEvents, EveryEventTheScriptWaitsForCostsTheLatency) {
   mac.faults.eventLatency = 2.5;
-  const ScriptOutcome outcome = run(
-      "tell application \"Finder\"\n set xs to name of every item of desktop\n"
-      " set desktop position of item \"a.txt\" of desktop to {1, 1}\nend tell\n"
-      "ignoring application responses\n tell application \"Safari\" to quit\nend ignoring");
+  const ScriptOutcome outcome =
+      run("tell application \"Finder\"\n set xs to name of every item of desktop\n"
+          " set desktop position of item \"a.txt\" of desktop to {1, 1}\nend tell\n"
+          "ignoring application responses\n tell application \"Safari\" to quit\nend ignoring");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput;
   EXPECT_EQ(outcome.events, (EventCounts{{"Finder", 2}, {"Safari", 1}}));
   // The quit is sent without waiting for the answer.

@@ -35,7 +35,8 @@ const std::string desktopPositions = joinLines({
     "    set output to \"positions\" & linefeed",
     "    set itemNames to name of every item of desktop",
     "    set itemPositions to desktop position of every item of desktop",
-    "    if (length of itemNames) is not (length of itemPositions) then error \"The desktop changed while it was read.\"",
+    "    if (length of itemNames) is not (length of itemPositions) then error \"The desktop changed while it was "
+    "read.\"",
     "    repeat with i from 1 to length of itemNames",
     "        set itemName to item i of itemNames as text",
     "        set itemPos to item i of itemPositions",
@@ -153,8 +154,9 @@ const std::string windowListing = joinLines({
 
 std::string restoreWindows(const std::string& bundleID, const std::string& name,
                            const std::vector<WindowFrame>& frames) {
-  const std::string process = bundleID.empty() ? "process \"" + escaped(name) + "\""
-                                               : "first process whose bundle identifier is \"" + escaped(bundleID) + "\"";
+  const std::string process = bundleID.empty()
+                                  ? "process \"" + escaped(name) + "\""
+                                  : "first process whose bundle identifier is \"" + escaped(bundleID) + "\"";
   const std::string timedOut = "      if errorNumber is -1712 then error \"" + escaped(name) +
                                " got an error: AppleEvent timed out.\" number -1712";
   std::vector<std::string> lines = {"tell application \"System Events\"", "  set output to \"\"",
@@ -245,8 +247,8 @@ std::string browserTabs(const std::string& browserName) {
 }
 
 std::string quitBrowser(const std::string& browserName) {
-  return joinLines({"ignoring application responses", "    tell application \"" + browserName + "\" to quit",
-                    "end ignoring"});
+  return joinLines(
+      {"ignoring application responses", "    tell application \"" + browserName + "\" to quit", "end ignoring"});
 }
 
 const std::string darkModeQuery =

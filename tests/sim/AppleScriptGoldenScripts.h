@@ -30,7 +30,8 @@ struct WindowFrame {
   int x, y, w, h;
 };
 // `bundleID` empty: the process is addressed by name.
-std::string restoreWindows(const std::string& bundleID, const std::string& name, const std::vector<WindowFrame>& frames);
+std::string restoreWindows(const std::string& bundleID, const std::string& name,
+                           const std::vector<WindowFrame>& frames);
 std::string setVisible(const std::vector<std::string>& names, bool visible);
 extern const std::string hideFinderWindows;
 

@@ -212,8 +212,7 @@ TEST_F(AppleScriptLanguage, FailedCoercionsAreExecutionErrors) {
            {"return \"x\" as integer", "Can’t make \"x\" into type integer. (-1700)"},
            {"return {1, 2} as integer", "Can’t make {1, 2} into type integer. (-1700)"},
            {"return \"maybe\" as boolean", "Can’t make \"maybe\" into type boolean. (-1700)"},
-           {"return (POSIX file \"/no/such/file\") as alias",
-            "File Macintosh HD:no:such:file wasn’t found. (-43)"},
+           {"return (POSIX file \"/no/such/file\") as alias", "File Macintosh HD:no:such:file wasn’t found. (-43)"},
        }) {
     const Outcome outcome = run(f.script);
     EXPECT_EQ(outcome.exitCode, 1) << f.script;
@@ -297,8 +296,7 @@ TEST_F(AppleScriptLanguage, IfElseIfElse) {
 }
 
 TEST_F(AppleScriptLanguage, TryCatchesAndBindsTheErrorsMessageAndNumber) {
-  EXPECT_EQ(result("try\nerror \"boom\" number 42\non error msg number n\nreturn msg & \"/\" & n\nend try"),
-            "boom/42");
+  EXPECT_EQ(result("try\nerror \"boom\" number 42\non error msg number n\nreturn msg & \"/\" & n\nend try"), "boom/42");
   EXPECT_EQ(result("try\nreturn item 5 of {1}\non error e\nreturn e\nend try"), "Can’t get item 5 of {1}.");
   EXPECT_EQ(result("set s to 1\ntry\nset s to 2\nset t to 1 / 0\nset s to 3\nend try\nreturn s"), "2");
   EXPECT_EQ(result("try\nerror\non error m number n\nreturn n\nend try"), "-2700");
@@ -368,7 +366,8 @@ TEST_F(AppleScriptLanguage, ApplicationErrorsNameTheApplicationAndTheObject) {
   for (const Failure& f : std::initializer_list<Failure>{
            {"tell application \"Shelf\" to return name of box 9",
             "Shelf got an error: Can’t get box 9. Invalid index. (-1719)"},
-           {"tell application \"Shelf\" to return box \"Purple\"", "Shelf got an error: Can’t get box \"Purple\". (-1728)"},
+           {"tell application \"Shelf\" to return box \"Purple\"",
+            "Shelf got an error: Can’t get box \"Purple\". (-1728)"},
            {"tell application \"Shelf\" to return first box whose weight > 100",
             "Shelf got an error: Can’t get box 1 whose weight > 100. Invalid index. (-1719)"},
            {"tell application \"Shelf\" to set weight of box 1 to \"heavy\"",
@@ -397,8 +396,10 @@ TEST_F(AppleScriptLanguage, SyntaxErrorsGiveTheRangeTheMessageAndExitCodeOne) {
   const std::vector<Failure> failures = {
       {"tell application \"Shelf\"\nreturn 1",
        "33:33: syntax error: Expected “end” but found end of script. (-2741)\n"},
-      {"repeat with x in {1}\nend tell", "21:29: syntax error: Expected “end” or “end repeat” but found “end tell”. (-2741)\n"},
-      {"if true then\nset x to 1\nelse\nset x to 2", "39:39: syntax error: Expected “end” but found end of script. (-2741)\n"},
+      {"repeat with x in {1}\nend tell",
+       "21:29: syntax error: Expected “end” or “end repeat” but found “end tell”. (-2741)\n"},
+      {"if true then\nset x to 1\nelse\nset x to 2",
+       "39:39: syntax error: Expected “end” but found end of script. (-2741)\n"},
       {"set x 5", "6:7: syntax error: Expected “to” but found number. (-2741)\n"},
       {"return (1 + 2", "13:13: syntax error: Expected “)” but found end of script. (-2741)\n"},
       {"return {1, 2", "12:12: syntax error: Expected “,” or “}” but found end of script. (-2741)\n"},
@@ -430,7 +431,8 @@ TEST_F(AppleScriptLanguage, ErrorPositionsCountUtf16Units) {
 }
 
 TEST_F(AppleScriptLanguage, WorkDoneBeforeAnErrorStaysDone) {
-  const Outcome outcome = run("tell application \"Shelf\"\nset weight of box 3 to 0\nset weight of box 7 to 0\nend tell");
+  const Outcome outcome =
+      run("tell application \"Shelf\"\nset weight of box 3 to 0\nset weight of box 7 to 0\nend tell");
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(shelf.boxes[2].weight, 0);
 }
@@ -438,8 +440,7 @@ TEST_F(AppleScriptLanguage, WorkDoneBeforeAnErrorStaysDone) {
 // --- limits -----------------------------------------------------------------
 
 TEST_F(AppleScriptLanguage, AStepLimitEndsEndlessScriptsThatNoTryCanCatch) {
-  for (const char* script : {"repeat\nend repeat",
-                             "repeat\ntry\nset x to 1\non error\nend try\nend repeat",
+  for (const char* script : {"repeat\nend repeat", "repeat\ntry\nset x to 1\non error\nend try\nend repeat",
                              "set x to 0\nrepeat while true\nset x to x + 1\nend repeat"}) {
     const Outcome outcome = runScript(script, shelf, 10'000);
     EXPECT_EQ(outcome.exitCode, 1) << script;

@@ -40,7 +40,7 @@ Window browserWindow(std::vector<std::string> urls, std::string mode = "") {
 }
 
 RunningApp scriptedProcess(std::string name, std::string bundleID, std::int32_t pid, std::vector<Window> windows = {},
-                   std::string policy = "regular") {
+                           std::string policy = "regular") {
   RunningApp app;
   app.name = std::move(name);
   app.bundleID = std::move(bundleID);
@@ -64,17 +64,18 @@ class AppleScriptMac : public testing::Test {
  protected:
   void SetUp() override {
     mac.screens = {sim::Screen{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
-    mac.running = {scriptedProcess("Finder", "com.apple.finder", 100, {window(50, 60, 700, 400, "Documents")}),
-                   scriptedProcess("Dock", "com.apple.dock", 101, {window(0, 850, 1440, 50)}, "prohibited"),
-                   scriptedProcess("SystemUIServer", "com.apple.systemuiserver", 102, {window(1200, 0, 240, 24)}, "accessory"),
-                   scriptedProcess("TextEdit", "com.apple.TextEdit", 200, {window(0, 25, 1280, 775), window(220, 140, 700, 500)}),
-                   scriptedProcess("Preview", "com.apple.Preview", 201, {window(5, 5, 300, 300)}),
-                   scriptedProcess("Safari", "com.apple.Safari", 300,
-                           {browserWindow({"https://example.com/", "https://kivora.app/a?b=c"}),
-                            browserWindow({"file:///tmp/page.html"})}),
-                   scriptedProcess("Google Chrome", "com.google.Chrome", 301,
-                           {browserWindow({"https://news.example/"}, "normal"),
-                            browserWindow({"https://secret.example/"}, "incognito")})};
+    mac.running = {
+        scriptedProcess("Finder", "com.apple.finder", 100, {window(50, 60, 700, 400, "Documents")}),
+        scriptedProcess("Dock", "com.apple.dock", 101, {window(0, 850, 1440, 50)}, "prohibited"),
+        scriptedProcess("SystemUIServer", "com.apple.systemuiserver", 102, {window(1200, 0, 240, 24)}, "accessory"),
+        scriptedProcess("TextEdit", "com.apple.TextEdit", 200, {window(0, 25, 1280, 775), window(220, 140, 700, 500)}),
+        scriptedProcess("Preview", "com.apple.Preview", 201, {window(5, 5, 300, 300)}),
+        scriptedProcess("Safari", "com.apple.Safari", 300,
+                        {browserWindow({"https://example.com/", "https://kivora.app/a?b=c"}),
+                         browserWindow({"file:///tmp/page.html"})}),
+        scriptedProcess("Google Chrome", "com.google.Chrome", 301,
+                        {browserWindow({"https://news.example/"}, "normal"),
+                         browserWindow({"https://secret.example/"}, "incognito")})};
     mac.running[4].hidden = true;
     for (const RunningApp& app : mac.running) mac.installed.push_back(installed(app));
   }
@@ -110,8 +111,8 @@ TEST_F(AppleScriptMac, DesktopPositionsListEveryShownItemByName) {
   mac.finder.icons = {{"A.pdf", {120, 240}}, {"b.txt", {300, -20}}};
   const sim::IconPosition projects = mac.iconPosition(box.desktop, "Projects");
   // b.txt was stored above the screens; the Finder shows it on the main one.
-  EXPECT_EQ(output(golden::desktopPositions), "positions\nA.pdf||120||240\nProjects||" + std::to_string(projects.x) + "||" +
-                                                  std::to_string(projects.y) + "\nb.txt||300||0\n\n");
+  EXPECT_EQ(output(golden::desktopPositions), "positions\nA.pdf||120||240\nProjects||" + std::to_string(projects.x) +
+                                                  "||" + std::to_string(projects.y) + "\nb.txt||300||0\n\n");
 
   mac.finder.showsAllFiles = true;
   EXPECT_THAT(output(golden::desktopPositions), HasSubstr("\nsecret.txt||"));
@@ -235,7 +236,8 @@ TEST_F(AppleScriptMac, WindowsOnAnotherSpaceOrNotYetDrawnAreNotListed) {
   EXPECT_EQ(output("tell application \"System Events\" to return count of windows of process \"Google Chrome\""),
             "0\n");
   // Longer than the script waits: the event times out and the browser goes on starting.
-  const ScriptOutcome early = run("with timeout of 10 seconds\ntell application \"Google Chrome\" to return count of windows\nend timeout");
+  const ScriptOutcome early =
+      run("with timeout of 10 seconds\ntell application \"Google Chrome\" to return count of windows\nend timeout");
   EXPECT_EQ(early.exitCode, 1);
   EXPECT_THAT(early.errorOutput, HasSubstr("Google Chrome got an error: AppleEvent timed out. (-1712)"));
   EXPECT_TRUE(mac.running[6].launching());
@@ -366,8 +368,8 @@ TEST_F(AppleScriptMac, NotificationsCarryTitleSubtitleAndBody) {
   mac.scriptNotificationsAllowed = true;
   EXPECT_EQ(output(golden::notification("Fehler \\ Error", "Profile \"Work\"\nrestored")), "");
   ASSERT_EQ(mac.notifications.size(), 1u);
-  EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored",
-                                                    "Profile \"Work\" restored"}));
+  EXPECT_EQ(mac.notifications[0],
+            (sim::Notification{"Kivora", "Fehler \\ Error", "Profile \"Work\" restored", "Profile \"Work\" restored"}));
 }
 
 // --- hung applications ------------------------------------------------------
@@ -391,9 +393,13 @@ TEST_F(AppleScriptMac, AHungAppAnswersNothingUntilTheScriptGivesUp) {
   // Through System Events its windows cost an accessibility call: about six
   // seconds and an error, or the script's shorter timeout.
   paused = 0;
-  EXPECT_EQ(run("tell application \"System Events\" to return position of every window of process \"TextEdit\"").exitCode, 1);
+  EXPECT_EQ(
+      run("tell application \"System Events\" to return position of every window of process \"TextEdit\"").exitCode, 1);
   EXPECT_EQ(paused, 6);
-  EXPECT_EQ(run("with timeout of 2 seconds\ntell application \"System Events\" to return size of window 1 of process \"TextEdit\"\nend timeout").exitCode, 1);
+  EXPECT_EQ(run("with timeout of 2 seconds\ntell application \"System Events\" to return size of window 1 of process "
+                "\"TextEdit\"\nend timeout")
+                .exitCode,
+            1);
   EXPECT_EQ(paused, 8);
   EXPECT_EQ(mac.statistics.waited["TextEdit"], 8);
   // The listing of every process, each in its try block, loses the hung ones only.
@@ -405,7 +411,8 @@ TEST_F(AppleScriptMac, AHungAppAnswersNothingUntilTheScriptGivesUp) {
   EXPECT_EQ(paused, 6);  // the listing's three seconds each, for TextEdit and Chrome
   // Not waiting for replies, nothing waits.
   paused = 0;
-  EXPECT_EQ(run("ignoring application responses\ntell application \"Google Chrome\" to quit\nend ignoring").exitCode, 0);
+  EXPECT_EQ(run("ignoring application responses\ntell application \"Google Chrome\" to quit\nend ignoring").exitCode,
+            0);
   EXPECT_EQ(paused, 0);
 }
 
@@ -428,7 +435,8 @@ TEST_F(AppleScriptMac, DeniedScriptingFailsLikeARefusedAppleEvent) {
 
 TEST_F(AppleScriptMac, WindowsOfOtherProcessesNeedAssistiveAccess) {
   mac.accessibility.trusted = false;
-  const ScriptOutcome direct = run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
+  const ScriptOutcome direct =
+      run("tell application \"System Events\" to return position of window 1 of process \"TextEdit\"");
   EXPECT_EQ(direct.exitCode, 1);
   EXPECT_THAT(direct.errorOutput,
               HasSubstr("System Events got an error: osascript is not allowed assistive access. (-1719)"));

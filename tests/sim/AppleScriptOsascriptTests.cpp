@@ -65,8 +65,8 @@ TEST_F(Osascript, PrintsTheResultWithALineEndAndExitsZero) {
 }
 
 TEST_F(Osascript, SeveralScriptArgumentsAreOneScriptOfSeveralLines) {
-  const Outcome outcome = osascript({"-e", "set x to 40", "-e", "tell application \"Finder\"", "-e",
-                                     "set x to x + 2", "-e", "end tell", "-e", "return x"});
+  const Outcome outcome = osascript({"-e", "set x to 40", "-e", "tell application \"Finder\"", "-e", "set x to x + 2",
+                                     "-e", "end tell", "-e", "return x"});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "42\n");
 }
@@ -88,7 +88,8 @@ TEST_F(Osascript, ErrorsGoToStandardErrorWithExitCodeOne) {
     std::string err;
   };
   const std::vector<Failure> failures = {
-      {"tell application \"Finder\"\nset x to 1", "36:36: syntax error: Expected “end” but found end of script. (-2741)\n"},
+      {"tell application \"Finder\"\nset x to 1",
+       "36:36: syntax error: Expected “end” but found end of script. (-2741)\n"},
       {"tell application \"Finder\" to frobnicate the desktop",
        "40:43: syntax error: Expected end of line but found “the”. (-2741)\n"},
       {"tell application \"Finder\" to return item \"nothing here\" of desktop",
@@ -186,7 +187,7 @@ TEST_F(Osascript, ASlowScriptingHostIsSlowBeforeItAnswers) {
 // go through the generated scripts and come back unchanged.
 TEST_F(Osascript, DesktopNamesSurviveTheRoundTripThroughTheScripts) {
   const std::vector<std::string> names = {"Quote \"this\".txt", "C:\\path\\file.txt", "  spaced  out  ",
-                                          "Größe – naïve.pdf", "🎉 party 🎉", "\\\"\\\\"};
+                                          "Größe – naïve.pdf",  "🎉 party 🎉",          "\\\"\\\\"};
   std::vector<std::tuple<std::string, int, int>> targets;
   for (std::size_t i = 0; i < names.size(); ++i) {
     box.touch("Desktop/" + names[i]);
@@ -234,7 +235,7 @@ TEST_F(Osascript, NotificationsWithQuotesAndBackslashesAreDelivered) {
   const sim::Mac mac = box.state.read();
   ASSERT_EQ(mac.notifications.size(), 1u);
   EXPECT_EQ(mac.notifications[0], (sim::Notification{"Kivora", "C:\\ \"title\"", "line one line \"two\" \\ 🎉",
-                                                    "line one line \"two\" \\ 🎉"}));
+                                                     "line one line \"two\" \\ 🎉"}));
 }
 
 TEST_F(Osascript, NotificationsNeedTheirOwnPermissionAndLongBodiesAreCutInTheBanner) {
@@ -265,7 +266,8 @@ class DesktopNotifications : public Osascript {
   }
   std::string shown() const { return box.base + "/shown.txt"; }
   Outcome notify(const std::map<std::string, std::string>& env) {
-    std::map<std::string, std::string> all{{"PATH", bin + ":/usr/bin:/bin"}, {"KIVORA_SIM_DESKTOP_NOTIFICATIONS", "on"},
+    std::map<std::string, std::string> all{{"PATH", bin + ":/usr/bin:/bin"},
+                                           {"KIVORA_SIM_DESKTOP_NOTIFICATIONS", "on"},
                                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
     for (const auto& [key, value] : env) all[key] = value;
     return box.tool("osascript", {"-e", golden::notification("Profile 'Home'", "-3 icons restored")}, all);

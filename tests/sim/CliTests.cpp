@@ -75,12 +75,18 @@ TEST_F(CliTest, ChangeCommands) {
   };
   const Case cases[] = {
       {{"icon", "Notes.txt", "100", "20"},
-       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 20}; }},
+       [](const Mac& m) {
+         return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 20};
+       }},
       // Icons stay on the screens.
       {{"icon", "Notes.txt", "100", "-20"},
-       [](const Mac& m) { return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 0}; }},
+       [](const Mac& m) {
+         return m.finder.icons.at("Notes.txt") == sim::IconPosition{100, 0};
+       }},
       {{"desktop-view", "80", "nama"},
-       [](const Mac& m) { return m.finder.desktopView == sim::DesktopView{80, "nama"}; }},
+       [](const Mac& m) {
+         return m.finder.desktopView == sim::DesktopView{80, "nama"};
+       }},
       {{"hide", "Clip.mov"}, [&](const Mac& m) { return m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"unhide", "Clip.mov"}, [&](const Mac& m) { return !m.isHidden(box.desktop + "/Clip.mov"); }},
       {{"launch", "Notes"}, [](const Mac& m) { return m.runningByName("Notes") != nullptr; }},
@@ -110,7 +116,8 @@ TEST_F(CliTest, ChangeCommands) {
       {{"volume", "130"}, [](const Mac& m) { return m.system.volume.output == 100; }},
       {{"brightness", "0.25"}, [](const Mac& m) { return m.system.brightness == 0.25; }},
       {{"dnd", "on"}, [](const Mac& m) { return m.system.doNotDisturb; }},
-      {{"wallpaper", "2", "/pictures/a b.jpg"}, [](const Mac& m) { return m.desktops[1].picture == "/pictures/a b.jpg"; }},
+      {{"wallpaper", "2", "/pictures/a b.jpg"},
+       [](const Mac& m) { return m.desktops[1].picture == "/pictures/a b.jpg"; }},
       {{"space", "add", "2", "/pictures/c.jpg"},
        [](const Mac& m) {
          return m.desktops[1].spacePictures() == std::vector<std::string>{"/pictures/a b.jpg", "/pictures/c.jpg"} &&
@@ -130,7 +137,9 @@ TEST_F(CliTest, ChangeCommands) {
                 std::vector<std::string>{"/pictures/a b.jpg", "/pictures/d.jpg", "/pictures/c.jpg"};
        }},
       {{"fault", "drift", "2", "--moves", "3", "Notes.txt"},
-       [](const Mac& m) { return m.faults.finderDrift == sim::FinderDrift{2, {"Notes.txt"}, 3}; }},
+       [](const Mac& m) {
+         return m.faults.finderDrift == sim::FinderDrift{2, {"Notes.txt"}, 3};
+       }},
       {{"fault", "refuse-moves", "on"}, [](const Mac& m) { return m.faults.finderRefusesMoves; }},
       {{"fault", "ignore-quit", "com.apple.Safari", "on"},
        [](const Mac& m) { return m.ignoresQuit("com.apple.Safari"); }},
@@ -171,7 +180,8 @@ TEST_F(CliTest, ScreensArePluggedMovedAndUnplugged) {
     Frames frames;
   };
   const Case steps[] = {
-      {{"screens", "add", "-1280", "0", "1280", "800"}, {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}, {-1280, 0, 1280, 800}}},
+      {{"screens", "add", "-1280", "0", "1280", "800"},
+       {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}, {-1280, 0, 1280, 800}}},
       {{"screens", "move", "2", "0", "900"}, {{0, 0, 1440, 900}, {0, 900, 1920, 1080}, {-1280, 0, 1280, 800}}},
       {{"screens", "remove", "3"}, {{0, 0, 1440, 900}, {0, 900, 1920, 1080}}},
       // Without the main screen the next one is the main one, at the origin.
@@ -208,12 +218,22 @@ TEST_F(CliTest, RefusedChangesLeaveTheStateAlone) {
   demo();
   Mac before = mac();
   const std::vector<std::string> refused[] = {
-      {"launch", "Photoshop"},   {"quit", "Notes"},         {"window", "TextEdit", "2", "0", "0", "1", "1"},
+      {"launch", "Photoshop"},
+      {"quit", "Notes"},
+      {"window", "TextEdit", "2", "0", "0", "1", "1"},
       {"app", "Notes", "restores-session", "on"},
-      {"tab", "TextEdit", "x"},  {"hide", "missing.txt"},   {"cable", "plug", "en0"},
-      {"wallpaper", "3", "/p"},  {"volume", "loud"},        {"fault", "gremlins"},
-      {"appearance", "purple"},  {"frobnicate"},            {"icon", "Notes.txt", "1"},
-      {"screens", "remove", "3"}, {"screens", "move", "1", "10", "0"}, {"screens", "add", "0", "0", "0", "900"},
+      {"tab", "TextEdit", "x"},
+      {"hide", "missing.txt"},
+      {"cable", "plug", "en0"},
+      {"wallpaper", "3", "/p"},
+      {"volume", "loud"},
+      {"fault", "gremlins"},
+      {"appearance", "purple"},
+      {"frobnicate"},
+      {"icon", "Notes.txt", "1"},
+      {"screens", "remove", "3"},
+      {"screens", "move", "1", "10", "0"},
+      {"screens", "add", "0", "0", "0", "900"},
       {"screens", "spin"},
   };
   for (const auto& args : refused) {
@@ -248,9 +268,11 @@ TEST_F(CliTest, SendAppendsEventsToTheInbox) {
 
 TEST_F(CliTest, SpacesAreAddedAndSwitchedOnlyWhereTheyExist) {
   demo();
-  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
-           {"space", "switch", "1", "2"}, {"space", "switch", "1", "0"}, {"space", "add", "3"}, {"space", "add"},
-           {"space", "remove", "1"}}) {
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{{"space", "switch", "1", "2"},
+                                                                                     {"space", "switch", "1", "0"},
+                                                                                     {"space", "add", "3"},
+                                                                                     {"space", "add"},
+                                                                                     {"space", "remove", "1"}}) {
     SCOPED_TRACE(testing::PrintToString(wrong));
     EXPECT_NE(sim(wrong).code, 0);
   }
@@ -264,7 +286,8 @@ TEST_F(CliTest, SpacesAreAddedAndSwitchedOnlyWhereTheyExist) {
 TEST_F(CliTest, ShowPrintsTheStateForPeople) {
   demo();
   sim({"fault", "ignore-quit", "com.apple.Safari", "on"});
-  box.state.change([](Mac& m) { m.opened.push_back("file:///Applications/Kivora.app/Contents/Resources/help_en.html"); });
+  box.state.change(
+      [](Mac& m) { m.opened.push_back("file:///Applications/Kivora.app/Contents/Resources/help_en.html"); });
   Outcome outcome = sim({"show"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* part : {"Screens", "\"Safari\" com.apple.Safari", "https://www.example.com/", "\"Notes.txt\" at (",
@@ -285,8 +308,8 @@ TEST_F(CliTest, WithoutACommandItShowsUsage) {
 // Run by hand, kivora-sim acts for the home the scripts start the app with,
 // never for the person's own desktop.
 TEST_F(CliTest, WithoutKivoraHomeTheDesktopIsTheOneUnderTheRoot) {
-  Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"demo"}, {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root},
-                                                                   {"KIVORA_HOME", ""}});
+  Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"demo"},
+                                        {{"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root}, {"KIVORA_HOME", ""}});
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_TRUE(std::filesystem::exists(box.root + "/home/Desktop/Notes.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(box.desktop));

@@ -5,7 +5,6 @@
 // but for what placing them costs in Apple events.
 #include <gtest/gtest.h>
 
-
 #include "DesktopIcons.h"
 #include "SwitchLog.h"
 #include "sim/SimAppFixture.h"
@@ -36,10 +35,9 @@ class DesktopIconsEndToEndTest : public simtest::SimAppOnVirtualTime {
 TEST_F(DesktopIconsEndToEndTest, ItemsAreTheDesktopEntriesWithTheMacsHiddenFlags) {
   box.touch("Desktop/.DS_Store");
   sim({"hide", "Screenshot.png"});
-  EXPECT_EQ(DesktopIcons::getAllItems(), (std::vector<DesktopItem>{{"Notes.txt", false},
-                                                                  {"Projects", false},
-                                                                  {"Report 2025.pdf", false},
-                                                                  {"Screenshot.png", true}}));
+  EXPECT_EQ(DesktopIcons::getAllItems(),
+            (std::vector<DesktopItem>{
+                {"Notes.txt", false}, {"Projects", false}, {"Report 2025.pdf", false}, {"Screenshot.png", true}}));
   EXPECT_EQ(DesktopIcons::getHiddenItems(), (std::vector<std::string>{"Screenshot.png"}));
   sim({"unhide", "Screenshot.png"});
   EXPECT_TRUE(DesktopIcons::getHiddenItems().empty());

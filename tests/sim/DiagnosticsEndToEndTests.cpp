@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 #include "AppDelegate.h"
 #include "LicenseText.h"
 #include "SwitchLog.h"
@@ -21,7 +20,8 @@ TEST_F(DiagnosticsOnTheDemoMac, TheReportNamesTheMacAndWhatTheAppDid) {
   Profiles::SaveOptions options{true, true, true, true, false, std::nullopt, {}, "🏠", "", NetworkMode::none, false};
   app->doSaveWithOptions("Home", options, false);
   platform.settle();
-  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::wake, .notify = false, .markActive = false, .iconsOnly = true}));
+  ASSERT_TRUE(app->doRestore(
+      {.profile = "Home", .trigger = RestoreTrigger::wake, .notify = false, .markActive = false, .iconsOnly = true}));
   ASSERT_TRUE(platform.runUntil([&] { return !app->switches->isSwitchActive(); }, 60));
   platform.settle();
 
@@ -49,14 +49,16 @@ TEST_F(DiagnosticsOnTheDemoMac, ARefusedConsentForTheFinderReachesTheNotificatio
   sim({"consent", "Finder", "deny"});
   sim({"notifications", "on"});  // the person allowed notifications from scripts
 
-  ASSERT_TRUE(app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual, .markActive = false, .iconsOnly = true}));
+  ASSERT_TRUE(
+      app->doRestore({.profile = "Home", .trigger = RestoreTrigger::manual, .markActive = false, .iconsOnly = true}));
   ASSERT_TRUE(platform.runUntil([&] { return !app->switches->isSwitchActive(); }, 60));
   platform.settle();
 
   const sim::Mac after = mac();
   ASSERT_FALSE(after.notifications.empty()) << SwitchLog::lastLines(1).back();
-  EXPECT_THAT(after.notifications.back().body,
-              HasSubstr("Kivora may not control Finder: allow it in System Settings › Privacy & Security › Automation"));
+  EXPECT_THAT(
+      after.notifications.back().body,
+      HasSubstr("Kivora may not control Finder: allow it in System Settings › Privacy & Security › Automation"));
   const nlohmann::json last = nlohmann::json::parse(SwitchLog::lastLines(1).back());
   EXPECT_EQ(last["trigger"], "manual");
   ASSERT_FALSE(last["failures"].empty()) << last.dump();

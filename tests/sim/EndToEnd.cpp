@@ -66,8 +66,7 @@ void SimulatedMac::await(platform::Queue& queue, const std::function<void()>& wo
   }
 }
 
-Profiles::SaveResult SimulatedMac::save(const std::string& name, const Profiles::SaveOptions& options,
-                                        bool overwrite) {
+Profiles::SaveResult SimulatedMac::save(const std::string& name, const Profiles::SaveOptions& options, bool overwrite) {
   Profiles::SaveResult result;
   const auto layout = Displays::getLayout();
   await(platform.dispatch.global(platform::QoS::defaultQoS),
@@ -87,8 +86,8 @@ Profiles::RestoreResult SimulatedMac::restore(const std::string& name, bool hide
   Profiles::RestoreResult result;
   const auto layout = Displays::getLayout();
   await(*restoreQueue_, [&] {
-    result = Profiles::restore(name, true, true, hideOthers, quitOthers, launchDelay, false, [] { return false; },
-                               layout);
+    result = Profiles::restore(
+        name, true, true, hideOthers, quitOthers, launchDelay, false, [] { return false; }, layout);
   });
   return result;
 }

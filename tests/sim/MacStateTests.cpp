@@ -172,7 +172,8 @@ TEST(MacStateTest, DefaultRootFollowsTheEnvironment) {
 
 TEST(MacRulesTest, DesktopShowsRealEntriesWithoutDotFilesOrHiddenOnes) {
   SimSandbox box;
-  for (const char* name : {"b.txt", "A.pdf", ".DS_Store", "secret.txt", "Ordner/inside.txt"}) box.touch(std::string("Desktop/") + name);
+  for (const char* name : {"b.txt", "A.pdf", ".DS_Store", "secret.txt", "Ordner/inside.txt"})
+    box.touch(std::string("Desktop/") + name);
   Mac mac;
   mac.setHidden(box.desktop + "/secret.txt", true);
   mac.finder.icons["b.txt"] = {10, 20};

@@ -127,9 +127,7 @@ class NewUserMac : public testing::Test {
     platform.settle();
   }
 
-  std::vector<std::string> topTitles() const {
-    return headless::menuTitles(*platform.statusBar.item()->menu());
-  }
+  std::vector<std::string> topTitles() const { return headless::menuTitles(*platform.statusBar.item()->menu()); }
   // An item of the menu by its action ids.
   const platform::MenuItem* menuItem(const std::vector<std::string>& path) const {
     return headless::findMenuItem(*platform.statusBar.item()->menu(), path);
@@ -203,7 +201,8 @@ TEST_F(NewUserMac, KivoraSimListsThePromptsAndAnswersThem) {
   });
   auto listed = sim({"prompts"});
   ASSERT_EQ(listed.code, 0) << listed.err;
-  EXPECT_THAT(listed.out, HasSubstr("automation:Finder\t\u201CKivora\u201D wants access to control \u201CFinder\u201D."));
+  EXPECT_THAT(listed.out,
+              HasSubstr("automation:Finder\t\u201CKivora\u201D wants access to control \u201CFinder\u201D."));
   EXPECT_THAT(listed.out, HasSubstr("folder:Desktop\t"));
   EXPECT_THAT(listed.out, HasSubstr("accessibility\t"));
   EXPECT_THAT(listed.out, HasSubstr("[Deny | Open System Settings]"));
@@ -255,12 +254,13 @@ TEST_F(NewUserMac, NotificationsAreAskedForOnceAndTheHandlerHearsTheAnswer) {
   std::atomic<int> answers{0};
   std::atomic<bool> granted{false};
   auto request = [&] {
-    platform::UserNotifications::shared().requestAuthorization(
-        platform::UserNotifications::alert, [&](bool allowed, std::optional<std::string>) {
-          granted = allowed;
-          // Back on the main queue, where the run loop looks again.
-          platform.dispatch.main().async([&] { ++answers; });
-        });
+    platform::UserNotifications::shared().requestAuthorization(platform::UserNotifications::alert,
+                                                               [&](bool allowed, std::optional<std::string>) {
+                                                                 granted = allowed;
+                                                                 // Back on the main queue, where the run loop looks
+                                                                 // again.
+                                                                 platform.dispatch.main().async([&] { ++answers; });
+                                                               });
   };
   {
     PromptAnswerer person(box.state, [](const sim::Prompt& p) { return p.id == "notifications"; });
@@ -311,9 +311,11 @@ TEST(HeadlessAutomationConsent, IsATableTestsSetAndRecordsEachQuestion) {
   std::vector<AutomationPermission> answers;
   std::atomic<bool> done{false};
   platform.dispatch.global(platform::QoS::utility).async([&] {
-    for (auto [id, ask] : std::vector<std::pair<std::string, bool>>{
-             {"com.apple.finder", true}, {"com.apple.Safari", false}, {"com.apple.Safari", true},
-             {"com.apple.Safari", false}, {"com.other", false}})
+    for (auto [id, ask] : std::vector<std::pair<std::string, bool>>{{"com.apple.finder", true},
+                                                                    {"com.apple.Safari", false},
+                                                                    {"com.apple.Safari", true},
+                                                                    {"com.apple.Safari", false},
+                                                                    {"com.other", false}})
       answers.push_back(platform::AutomationConsent::shared().determine(id, ask));
     platform.dispatch.main().async([&] { done = true; });
   });
@@ -472,13 +474,16 @@ TEST_F(NewUserMac, ALoginItemSwitchedOffInLoginItemsShowsOffWithWhereToAllowIt) 
 
   // The person switches it off in Login Items: launchctl says disabled, it never runs.
   ASSERT_EQ(sim({"login-item", LaunchAgentManager::label, "off"}).code, 0);
-  auto printed = box.tool("launchctl", {"print", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()) + "/" + LaunchAgentManager::label});
+  auto printed = box.tool("launchctl", {"print", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()) +
+                                                     "/" + LaunchAgentManager::label});
   EXPECT_THAT(printed.out, HasSubstr("properties = disabled"));
   EXPECT_THAT(printed.out, HasSubstr("state = not running"));
   EXPECT_TRUE(inBackground([] { return LaunchAgentManager::isDisabledBySystem(); }));
   // Loaded again (the next login), it still does not run.
-  box.tool("launchctl", {"bootout", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()) + "/" + LaunchAgentManager::label});
-  box.tool("launchctl", {"bootstrap", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()), LaunchAgentManager::plistPath()});
+  box.tool("launchctl", {"bootout", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()) + "/" +
+                                        LaunchAgentManager::label});
+  box.tool("launchctl", {"bootstrap", "gui/" + std::to_string(platform::ProcessInfo::shared().userID()),
+                         LaunchAgentManager::plistPath()});
   for (const auto& job : mac().launchd.services) EXPECT_EQ(job.pid, 0) << job.label;
 
   app->refreshPermissions();
@@ -566,12 +571,18 @@ TEST_F(NewUserMac, ARefusedDownloadsFolderIsANamedFailureAndLeavesNothingBehind)
           platform.dispatch.main().async([] {});  // the run loop looks again
         },
         settings);
-    ASSERT_TRUE(platform.runUntil([&] { std::lock_guard guard(lock); return got.has_value(); }, 60));
+    ASSERT_TRUE(platform.runUntil(
+        [&] {
+          std::lock_guard guard(lock);
+          return got.has_value();
+        },
+        60));
     platform.settle();
     const UpdateManager::DownloadResult result = *got;
     const auto* error = std::get_if<UpdateManager::Error>(&result);
     ASSERT_NE(error, nullptr);
-    const bool refused = *error == UpdateManager::Error{UpdateManager::UpdateError{UpdateManager::UpdateError::downloadsFolderRefused}};
+    const bool refused =
+        *error == UpdateManager::Error{UpdateManager::UpdateError{UpdateManager::UpdateError::downloadsFolderRefused}};
     EXPECT_EQ(refused, c.refused) << UpdateManager::errorDescription(*error);
     if (refused) {
       EXPECT_THAT(UpdateManager::errorDescription(*error), HasSubstr("Privacy & Security › Files and Folders"));

@@ -28,8 +28,10 @@ class ProfileRoundTrip : public simtest::EndToEndTest {
 
   void setDock(const std::string& orientation, int tilesize, bool autohide, bool magnification) {
     box.state.change([&](sim::Mac& mac) {
-      mac.defaults["com.apple.dock"] = {{"orientation", orientation}, {"tilesize", tilesize},
-                                        {"autohide", autohide}, {"magnification", magnification}};
+      mac.defaults["com.apple.dock"] = {{"orientation", orientation},
+                                        {"tilesize", tilesize},
+                                        {"autohide", autohide},
+                                        {"magnification", magnification}};
       mac.reloadDockPreferences();
     });
   }
@@ -56,8 +58,7 @@ TEST_F(ProfileRoundTrip, RestorePutsBackWhatTheSaveCaptured) {
   const sim::Mac before = mac();
   const JSON document = *Profiles::load("Work");
   EXPECT_EQ(document["hidden"], JSON::array({"Screenshot.png"}));
-  EXPECT_EQ(document["system_state"],
-            JSON::parse(R"({"appearance": true, "volume": 30,
+  EXPECT_EQ(document["system_state"], JSON::parse(R"({"appearance": true, "volume": 30,
                             "dock": {"orientation": "left", "tilesize": 36, "autohide": true, "magnification": false},
                             "desktop_view": {"arrangement": "snap to grid", "icon_size": 80}, "brightness": 0.4})"));
 
@@ -142,10 +143,8 @@ TEST_F(ProfileRoundTrip, IconsTheFinderDriftsAreRetriedTwiceAndThenCounted) {
     EXPECT_EQ(result.success, c.success);
     EXPECT_EQ(result.failed, c.failed);
     const sim::IconPosition now = mac().finder.icons.at("Notes.txt");
-    if (c.notesOffset < 0)
-      EXPECT_EQ(now, (sim::IconPosition{700, 700}));
-    else
-      EXPECT_EQ(now, (sim::IconPosition{notes.x + c.notesOffset, notes.y + c.notesOffset}));
+    if (c.notesOffset < 0) EXPECT_EQ(now, (sim::IconPosition{700, 700}));
+    else EXPECT_EQ(now, (sim::IconPosition{notes.x + c.notesOffset, notes.y + c.notesOffset}));
   }
 }
 

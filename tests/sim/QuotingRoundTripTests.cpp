@@ -15,8 +15,14 @@ using Strings = std::vector<std::string>;
 namespace {
 
 // The leading blank is for the runner, which trims what osascript prints.
-const Strings items{" Top of the list.txt", "Say \"hi\".txt", "back\\slash.txt", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 caf\xC3\xA9.txt",
-                    "party \xF0\x9F\x8E\x89.txt", "Ordner \"A\" \\ B \xF0\x9F\x8E\x89"};
+const Strings items{" Top of the list.txt",
+                    "Say \"hi\".txt",
+                    "back\\slash.txt",
+                    "\xC3\x9Cn\xC3\xAF"
+                    "c\xC3\xB6"
+                    "d\xC3\xA9 caf\xC3\xA9.txt",
+                    "party \xF0\x9F\x8E\x89.txt",
+                    "Ordner \"A\" \\ B \xF0\x9F\x8E\x89"};
 const std::string hiddenItem = "geheim \"x\" \\ \xF0\x9F\x8E\x89.txt";
 
 // An application found by its bundle identifier, one found only by its name,
@@ -53,10 +59,8 @@ class QuotingRoundTrip : public simtest::EndToEndTest {
 TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   int x = 40;
   for (const auto& name : items) {
-    if (name.starts_with("Ordner"))
-      std::filesystem::create_directories(box.desktop + "/" + name);
-    else
-      box.touch("Desktop/" + name);
+    if (name.starts_with("Ordner")) std::filesystem::create_directories(box.desktop + "/" + name);
+    else box.touch("Desktop/" + name);
     cli({"icon", name, std::to_string(x), "600"});
     x += 100;
   }
@@ -68,8 +72,8 @@ TEST_F(QuotingRoundTrip, OddNamesAndPathsSurviveCaptureAndRestore) {
   cli({"wallpaper", "1", firstPicture});
   cli({"wallpaper", "2", secondPicture});
   box.state.change([](sim::Mac& mac) {
-    for (const auto& app : {installed(quoted, "com.example.quote"), installed(slashed, ""),
-                            installed(otherName, "com.example.other")})
+    for (const auto& app :
+         {installed(quoted, "com.example.quote"), installed(slashed, ""), installed(otherName, "com.example.other")})
       mac.installed.push_back(app);
     mac.launch(*mac.installedByNameOrPath(quoted)).windows.front() = window("A \"doc\"", 30, 40, 500, 300);
     mac.launch(*mac.installedByNameOrPath(slashed)).windows.front() = window("B", 60, 70, 640, 480);

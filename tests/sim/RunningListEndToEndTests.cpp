@@ -45,9 +45,8 @@ TEST_F(RunningListEndToEnd, ABackgroundThreadSeesTheLoopsLastTurnUnlessTheKinder
     std::int32_t textEdit = 0;
     const auto seen = withMainHeld([&] {
       workspace.runningApplications();  // the list as the loop last took it
-      textEdit = box.state.change([](sim::Mac& m) {
-        return m.launch(*m.installedByBundleID("com.apple.TextEdit")).pid;
-      });
+      textEdit =
+          box.state.change([](sim::Mac& m) { return m.launch(*m.installedByBundleID("com.apple.TextEdit")).pid; });
       return std::tuple{lists(workspace.runningApplications(), textEdit), workspace.isTerminated(textEdit),
                         workspace.hasEnded(textEdit), workspace.processesOf("com.apple.TextEdit")};
     });

@@ -40,8 +40,7 @@ TEST(SimScreenIdentity, TheDemoMacsScreensAreTwoDistinctDisplays) {
 TEST(SimScreenIdentity, AnOldMacJsonWithoutIdentitiesStillReads) {
   simtest::SimSandbox box;
   std::filesystem::create_directories(box.root);
-  std::ofstream(box.state.statePath())
-      << R"({"screens": [{"frame": {"x": 0, "y": 0, "w": 1440, "h": 900},
+  std::ofstream(box.state.statePath()) << R"({"screens": [{"frame": {"x": 0, "y": 0, "w": 1440, "h": 900},
                           "visibleFrame": {"x": 0, "y": 0, "w": 1440, "h": 875}}]})";
   const sim::Mac mac = box.state.read();
   ASSERT_EQ(mac.screens.size(), 1u);

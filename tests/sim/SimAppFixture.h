@@ -18,9 +18,9 @@
 namespace simtest {
 
 // The app's code on the simulated Mac: the demo Mac in a temporary sim root
-// and home, its user having granted the app every permission long ago, with its desktop files and the outside programs linked; the
-// headless run loop, dispatch and virtual clock; every sim service over them.
-// The process runner is the real one, so the adapters start the sim's tools.
+// and home, its user having granted the app every permission long ago, with its desktop files and the outside programs
+// linked; the headless run loop, dispatch and virtual clock; every sim service over them. The process runner is the
+// real one, so the adapters start the sim's tools.
 class SimAppTest : public testing::Test {
  protected:
   SimAppTest() : services(demoRoot(box)) {}
@@ -40,7 +40,7 @@ class SimAppTest : public testing::Test {
  private:
   static std::string demoRoot(SimSandbox& box) {
     sim::Mac demo = sim::demoMac(box.root);
-    sim::grantEverything(demo);  // a Mac whose user granted the app everything long ago
+    sim::grantEverything(demo);       // a Mac whose user granted the app everything long ago
     demo.launchd.restartDelay = 0.3;  // launchd's real 1 to 3 s; the tests about the restart set their own
     demo.faults.waitScale = 0.01;     // waits for hung and launching apps, counted in full, pass quickly
     // The kivora program started on this Mac lives on real time.

@@ -53,10 +53,8 @@ class StandInHome {
   ~StandInHome() {
     for (const char* name : {"HOME", "KIVORA_SIM_ROOT"}) {
       auto it = saved_.find(name);
-      if (it != saved_.end())
-        ::setenv(name, it->second.c_str(), 1);
-      else
-        ::unsetenv(name);
+      if (it != saved_.end()) ::setenv(name, it->second.c_str(), 1);
+      else ::unsetenv(name);
     }
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -84,8 +82,7 @@ TEST(SimIsolation, TheRealHomeStaysUntouchedAndTheSimRootHoldsOnlyTheSim) {
     EXPECT_EQ(Paths::profilesDir(), world.box.home + "/.harbend");
     const auto simBefore = contents(world.box.root, false);
 
-    const auto options =
-        simtest::captureEverything({"appearance", "volume", "brightness", "dock", "desktop_view"});
+    const auto options = simtest::captureEverything({"appearance", "volume", "brightness", "dock", "desktop_view"});
     const auto saved = world.save("Isolated", options);
     ASSERT_EQ(saved.error, std::nullopt);
     EXPECT_EQ(saved.url, world.box.home + "/.harbend/Isolated.json");

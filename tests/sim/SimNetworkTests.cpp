@@ -69,8 +69,8 @@ TEST_F(SimNetworkTest, TheSSIDFollowsTheMacAsKivoraSimChangesIt) {
 
 TEST_F(SimNetworkTest, NetworkNamesNeedTheLocationPermission) {
   const std::pair<const char*, bool> cases[] = {
-      {"authorizedWhenInUse", true}, {"authorizedAlways", true}, {"notDetermined", false},
-      {"denied", false},             {"restricted", false},      {"something else", false},
+      {"authorizedWhenInUse", true}, {"authorizedAlways", true}, {"notDetermined", false}, {"denied", false},
+      {"restricted", false},         {"something else", false},
   };
   for (const auto& [status, visible] : cases) {
     SCOPED_TRACE(status);

@@ -178,13 +178,12 @@ TEST_F(SimServicesTest, NotificationsAreGrantedAndRecorded) {
   auto& center = platform::UserNotifications::shared();
   EXPECT_EQ(&center, &services.notifications);
   bool granted = false;
-  center.requestAuthorization(6, [&](bool answer, std::optional<std::string> error) {
-    granted = answer && !error;
-  });
+  center.requestAuthorization(6, [&](bool answer, std::optional<std::string> error) { granted = answer && !error; });
   EXPECT_TRUE(granted);
   center.add("id-1", "Kivora", "Profil \"Büro\"", "12 Icons platziert");
-  EXPECT_EQ(box.state.read().notifications,
-            (std::vector<sim::Notification>{{"Kivora", "Profil \"Büro\"", "12 Icons platziert", "12 Icons platziert"}}));
+  EXPECT_EQ(
+      box.state.read().notifications,
+      (std::vector<sim::Notification>{{"Kivora", "Profil \"Büro\"", "12 Icons platziert", "12 Icons platziert"}}));
 }
 
 TEST_F(SimServicesTest, ScreensComeFromTheMac) {

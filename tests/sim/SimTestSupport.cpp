@@ -56,10 +56,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     if (eq != std::string::npos) variables[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (const auto& [key, value] : env) {
-    if (value.empty())
-      variables.erase(key);
-    else
-      variables[key] = value;
+    if (value.empty()) variables.erase(key);
+    else variables[key] = value;
   }
   std::vector<std::string> envStrings, argStrings{program};
   for (const auto& [key, value] : variables) envStrings.push_back(key + "=" + value);
@@ -126,10 +124,8 @@ SimSandbox::SimSandbox(const std::string& homeName)
 SimSandbox::~SimSandbox() {
   for (const char* name : {"HOME", "KIVORA_SIM_ROOT"}) {
     auto it = saved_.find(name);
-    if (it != saved_.end())
-      ::setenv(name, it->second.c_str(), 1);
-    else
-      ::unsetenv(name);
+    if (it != saved_.end()) ::setenv(name, it->second.c_str(), 1);
+    else ::unsetenv(name);
   }
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

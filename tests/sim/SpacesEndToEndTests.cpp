@@ -53,8 +53,8 @@ TEST_F(SpacesEndToEnd, APictureSetReachesTheCurrentSpaceOnlyAndEachSpaceShowsIts
   const Case cases[] = {
       {"System Events' picture of desktop",
        [&](const std::string& path) {
-         const auto run = box.tool("osascript", {"-e", "tell application \"System Events\" to set picture of desktop 1 to \"" +
-                                                           path + "\""});
+         const auto run = box.tool(
+             "osascript", {"-e", "tell application \"System Events\" to set picture of desktop 1 to \"" + path + "\""});
          ASSERT_EQ(run.code, 0) << run.err;
        }},
       {"the workspace's per-screen call",

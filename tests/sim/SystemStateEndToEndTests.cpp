@@ -34,9 +34,10 @@ class SystemStateEndToEndTest : public simtest::SimAppOnVirtualTime {
 
 TEST_F(SystemStateEndToEndTest, CaptureReadsBrightnessAndTheDock) {
   JSON captured = SystemState::capture({"brightness", "dock", "dnd"});
-  EXPECT_EQ(captured, (JSON{{"brightness", 0.75},
-                            {"dock", {{"orientation", "bottom"}, {"tilesize", 48}, {"autohide", false},
-                                      {"magnification", false}}}}));
+  EXPECT_EQ(
+      captured,
+      (JSON{{"brightness", 0.75},
+            {"dock", {{"orientation", "bottom"}, {"tilesize", 48}, {"autohide", false}, {"magnification", false}}}}));
 }
 
 TEST_F(SystemStateEndToEndTest, AStartAtLoginWithLaunchdsPathStillFindsTheOptionalTools) {
@@ -150,10 +151,10 @@ TEST_F(SystemStateEndToEndTest, AToolOnTheSearchPathKnowsItsMacWithoutTheEnviron
 
 TEST_F(SystemStateEndToEndTest, TheProgramsTableIsWhereTheToolsAreLinked) {
   const std::pair<platform::Program, const char*> programs[] = {
-      {platform::Program::osascript, "osascript"},   {platform::Program::defaults, "defaults"},
-      {platform::Program::killall, "killall"},       {platform::Program::open, "open"},
+      {platform::Program::osascript, "osascript"},       {platform::Program::defaults, "defaults"},
+      {platform::Program::killall, "killall"},           {platform::Program::open, "open"},
       {platform::Program::networksetup, "networksetup"}, {platform::Program::ipconfig, "ipconfig"},
-      {platform::Program::launchctl, "launchctl"},   {platform::Program::which, "which"},
+      {platform::Program::launchctl, "launchctl"},       {platform::Program::which, "which"},
   };
   for (const auto& [program, name] : programs) {
     std::string path = platform::Programs::shared().path(program);

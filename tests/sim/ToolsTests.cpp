@@ -46,10 +46,14 @@ TEST_F(ToolsTest, DefaultsWritesTypedValuesAndReadsThemBack) {
     std::string type;
   };
   const Case cases[] = {
-      {{"-bool", "true"}, "1", "boolean"},   {{"-bool", "NO"}, "0", "boolean"},
-      {{"-boolean", "yes"}, "1", "boolean"}, {{"-int", "48"}, "48", "integer"},
-      {{"-integer", "-3"}, "-3", "integer"}, {{"-float", "0.5"}, "0.5", "float"},
-      {{"-string", "left"}, "left", "string"}, {{"a plain word"}, "a plain word", "string"},
+      {{"-bool", "true"}, "1", "boolean"},
+      {{"-bool", "NO"}, "0", "boolean"},
+      {{"-boolean", "yes"}, "1", "boolean"},
+      {{"-int", "48"}, "48", "integer"},
+      {{"-integer", "-3"}, "-3", "integer"},
+      {{"-float", "0.5"}, "0.5", "float"},
+      {{"-string", "left"}, "left", "string"},
+      {{"a plain word"}, "a plain word", "string"},
       {{"-array", "x", "y z"}, "(\n    x,\n    \"y z\"\n)", "array"},
   };
   for (const auto& c : cases) {
@@ -119,9 +123,11 @@ TEST_F(ToolsTest, KillalledFinderAndDockComeBackAfterTheRestartDelayWithTheirPre
     std::function<bool(const Mac&)> applied;
   };
   const Case cases[] = {
-      {"Finder", {"com.apple.finder", "AppleShowAllFiles", "-bool", "true"},
+      {"Finder",
+       {"com.apple.finder", "AppleShowAllFiles", "-bool", "true"},
        [](const Mac& m) { return m.finder.showsAllFiles; }},
-      {"Dock", {"com.apple.dock", "orientation", "-string", "right"},
+      {"Dock",
+       {"com.apple.dock", "orientation", "-string", "right"},
        [](const Mac& m) { return m.dock.orientation == "right"; }},
   };
   box.state.setClock(1000);
@@ -164,8 +170,7 @@ TEST_F(ToolsTest, KillallEndsAppsThatIgnoreQuitAndFailsWithoutMatch) {
 // --- open ---
 
 TEST_F(ToolsTest, OpenByBundleIDStartsABrowserWithTheAddressesAsTabs) {
-  Outcome outcome =
-      run("open", {"-b", "com.google.Chrome", "https://a.example/x?q=1", "file:///tmp/page.html"});
+  Outcome outcome = run("open", {"-b", "com.google.Chrome", "https://a.example/x?q=1", "file:///tmp/page.html"});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   // open returns before the browser has drawn anything; on the sim's clock it
   // shows its window once its launch time has passed.
@@ -224,8 +229,10 @@ class HostOpenTest : public ToolsTest {
   }
   std::string handed() const { return box.base + "/handed.txt"; }
   Outcome open(const std::string& item, const std::map<std::string, std::string>& env) {
-    std::map<std::string, std::string> all{
-        {"PATH", bin + ":/usr/bin:/bin"}, {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}, {"KIVORA_SIM_DESKTOP_OPEN", "on"}};
+    std::map<std::string, std::string> all{{"PATH", bin + ":/usr/bin:/bin"},
+                                           {"DISPLAY", ":99"},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"KIVORA_SIM_DESKTOP_OPEN", "on"}};
     for (const auto& [key, value] : env) all[key] = value;
     return box.tool("open", {item}, all);
   }
@@ -305,8 +312,11 @@ TEST_F(ToolsTest, CurrentMacOSHidesTheJoinedNetworkFromTheToolsButNotTheRemember
     const char* macOS;
     bool networksetupNames, ipconfigNames;
   };
-  const Case cases[] = {{"14.7", true, true}, {"15.0", false, true}, {"15.5", false, true},
-                        {"15.6", false, false}, {"26.0", false, false}};
+  const Case cases[] = {{"14.7", true, true},
+                        {"15.0", false, true},
+                        {"15.5", false, true},
+                        {"15.6", false, false},
+                        {"26.0", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.macOS);
     box.state.change([&](Mac& m) { m.macOS = c.macOS; });
@@ -385,10 +395,14 @@ class LaunchctlTest : public ToolsTest {
   std::string agent(const std::string& label, const std::string& program) {
     return box.touch("Library/LaunchAgents/" + label + ".plist",
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                     "    <key>Label</key>\n    <string>" + label + "</string>\n"
-                     "    <key>ProgramArguments</key>\n    <array>\n        <string>" + program + "</string>\n"
-                     "        <string>--launched-at-login</string>\n    </array>\n"
-                     "    <key>RunAtLoad</key>\n    <true/>\n</dict>\n</plist>");
+                     "    <key>Label</key>\n    <string>" +
+                         label +
+                         "</string>\n"
+                         "    <key>ProgramArguments</key>\n    <array>\n        <string>" +
+                         program +
+                         "</string>\n"
+                         "        <string>--launched-at-login</string>\n    </array>\n"
+                         "    <key>RunAtLoad</key>\n    <true/>\n</dict>\n</plist>");
   }
 };
 
@@ -462,7 +476,8 @@ TEST_F(LaunchctlTest, BadFilesAndTargetsFail) {
 // --- which, shortcuts, brightness ---
 
 // A shell's PATH, with Homebrew's and the local folders.
-const std::map<std::string, std::string> shellPath{{"PATH", "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"}};
+const std::map<std::string, std::string> shellPath{
+    {"PATH", "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"}};
 
 TEST_F(ToolsTest, WhichFindsToolsUnderTheRoot) {
   Outcome brightness = box.tool("which", {"brightness"}, shellPath);
@@ -522,8 +537,8 @@ TEST_F(ToolsTest, ToolsFindTheirRootFromWhereTheyAreLinked) {
 TEST_F(ToolsTest, ABrokenStateIsAnErrorOfEveryTool) {
   platform::FileSystem().atomicWrite(box.state.statePath(), "{oops");
   for (const char* tool : {"defaults", "killall", "networksetup", "ipconfig", "shortcuts", "brightness"}) {
-    std::vector<std::string> args = std::string(tool) == "defaults" ? std::vector<std::string>{"read", "x", "y"}
-                                                                     : std::vector<std::string>{"-l"};
+    std::vector<std::string> args =
+        std::string(tool) == "defaults" ? std::vector<std::string>{"read", "x", "y"} : std::vector<std::string>{"-l"};
     Outcome outcome = run(tool, args);
     EXPECT_EQ(outcome.code, 1) << tool;
     EXPECT_THAT(outcome.err, HasSubstr("mac.json")) << tool;

@@ -17,8 +17,8 @@ class UnchangedSwitchEndToEnd : public simtest::EndToEndTest {
   // On this thread, so that its collector sees the steps.
   std::pair<Profiles::RestoreResult, std::vector<SwitchLog::Step>> restoreHere(const std::string& name) {
     SwitchLog::Collector collector;
-    auto result = Profiles::restore(name, true, true, false, false, 0.1, false, [] { return false; },
-                                    Displays::getLayout());
+    auto result = Profiles::restore(
+        name, true, true, false, false, 0.1, false, [] { return false; }, Displays::getLayout());
     return {result, collector.steps()};
   }
 

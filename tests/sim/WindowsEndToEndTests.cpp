@@ -186,17 +186,21 @@ TEST_F(HungAppEndToEnd, TheWindowListingWaitsSecondsForAHungAppAndNamesIt) {
   }
   EXPECT_TRUE(names(collector.failures(), "TextEdit"));
   const auto sentences = SwitchLog::causeSentences(collector.failures());
-  EXPECT_NE(std::find_if(sentences.begin(), sentences.end(),
-                         [](const std::string& s) { return s.find("TextEdit did not answer in time") != std::string::npos; }),
-            sentences.end())
+  EXPECT_NE(
+      std::find_if(sentences.begin(), sentences.end(),
+                   [](const std::string& s) { return s.find("TextEdit did not answer in time") != std::string::npos; }),
+      sentences.end())
       << testing::PrintToString(sentences);
 }
 
 TEST_F(HungAppEndToEnd, PlacingTheWindowsOfAHungAppEndsAtTheFirstStepThatTimesOut) {
   SwitchLog::Collector collector;
-  Apps::restoreWindows({{"TextEdit", "com.apple.TextEdit", "", {{{"x", 10}, {"y", 40}, {"w", 500}, {"h", 400}},
-                                                                  {{"x", 20}, {"y", 50}, {"w", 500}, {"h", 400}}},
-                         std::nullopt}});
+  Apps::restoreWindows(
+      {{"TextEdit",
+        "com.apple.TextEdit",
+        "",
+        {{{"x", 10}, {"y", 40}, {"w", 500}, {"h", 400}}, {{"x", 20}, {"y", 50}, {"w", 500}, {"h", 400}}},
+        std::nullopt}});
   EXPECT_LE(waitedFor("TextEdit"), 3 + 6);  // the placing script's three seconds, the title listing's
   EXPECT_TRUE(names(collector.failures(), "TextEdit"));
 }

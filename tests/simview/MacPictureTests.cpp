@@ -59,8 +59,8 @@ TEST_F(MacPicture, AWindowIsDrawnAtItsFrameOnTheSecondScreen) {
   const QRect frame(1600 - 1440, -100 + 180, 500, 300);
   const QRect drawn = changed(without, with);
   // The frame and its shadow, nothing more.
-  EXPECT_TRUE(drawn.contains(frame.adjusted(1, 1, -1, -1))) << drawn.x() << "," << drawn.y() << " " << drawn.width()
-                                                            << "x" << drawn.height();
+  EXPECT_TRUE(drawn.contains(frame.adjusted(1, 1, -1, -1)))
+      << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
   EXPECT_TRUE(frame.adjusted(-16, -16, 16, 16).contains(drawn));
   // The whole arrangement shows it at the same place on the second screen.
   EXPECT_EQ(draw(mac, box.desktop).copy(frame.translated(1440, 0)), with.copy(frame));
@@ -212,8 +212,10 @@ TEST_F(MacPicture, TheDockFollowsItsOrientationTileSizeAndAutohide) {
     int tilesize;
     bool autohide;
     Qt::Edge edge;
-  } cases[] = {{"bottom", 48, false, Qt::BottomEdge}, {"left", 64, false, Qt::LeftEdge},
-               {"right", 32, false, Qt::RightEdge},   {"bottom", 48, true, Qt::BottomEdge}};
+  } cases[] = {{"bottom", 48, false, Qt::BottomEdge},
+               {"left", 64, false, Qt::LeftEdge},
+               {"right", 32, false, Qt::RightEdge},
+               {"bottom", 48, true, Qt::BottomEdge}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.orientation) + (c.autohide ? ", hiding itself" : ""));
     mac.dock = sim::Dock{c.orientation, c.tilesize, c.autohide, false};
@@ -242,13 +244,14 @@ TEST_F(MacPicture, TheDockFollowsItsOrientationTileSizeAndAutohide) {
 // Pictures come out of kivora-sim as it is on a fresh clone: no display at all.
 TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
   ASSERT_EQ(box.cli({"demo", "--tools", KIVORA_SIM_TOOLS}).code, 0);
-  const std::map<std::string, std::string> noDisplay{
-      {"HOME", box.home}, {"KIVORA_SIM_ROOT", box.root}, {"KIVORA_HOME", box.home},
-      {"DISPLAY", ""},    {"WAYLAND_DISPLAY", ""},      {"QT_QPA_PLATFORM", ""}};
+  const std::map<std::string, std::string> noDisplay{{"HOME", box.home},        {"KIVORA_SIM_ROOT", box.root},
+                                                     {"KIVORA_HOME", box.home}, {"DISPLAY", ""},
+                                                     {"WAYLAND_DISPLAY", ""},   {"QT_QPA_PLATFORM", ""}};
   struct Case {
     std::vector<std::string> options;
     QSize size;
-  } cases[] = {{{}, {3360, 1080}}, {{"--screen", "2"}, {1920, 1080}}, {{"--scale", "0.5", "--screen", "1"}, {720, 450}}};
+  } cases[] = {
+      {{}, {3360, 1080}}, {{"--screen", "2"}, {1920, 1080}}, {{"--scale", "0.5", "--screen", "1"}, {720, 450}}};
   for (const Case& c : cases) {
     std::string file = box.base + "/picture.png";
     std::vector<std::string> args{"picture", file};
@@ -262,12 +265,14 @@ TEST_F(MacPicture, KivoraSimDrawsTheDemoMacWithoutADisplay) {
   // The demo's desktop pictures are real pictures, not the stand-in colours.
   for (const auto& desktop : box.state.read().desktops)
     EXPECT_FALSE(sim::view::readImage(desktop.picture).isNull()) << desktop.picture;
-  simtest::Outcome outcome = simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", "3"}, noDisplay);
+  simtest::Outcome outcome =
+      simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", "3"}, noDisplay);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_NE(outcome.err.find("no screen 3"), std::string::npos) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(box.base + "/x.png"));
   for (const char* wrong : {"2x", "0"})
-    EXPECT_EQ(simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", wrong}, noDisplay).code, 2)
+    EXPECT_EQ(simtest::runProgram(KIVORA_SIM_CLI, {"picture", box.base + "/x.png", "--screen", wrong}, noDisplay).code,
+              2)
         << wrong;
   // The live view needs a display, and says how to look without one.
   outcome = simtest::runProgram(KIVORA_SIM_CLI, {"view"}, noDisplay);

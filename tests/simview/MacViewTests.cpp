@@ -84,8 +84,7 @@ TEST_F(MacViewTest, AWindowMovesByItsTitleBarAndSizesAtItsCorner) {
     dragFrom(c.grab, c.grab + QPointF(100, 100));
     const sim::Mac now = mac();
     const sim::Window& w = now.running.front().windows.front();
-    EXPECT_EQ((std::array{w.x, w.y, w.w, w.h}),
-              (std::array{c.expected.x, c.expected.y, c.expected.w, c.expected.h}));
+    EXPECT_EQ((std::array{w.x, w.y, w.w, w.h}), (std::array{c.expected.x, c.expected.y, c.expected.w, c.expected.h}));
     // The scene follows.
     ASSERT_EQ(view->scene().windows.size(), 1u);
     EXPECT_EQ(view->scene().windows.front().frame, QRectF(c.expected.x, c.expected.y, c.expected.w, c.expected.h));
@@ -125,8 +124,7 @@ TEST_F(MacViewTest, APromptIsADialogThePersonAnswersWithAClick) {
   ASSERT_TRUE(view->scene().prompt);
   EXPECT_EQ(view->scene().prompt->prompt.id, "automation:Finder");
   EXPECT_EQ(view->scene().prompt->waiting, 1u);
-  EXPECT_EQ(sim::view::hitTest(view->scene(), view->scene().prompt->rect.center()).kind,
-            sim::view::Hit::Kind::prompt);
+  EXPECT_EQ(sim::view::hitTest(view->scene(), view->scene().prompt->rect.center()).kind, sim::view::Hit::Kind::prompt);
 
   click(view->scene().prompt->rect.topLeft() + QPointF(20, 20));
   EXPECT_EQ(mac().automation.asking, (std::vector<std::string>{"Finder"})) << "not a button";
@@ -186,7 +184,8 @@ TEST_F(MacViewTest, AViewOpenedBeforeTheMacExistsSeesItArrive) {
 TEST_F(MacViewTest, IdleItRunsNoTimersAndABannerEndsOnItsOwn) {
   auto activeTimers = [&] {
     std::vector<QTimer*> active;
-    for (QTimer* timer : view->findChildren<QTimer*>()) if (timer->isActive()) active.push_back(timer);
+    for (QTimer* timer : view->findChildren<QTimer*>())
+      if (timer->isActive()) active.push_back(timer);
     return active;
   };
   QApplication::processEvents();

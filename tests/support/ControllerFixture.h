@@ -159,9 +159,7 @@ class ControllerFixture : public ::testing::Test {
   }
   // Items by their action ids ({"settings", "interval", "interval.set=60"}), never by title.
   bool click(const std::vector<std::string>& path) { return headless::clickMenuItem(menu(), path); }
-  const platform::MenuItem* item(const std::vector<std::string>& path) {
-    return headless::findMenuItem(menu(), path);
-  }
+  const platform::MenuItem* item(const std::vector<std::string>& path) { return headless::findMenuItem(menu(), path); }
   // The title of the item at `path`, or "(no item)".
   std::string title(const std::vector<std::string>& path) {
     const platform::MenuItem* found = item(path);

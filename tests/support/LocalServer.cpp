@@ -24,14 +24,14 @@ struct LocalServer::Credentials {
     X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(certificate, name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+    for (auto [nid, value] :
+         {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
       X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
       X509_add_ext(certificate, extension, -1);
       X509_EXTENSION_free(extension);
@@ -87,20 +87,17 @@ LocalServer::LocalServer(Scheme scheme) {
     const Answer answer = it->second;
     response.status = answer.status;
     switch (answer.kind) {
-      case Kind::plain:
-        response.set_content(answer.body, "application/octet-stream");
-        break;
+      case Kind::plain: response.set_content(answer.body, "application/octet-stream"); break;
       case Kind::chunked:
         response.set_chunked_content_provider("application/octet-stream",
                                               [body = answer.body](std::size_t offset, httplib::DataSink& sink) {
-                                                if (offset < body.size()) sink.write(body.data() + offset, body.size() - offset);
+                                                if (offset < body.size())
+                                                  sink.write(body.data() + offset, body.size() - offset);
                                                 else sink.done();
                                                 return true;
                                               });
         break;
-      case Kind::redirect:
-        response.set_header("Location", answer.body);
-        break;
+      case Kind::redirect: response.set_header("Location", answer.body); break;
       case Kind::stalled:
         response.set_content_provider(
             answer.declaredLength, "application/octet-stream",

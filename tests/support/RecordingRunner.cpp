@@ -20,7 +20,8 @@ void RecordingRunner::on(Matcher matcher, Responder responder, int times) {
 }
 
 void RecordingRunner::on(Matcher matcher, Shell::Result result, int times) {
-  on(std::move(matcher), [result](const Run&) { return result; }, times);
+  on(
+      std::move(matcher), [result](const Run&) { return result; }, times);
 }
 
 RecordingRunner::Matcher RecordingRunner::program(const std::string& executableSuffix) {

@@ -23,8 +23,7 @@ std::string fileName(const std::string& path) { return std::filesystem::path(pat
 std::string stepOf(const Run& run) {
   const std::string program = fileName(run.executable);
   const std::string script = run.script();
-  if (program == "open")
-    return run.arguments.size() > 2 && run.arguments[0] == "-b" ? "browser" : "launch";
+  if (program == "open") return run.arguments.size() > 2 && run.arguments[0] == "-b" ? "browser" : "launch";
   if (program == "defaults") {
     const std::string domain = run.arguments.size() > 1 ? run.arguments[1] : "";
     return domain == "com.apple.finder" ? "visibility" : domain == "com.apple.spaces" ? "wallpaper" : "system";
@@ -64,8 +63,8 @@ ScriptedMac::ScriptedMac(headless::HeadlessPlatform& platform) : platform_(platf
     bool fails = run.arguments.size() >= 2 && run.arguments[0] == "-b" && failingOpens_.count(run.arguments[1]);
     return Shell::Result{"", fails ? 1 : 0};
   });
-  for (const char* accepted : {"set picture of", "set position of window", "set visible of", "set dark mode to",
-                               "set volume output volume"})
+  for (const char* accepted :
+       {"set picture of", "set position of window", "set visible of", "set dark mode to", "set volume output volume"})
     runner.on(RecordingRunner::scriptContains(accepted), Shell::Result{"", 0});
 }
 
@@ -78,9 +77,12 @@ void ScriptedMac::desktopIcons(const DesktopIcons::PositionMap& positions) {
   for (const auto& [name, position] : positions)
     listing.push_back(name + "||" + std::to_string(position.x) + "||" + std::to_string(position.y));
   // The listing alone: the placing script reads the same lists before it moves anything.
-  runner.on([](const Run& run) {
-    return contains(run.script(), "desktop position of every item of desktop") && !run.script().starts_with("set targets to");
-  }, Shell::Result{lines(listing), 0});
+  runner.on(
+      [](const Run& run) {
+        return contains(run.script(), "desktop position of every item of desktop") &&
+               !run.script().starts_with("set targets to");
+      },
+      Shell::Result{lines(listing), 0});
   // Every target counts as placed; the read-back above tells what really is where.
   runner.on(RecordingRunner::scriptContains("set targets to"), [](const Run& run) {
     const std::string script = run.script();
@@ -122,17 +124,23 @@ void ScriptedMac::browserTabs(const std::string& name, const std::vector<std::st
     if (known) return;
   }
   const std::string tell = "tell application \"" + name + "\"";
-  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
-            [this, name](const Run&) {
-              std::lock_guard lock(mutex_);
-              return Shell::Result{lines(tabs_[name]), 0};
-            });
+  runner.on(
+      [tell](const Run& run) {
+        return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w");
+      },
+      [this, name](const Run&) {
+        std::lock_guard lock(mutex_);
+        return Shell::Result{lines(tabs_[name]), 0};
+      });
 }
 
 void ScriptedMac::browserTimesOut(const std::string& name) {
   const std::string tell = "tell application \"" + name + "\"";
-  runner.on([tell](const Run& run) { return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w"); },
-            Shell::Result{"", -1});
+  runner.on(
+      [tell](const Run& run) {
+        return contains(run.script(), tell) && contains(run.script(), "URL of every tab of w");
+      },
+      Shell::Result{"", -1});
 }
 
 void ScriptedMac::installed(const std::string& bundleID) {

@@ -18,18 +18,50 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
 
 enum class BinaryOp {
-  orOp, andOp,
-  equal, notEqual, less, lessOrEqual, greater, greaterOrEqual,
-  contains, notContains, isIn, isNotIn, startsWith, endsWith,
-  concat, add, subtract, multiply, divide, intDivide, modulo, power,
+  orOp,
+  andOp,
+  equal,
+  notEqual,
+  less,
+  lessOrEqual,
+  greater,
+  greaterOrEqual,
+  contains,
+  notContains,
+  isIn,
+  isNotIn,
+  startsWith,
+  endsWith,
+  concat,
+  add,
+  subtract,
+  multiply,
+  divide,
+  intDivide,
+  modulo,
+  power,
 };
 
 enum class Selector { every, index, first, last };
 
 struct Expr {
   enum class Kind {
-    literal, list, record, variable, application, posixFile, it, negate, logicalNot, binary, coercion,
-    property, element, command, count, insertion,
+    literal,
+    list,
+    record,
+    variable,
+    application,
+    posixFile,
+    it,
+    negate,
+    logicalNot,
+    binary,
+    coercion,
+    property,
+    element,
+    command,
+    count,
+    insertion,
   };
   explicit Expr(Kind k) : kind(k) {}
   virtual ~Expr() = default;
@@ -91,7 +123,7 @@ struct ElementRef : Expr {
   ElementRef() : Expr(Kind::element) {}
   std::string elementClass;
   Selector selector = Selector::every;
-  ExprPtr key;  // index or name, for Selector::index
+  ExprPtr key;              // index or name, for Selector::index
   std::size_t ordinal = 1;  // for Selector::first: `second window` is ordinal 2
   ExprPtr container;
   ExprPtr filter;
@@ -115,8 +147,21 @@ struct Insertion : Expr {
 
 struct Stmt {
   enum class Kind {
-    expression, set, tell, if_, repeatIn, repeatFrom, repeatTimes, repeatWhile, repeatForever,
-    try_, considering, timeout, return_, exitRepeat, error,
+    expression,
+    set,
+    tell,
+    if_,
+    repeatIn,
+    repeatFrom,
+    repeatTimes,
+    repeatWhile,
+    repeatForever,
+    try_,
+    considering,
+    timeout,
+    return_,
+    exitRepeat,
+    error,
   };
   explicit Stmt(Kind k) : kind(k) {}
   virtual ~Stmt() = default;
@@ -149,11 +194,11 @@ struct If : Stmt {
 
 struct Repeat : Stmt {
   explicit Repeat(Kind k) : Stmt(k) {}
-  std::string variable;      // repeat with
-  ExprPtr first;             // the list, the start, the count, or the condition
-  ExprPtr last;              // repeat with ... to
-  ExprPtr step;              // repeat with ... by
-  bool until = false;        // repeat until
+  std::string variable;  // repeat with
+  ExprPtr first;         // the list, the start, the count, or the condition
+  ExprPtr last;          // repeat with ... to
+  ExprPtr step;          // repeat with ... by
+  bool until = false;    // repeat until
   Block body;
 };
 

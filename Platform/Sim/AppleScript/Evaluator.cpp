@@ -92,8 +92,7 @@ Value arithmetic(BinaryOp op, const Value& leftValue, const Value& rightValue) {
       case BinaryOp::intDivide:
       case BinaryOp::modulo:
         if (b == 0) {
-          throw ScriptError(ErrorNumber::divideByZero,
-                            "Can’t divide " + formatAsSource(leftValue) + " by zero.");
+          throw ScriptError(ErrorNumber::divideByZero, "Can’t divide " + formatAsSource(leftValue) + " by zero.");
         }
         if (a == std::numeric_limits<std::int64_t>::min() && b == -1) break;
         return op == BinaryOp::intDivide ? a / b : a % b;
@@ -558,9 +557,7 @@ Value Evaluator::container(const Expr* expr) {
 
 Value Evaluator::property(const Value& owner, const std::string& name) {
   switch (owner.kind()) {
-    case Value::Kind::object:
-      send(*owner.object());
-      return model_.property(owner.object(), name);
+    case Value::Kind::object: send(*owner.object()); return model_.property(owner.object(), name);
     case Value::Kind::record:
       if (const Value* field = owner.record().find(name)) return *field;
       break;
@@ -633,9 +630,9 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
       if (ofApplication) *ofApplication = true;
       return named;
     }
-    throw applicationError(owner.object()->application(), ErrorNumber::cantGet,
-                           "Can’t get " + ref.elementClass + " " + formatAsSource(*key) +
-                               containerSuffix(owner.object()) + ".");
+    throw applicationError(
+        owner.object()->application(), ErrorNumber::cantGet,
+        "Can’t get " + ref.elementClass + " " + formatAsSource(*key) + containerSuffix(owner.object()) + ".");
   }
   List found;
   const List* candidates = &found;
@@ -669,7 +666,8 @@ Value Evaluator::element(const ElementRef& ref, bool* ofApplication) {
     const std::string ownerText = ownerObject ? containerSuffix(ownerObject) : " of " + formatAsSource(owner);
     const std::string what = "Can’t get " + ref.elementClass + " " + keyText + whose + ownerText + ".";
     if (!fromApplication) throw ScriptError(ErrorNumber::cantGet, what);
-    if (byIndex) throw applicationError(ownerObject->application(), ErrorNumber::invalidIndex, what + " Invalid index.");
+    if (byIndex)
+      throw applicationError(ownerObject->application(), ErrorNumber::invalidIndex, what + " Invalid index.");
     throw applicationError(ownerObject->application(), ErrorNumber::cantGet, what);
   };
   auto byIndex = [&](std::int64_t index) -> Value {

@@ -7,9 +7,9 @@ namespace sim::applescript {
 
 namespace {
 
-constexpr std::string_view continuation = "\u00AC";  // ¬
-constexpr std::string_view openChevron = "\u00AB";   // «
-constexpr std::string_view closeChevron = "\u00BB";  // »
+constexpr std::string_view continuation = "\u00AC";                              // ¬
+constexpr std::string_view openChevron = "\u00AB";                               // «
+constexpr std::string_view closeChevron = "\u00BB";                              // »
 constexpr std::string_view multiByteSymbols[] = {"\u2260", "\u2264", "\u2265"};  // ≠ ≤ ≥
 
 bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }

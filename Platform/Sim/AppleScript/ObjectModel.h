@@ -65,8 +65,8 @@ class ObjectModel {
   virtual std::vector<ObjectPtr> elements(const ObjectPtr& container, const std::string& elementClass) = 0;
   // `item "Notes.txt"`: the first element of the class whose name is `name`,
   // compared as text, or null. The default asks each element for its name.
-  virtual ObjectPtr elementNamed(const ObjectPtr& container, const std::string& elementClass,
-                                 const std::string& name, bool considerCase);
+  virtual ObjectPtr elementNamed(const ObjectPtr& container, const std::string& elementClass, const std::string& name,
+                                 bool considerCase);
   virtual Value command(const CommandCall& call) = 0;
 
   // For `as alias`: whether a file exists at a POSIX path, and whether it is a folder.

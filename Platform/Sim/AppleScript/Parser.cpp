@@ -15,31 +15,35 @@ using namespace ast;
 
 const std::set<std::string, std::less<>>& keywords() {
   static const std::set<std::string, std::less<>> words = {
-      "about", "above", "after", "against", "and", "application", "apart", "around", "as", "aside", "at",
-      "back", "before", "begin", "begins", "beginning", "behind", "below", "beneath", "beside", "between",
-      "but", "by", "comes", "considering", "contain", "contained", "contains", "continue", "copy", "count",
-      "div", "does", "eighth", "else", "end", "ends", "equal", "equals", "error", "every", "exit", "false",
-      "fifth", "first", "for", "fourth", "from", "front", "get", "given", "global", "greater", "if",
-      "ignoring", "in", "instead", "into", "is", "it", "its", "last", "less", "local", "make", "me",
-      "middle", "missing", "mod", "my", "new", "ninth", "not", "of", "on", "onto", "or", "out", "over",
-      "prop", "property", "put", "ref", "reference", "repeat", "return", "returning", "script", "second",
-      "set", "seventh", "since", "sixth", "some", "start", "starts", "tell", "tenth", "than", "that",
-      "the", "then", "third", "through", "thru", "timeout", "times", "to", "transaction", "true", "try",
-      "until", "where", "while", "whose", "with", "without"};
+      "about",       "above",   "after",     "against",   "and",         "application", "apart",     "around",
+      "as",          "aside",   "at",        "back",      "before",      "begin",       "begins",    "beginning",
+      "behind",      "below",   "beneath",   "beside",    "between",     "but",         "by",        "comes",
+      "considering", "contain", "contained", "contains",  "continue",    "copy",        "count",     "div",
+      "does",        "eighth",  "else",      "end",       "ends",        "equal",       "equals",    "error",
+      "every",       "exit",    "false",     "fifth",     "first",       "for",         "fourth",    "from",
+      "front",       "get",     "given",     "global",    "greater",     "if",          "ignoring",  "in",
+      "instead",     "into",    "is",        "it",        "its",         "last",        "less",      "local",
+      "make",        "me",      "middle",    "missing",   "mod",         "my",          "new",       "ninth",
+      "not",         "of",      "on",        "onto",      "or",          "out",         "over",      "prop",
+      "property",    "put",     "ref",       "reference", "repeat",      "return",      "returning", "script",
+      "second",      "set",     "seventh",   "since",     "sixth",       "some",        "start",     "starts",
+      "tell",        "tenth",   "than",      "that",      "the",         "then",        "third",     "through",
+      "thru",        "timeout", "times",     "to",        "transaction", "true",        "try",       "until",
+      "where",       "while",   "whose",     "with",      "without"};
   return words;
 }
 
 // Keywords that may begin an expression.
 const std::set<std::string, std::less<>>& expressionKeywords() {
   static const std::set<std::string, std::less<>> words = {
-      "application", "count", "every", "false", "first", "get", "it", "last", "make", "missing", "not",
-      "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth", "true"};
+      "application", "count", "every",  "false", "first", "get",     "it",     "last",  "make",  "missing", "not",
+      "second",      "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth", "true"};
   return words;
 }
 
 std::optional<std::size_t> ordinalOf(std::string_view word) {
-  static constexpr std::array<std::string_view, 10> ordinals = {
-      "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth"};
+  static constexpr std::array<std::string_view, 10> ordinals = {"first", "second",  "third",  "fourth", "fifth",
+                                                                "sixth", "seventh", "eighth", "ninth",  "tenth"};
   for (std::size_t i = 0; i < ordinals.size(); ++i) {
     if (word == ordinals[i]) return i + 1;
   }
@@ -213,9 +217,8 @@ class Parser {
   // the usual way a generated script goes wrong.
   void blockEnd(std::string_view keyword, std::string_view alternative = {}) {
     if (!isWord("end")) expected("“end”");
-    static const std::set<std::string, std::less<>> blockWords = {"tell",       "if",       "repeat", "try",
-                                                                  "considering", "ignoring", "error",
-                                                                  "timeout"};
+    static const std::set<std::string, std::less<>> blockWords = {"tell",        "if",       "repeat", "try",
+                                                                  "considering", "ignoring", "error",  "timeout"};
     const std::string next = wordAt(1);
     if (next == keyword || (!alternative.empty() && next == alternative)) {
       advance(2);
@@ -448,8 +451,8 @@ class Parser {
   std::optional<BinaryOp> comparisonOperator() {
     if (at(TokenKind::symbol)) {
       static const std::pair<std::string_view, BinaryOp> symbols[] = {
-          {"=", BinaryOp::equal},       {"\u2260", BinaryOp::notEqual},    {"<", BinaryOp::less},
-          {">", BinaryOp::greater},     {"\u2264", BinaryOp::lessOrEqual}, {"\u2265", BinaryOp::greaterOrEqual}};
+          {"=", BinaryOp::equal},   {"\u2260", BinaryOp::notEqual},    {"<", BinaryOp::less},
+          {">", BinaryOp::greater}, {"\u2264", BinaryOp::lessOrEqual}, {"\u2265", BinaryOp::greaterOrEqual}};
       for (const auto& [symbol, op] : symbols) {
         if (acceptSymbol(symbol)) return op;
       }
@@ -487,9 +490,9 @@ class Parser {
 
   TypeClass typeClass() {
     static const std::pair<std::string_view, TypeClass> names[] = {
-        {"text", TypeClass::text},       {"string", TypeClass::text},   {"integer", TypeClass::integer},
-        {"real", TypeClass::real},       {"number", TypeClass::number}, {"boolean", TypeClass::boolean},
-        {"list", TypeClass::list},       {"record", TypeClass::record}, {"alias", TypeClass::alias}};
+        {"text", TypeClass::text}, {"string", TypeClass::text},   {"integer", TypeClass::integer},
+        {"real", TypeClass::real}, {"number", TypeClass::number}, {"boolean", TypeClass::boolean},
+        {"list", TypeClass::list}, {"record", TypeClass::record}, {"alias", TypeClass::alias}};
     if (acceptWords({"unicode", "text"})) return TypeClass::text;
     for (const auto& [name, type] : names) {
       if (acceptWord(name)) return type;
@@ -664,8 +667,7 @@ class Parser {
       case TokenKind::integer:
       case TokenKind::real:
       case TokenKind::string: return true;
-      case TokenKind::symbol:
-        return peek(k).text == "(" || (peek(k).text == "-" && (at(TokenKind::integer, k + 1)));
+      case TokenKind::symbol: return peek(k).text == "(" || (peek(k).text == "-" && (at(TokenKind::integer, k + 1)));
       case TokenKind::word: return isPlainIdentifier(k);
       default: return false;
     }
@@ -680,8 +682,7 @@ class Parser {
 
   bool expressionStarts() const {
     switch (peek().kind) {
-      case TokenKind::word:
-        return !isKeyword() || expressionKeywords().contains(wordAt());
+      case TokenKind::word: return !isKeyword() || expressionKeywords().contains(wordAt());
       case TokenKind::symbol: return isSymbol("(") || isSymbol("{") || isSymbol("-");
       case TokenKind::newline:
       case TokenKind::end:

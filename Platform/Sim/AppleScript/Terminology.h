@@ -23,9 +23,9 @@ struct CommandSyntax {
 // property; "tab" a class and the tab character), and the parser picks by
 // what follows.
 struct Term {
-  std::string phrase;                      // lower case, words separated by one space
-  bool property = false;                   // `name of x`
-  std::optional<std::string> elementClass; // the singular class name, for a class or its plural
+  std::string phrase;                       // lower case, words separated by one space
+  bool property = false;                    // `name of x`
+  std::optional<std::string> elementClass;  // the singular class name, for a class or its plural
   bool plural = false;
   std::optional<CommandSyntax> command;
   std::optional<Value> constant;

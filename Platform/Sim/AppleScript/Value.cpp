@@ -338,8 +338,7 @@ bool valuesEqual(const Value& a, const Value& b, bool considerCase) {
     case Value::Kind::constant: return a.constant().code == b.constant().code;
     case Value::Kind::file: return a.file().posixPath == b.file().posixPath && a.file().isAlias == b.file().isAlias;
     case Value::Kind::object:
-      return a.object()->application() == b.object()->application() &&
-             a.object()->describe() == b.object()->describe();
+      return a.object()->application() == b.object()->application() && a.object()->describe() == b.object()->describe();
     case Value::Kind::list: {
       const List& x = a.list();
       const List& y = b.list();

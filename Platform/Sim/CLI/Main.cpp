@@ -236,10 +236,8 @@ int fault(const MacState& state, const Args& args) {
       if (args.size() < 2) throw UsageError("fault drift POINTS [--moves N] [ITEM ...]");
       f.finderDrift = sim::FinderDrift{toInt(args[1]), {}, -1};
       for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--moves" && i + 1 < args.size())
-          f.finderDrift.remaining = toInt(args[++i]);
-        else
-          f.finderDrift.items.push_back(args[i]);
+        if (args[i] == "--moves" && i + 1 < args.size()) f.finderDrift.remaining = toInt(args[++i]);
+        else f.finderDrift.items.push_back(args[i]);
       }
     } else if (kind == "refuse-moves") {
       need(args, 2);
@@ -256,10 +254,8 @@ int fault(const MacState& state, const Args& args) {
     } else if (kind == "slow") {
       need(args, 3);
       double seconds = toDouble(args[2]);
-      if (seconds > 0)
-        f.slowTools[args[1]] = seconds;
-      else
-        f.slowTools.erase(args[1]);
+      if (seconds > 0) f.slowTools[args[1]] = seconds;
+      else f.slowTools.erase(args[1]);
     } else if (kind == "event-latency") {
       need(args, 2);
       f.eventLatency = std::max(0.0, toDouble(args[1]));

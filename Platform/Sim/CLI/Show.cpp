@@ -78,7 +78,8 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
     windows(out, app.windows);
   }
   out << "Installed applications\n";
-  for (const auto& app : mac.installed) out << "  " << quoted(app.name) << " " << app.bundleID << " " << app.path << "\n";
+  for (const auto& app : mac.installed)
+    out << "  " << quoted(app.name) << " " << app.bundleID << " " << app.path << "\n";
 
   out << "Desktop (" << desktopFolder << ")\n";
   for (const auto& item : mac.desktopItems(desktopFolder))
@@ -129,7 +130,8 @@ std::string describe(const Mac& mac, const std::string& desktopFolder) {
   if (!mac.launchd.services.empty()) {
     out << "Launch agents\n";
     for (const auto& job : mac.launchd.services)
-      out << "  " << job.domain << "/" << job.label << (job.enabled ? "" : " (disabled)") << " from " << job.plist << "\n";
+      out << "  " << job.domain << "/" << job.label << (job.enabled ? "" : " (disabled)") << " from " << job.plist
+          << "\n";
   }
   if (!mac.opened.empty()) {
     out << "Opened\n";

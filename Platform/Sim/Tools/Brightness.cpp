@@ -22,7 +22,8 @@ int brightnessTool(Invocation& call) {
     // Only the built-in (main) display has a brightness control.
     for (size_t i = 0; i < mac.screens.size(); ++i) {
       std::snprintf(line, sizeof line, "display %zu: %s, active, awake, online, %s, ID 0x%x\n", i,
-                    i == 0 ? "main" : "secondary", i == 0 ? "built-in" : "external", 0x4280a80u + static_cast<unsigned>(i));
+                    i == 0 ? "main" : "secondary", i == 0 ? "built-in" : "external",
+                    0x4280a80u + static_cast<unsigned>(i));
       text += line;
       if (i == 0) {
         std::snprintf(line, sizeof line, "display %zu: brightness %f\n", i, mac.system.brightness);

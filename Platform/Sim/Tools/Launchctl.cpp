@@ -149,8 +149,8 @@ int print(Invocation& call, const std::vector<std::string>& args) {
     text += "\t}\n\n";
   }
   const bool enabled = job->enabled && mac.backgroundItemAllowed(job->label);
-  text += std::string("\tproperties = ") + (enabled ? "" : "disabled | ") + (job->runAtLoad ? "runatload" : "") +
-          "\n}\n";
+  text +=
+      std::string("\tproperties = ") + (enabled ? "" : "disabled | ") + (job->runAtLoad ? "runatload" : "") + "\n}\n";
   out(text);
   return 0;
 }
@@ -252,7 +252,8 @@ int unload(Invocation& call, const std::vector<std::string>& args) {
   for (const auto& path : paths) {
     bool removed = call.state.change([&](Mac& mac) {
       auto job = readAgent(path);
-      return removeJobs(mac, [&](const LaunchdService& j) { return j.plist == path || (job && j.label == job->label); });
+      return removeJobs(mac,
+                        [&](const LaunchdService& j) { return j.plist == path || (job && j.label == job->label); });
     });
     if (!removed) {
       err("Unload failed: 113: Could not find specified service\n");

@@ -15,10 +15,11 @@ struct Entry {
 };
 
 constexpr Entry programs[] = {
-    {"osascript", osascriptMain},       {"defaults", defaultsMain},   {"killall", killallMain},
-    {"open", openMain},                 {"networksetup", networksetupMain}, {"ipconfig", ipconfigMain},
-    {"launchctl", launchctlMain},       {"which", whichMain},         {"shortcuts", shortcutsMain},
-    {"brightness", brightnessMain},
+    {"osascript", osascriptMain},       {"defaults", defaultsMain},
+    {"killall", killallMain},           {"open", openMain},
+    {"networksetup", networksetupMain}, {"ipconfig", ipconfigMain},
+    {"launchctl", launchctlMain},       {"which", whichMain},
+    {"shortcuts", shortcutsMain},       {"brightness", brightnessMain},
 };
 
 std::string programName(const char* path) {

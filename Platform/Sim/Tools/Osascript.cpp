@@ -100,8 +100,9 @@ int osascriptMain(int argc, char** argv) {
           return mac.automation.timeout;
         });
         const auto now = std::chrono::steady_clock::now();
-        if (!deadline) deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(timeout));
+        if (!deadline)
+          deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(timeout));
         if (now >= *deadline) {
           sim::tools::err("0:" + std::to_string(script->size()) + ": execution error: " + needed.application +
                           " got an error: AppleEvent timed out. (-1712)\n");

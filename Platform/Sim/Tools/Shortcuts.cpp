@@ -19,7 +19,8 @@ int shortcutsTool(Invocation& call) {
     const std::string& name = args[1];
     if (!call.state.change([&](Mac& mac) { return mac.runShortcut(name); })) {
       err("Error: The operation couldn\u2019t be completed. (WFBackgroundShortcutRunnerErrorDomain error 1.)\n"
-          "Couldn\u2019t find shortcut \u201c" + name + "\u201d\n");
+          "Couldn\u2019t find shortcut \u201c" +
+          name + "\u201d\n");
       return 1;
     }
     return 0;

@@ -17,7 +17,6 @@ namespace sim::view {
 
 namespace {
 
-
 QFont font(double pixels, bool bold = false) {
   QFont f;
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
@@ -37,10 +36,12 @@ struct Palette {
 
 Palette palette(bool dark) {
   if (dark)
-    return {QColor(58, 58, 60), QColor(225, 225, 225), QColor(30, 30, 32), QColor(220, 220, 220), QColor(80, 80, 84),
-            QColor(44, 44, 46), QColor(28, 28, 30, 215), QColor(240, 240, 240), QColor(40, 40, 42, 190)};
-  return {QColor(232, 232, 232), QColor(50, 50, 50), QColor(255, 255, 255), QColor(30, 30, 30), QColor(200, 200, 200),
-          QColor(246, 246, 246), QColor(246, 246, 246, 215), QColor(20, 20, 20), QColor(250, 250, 250, 150)};
+    return {QColor(58, 58, 60),      QColor(225, 225, 225), QColor(30, 30, 32),
+            QColor(220, 220, 220),   QColor(80, 80, 84),    QColor(44, 44, 46),
+            QColor(28, 28, 30, 215), QColor(240, 240, 240), QColor(40, 40, 42, 190)};
+  return {QColor(232, 232, 232),      QColor(50, 50, 50),    QColor(255, 255, 255),
+          QColor(30, 30, 30),         QColor(200, 200, 200), QColor(246, 246, 246),
+          QColor(246, 246, 246, 215), QColor(20, 20, 20),    QColor(250, 250, 250, 150)};
 }
 
 // --- Desktop icons ---
@@ -120,10 +121,10 @@ void drawLabel(QPainter& p, const QRectF& r, const QString& text, bool selected)
 
 QColor appColour(const std::string& bundleID, const std::string& name) {
   static const std::map<std::string, QColor> known{
-      {"com.apple.finder", QColor(60, 150, 235)},   {"com.apple.Safari", QColor(30, 130, 230)},
-      {"com.google.Chrome", QColor(230, 70, 60)},   {"com.microsoft.edgemac", QColor(20, 150, 160)},
+      {"com.apple.finder", QColor(60, 150, 235)},    {"com.apple.Safari", QColor(30, 130, 230)},
+      {"com.google.Chrome", QColor(230, 70, 60)},    {"com.microsoft.edgemac", QColor(20, 150, 160)},
       {"com.apple.TextEdit", QColor(235, 235, 235)}, {"com.apple.Notes", QColor(250, 205, 60)},
-      {"com.apple.iCal", QColor(250, 250, 250)},    {"com.apple.Terminal", QColor(40, 40, 40)},
+      {"com.apple.iCal", QColor(250, 250, 250)},     {"com.apple.Terminal", QColor(40, 40, 40)},
   };
   auto it = known.find(bundleID);
   return it != known.end() ? it->second : hashed(bundleID.empty() ? name : bundleID);
@@ -154,8 +155,9 @@ void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& colo
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
-  for (QPointF corner : {r.topLeft(), QPointF(r.right() - 2 * radius, r.top()), QPointF(r.left(), r.bottom() - 2 * radius),
-                         QPointF(r.right() - 2 * radius, r.bottom() - 2 * radius)})
+  for (QPointF corner :
+       {r.topLeft(), QPointF(r.right() - 2 * radius, r.top()), QPointF(r.left(), r.bottom() - 2 * radius),
+        QPointF(r.right() - 2 * radius, r.bottom() - 2 * radius)})
     p.drawEllipse(QRectF(corner, QSizeF(2 * radius, 2 * radius)));
 }
 
@@ -214,7 +216,8 @@ void drawBrowserChrome(QPainter& p, const SceneWindow& w, const QRectF& body, bo
   QRectF field = toolbar.adjusted(70, 5, -16, -5);
   QPainterPath address;
   address.addRoundedRect(field, field.height() / 2, field.height() / 2);
-  p.fillPath(address, incognito ? QColor(36, 28, 52) : (base.content == Qt::white ? QColor(236, 236, 236) : QColor(24, 24, 26)));
+  p.fillPath(address,
+             incognito ? QColor(36, 28, 52) : (base.content == Qt::white ? QColor(236, 236, 236) : QColor(24, 24, 26)));
   p.setPen(text);
   std::string url;
   if (win.activeTab >= 1 && static_cast<std::size_t>(win.activeTab) <= win.tabs.size())
@@ -238,8 +241,8 @@ void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
   };
   shade(QRectF(frame.left() + radius, frame.bottom(), frame.width() - 2 * radius, spread), {0, frame.bottom()},
         {0, frame.bottom() + spread});
-  shade(QRectF(frame.left() - spread / 2, frame.top() + radius, spread / 2, frame.height() - radius),
-        {frame.left(), 0}, {frame.left() - spread / 2, 0});
+  shade(QRectF(frame.left() - spread / 2, frame.top() + radius, spread / 2, frame.height() - radius), {frame.left(), 0},
+        {frame.left() - spread / 2, 0});
   shade(QRectF(frame.right(), frame.top() + radius, spread / 2, frame.height() - radius), {frame.right(), 0},
         {frame.right() + spread / 2, 0});
   QPainterPath outline;
@@ -259,7 +262,8 @@ void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
   if (w.finder && !w.window.target.empty()) title = QFileInfo(qs(w.window.target)).fileName();
   if (incognito) title += "  (Incognito)";
   QFontMetricsF metrics(p.font());
-  p.drawText(bar.adjusted(70, 0, -10, 0), Qt::AlignCenter, metrics.elidedText(title, Qt::ElideMiddle, bar.width() - 90));
+  p.drawText(bar.adjusted(70, 0, -10, 0), Qt::AlignCenter,
+             metrics.elidedText(title, Qt::ElideMiddle, bar.width() - 90));
 
   // Below the title bar, kept off the rounded bottom corners.
   QRectF body(frame.left(), bar.bottom(), frame.width(), std::max(0.0, frame.bottom() - radius - bar.bottom()));
@@ -275,7 +279,8 @@ void drawWindow(QPainter& p, const SceneWindow& w, const Palette& colours) {
     if (incognito) pageColours.contentText = QColor(220, 215, 235), pageColours.line = QColor(60, 52, 80);
     drawContentLines(p, page, pageColours, qs(heading));
   } else if (w.finder) {
-    p.fillRect(QRectF(body.left(), body.top(), std::min(150.0, body.width() / 3), body.height()), colours.chrome.darker(104));
+    p.fillRect(QRectF(body.left(), body.top(), std::min(150.0, body.width() / 3), body.height()),
+               colours.chrome.darker(104));
     drawContentLines(p, body.adjusted(std::min(150.0, body.width() / 3), 0, 0, 0), colours, title);
   } else {
     drawContentLines(p, body, colours, qs(w.appName));
@@ -329,7 +334,8 @@ void drawMenuBar(QPainter& p, const Scene& scene, const Palette& colours) {
   double right = bar.right() - 14;
   right = drawRightAligned(p, right, bar, scene.clock) - 18;
   if (scene.doNotDisturb) right = drawRightAligned(p, right, bar, QString::fromUtf8("☾")) - 16;
-  right = drawRightAligned(p, right, bar, QString::number(static_cast<int>(std::lround(scene.brightness * 100))) + "%") - 4;
+  right =
+      drawRightAligned(p, right, bar, QString::number(static_cast<int>(std::lround(scene.brightness * 100))) + "%") - 4;
   right = drawRightAligned(p, right, bar, QString::fromUtf8("☀")) - 16;
   right = drawRightAligned(p, right, bar, scene.muted ? QString("muted") : QString::number(scene.volume) + "%") - 4;
   // A speaker: box and cone, with waves for the level.
@@ -436,8 +442,8 @@ void drawPrompt(QPainter& p, const Scene& scene, const Palette& colours) {
   QRectF text(dialog.rect.left() + 18, icon.bottom() + 10, dialog.rect.width() - 36, 0);
   p.setPen(colours.contentText);
   p.setFont(font(13, true));
-  QRectF title = p.boundingRect(QRectF(text.left(), text.top(), text.width(), 200),
-                                Qt::AlignHCenter | Qt::TextWordWrap, qs(dialog.prompt.title));
+  QRectF title = p.boundingRect(QRectF(text.left(), text.top(), text.width(), 200), Qt::AlignHCenter | Qt::TextWordWrap,
+                                qs(dialog.prompt.title));
   p.drawText(title, Qt::AlignHCenter | Qt::TextWordWrap, qs(dialog.prompt.title));
   p.setFont(font(11));
   QRectF message(text.left(), title.bottom() + 6, text.width(), dialog.refuse.top() - title.bottom() - 12);
@@ -471,8 +477,10 @@ const QImage& MacPainter::wallpaper(const std::string& path, QSize size) {
   if (!source.isNull()) {
     // Fill the screen, cropping what does not fit, as the Mac does by default.
     QImage scaled = source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    entry.image = scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
-                              size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
+    entry.image = scaled
+                      .copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
+                            size.height())
+                      .convertToFormat(QImage::Format_RGB32);
   } else {
     // A picture that cannot be read still shows as a colour of its name's.
     entry.image = QImage(size, QImage::Format_RGB32);

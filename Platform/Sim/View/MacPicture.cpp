@@ -32,7 +32,8 @@ QImage picture(const Mac& mac, const std::string& desktopFolder, const PictureOp
     return {};
   }
   if (options.screen < 0 || options.screen > static_cast<int>(mac.screens.size())) {
-    error = "no screen " + std::to_string(options.screen) + " (this Mac has " + std::to_string(mac.screens.size()) + ")";
+    error =
+        "no screen " + std::to_string(options.screen) + " (this Mac has " + std::to_string(mac.screens.size()) + ")";
     return {};
   }
   if (!(options.scale > 0 && options.scale <= 8)) {

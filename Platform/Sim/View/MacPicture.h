@@ -17,10 +17,10 @@ QString clockText();
 Scene sceneOf(const Mac& mac, const std::string& desktopFolder, const SceneOptions& options);
 
 struct PictureOptions {
-  int screen = 0;      // 1-based; 0 draws the whole arrangement
-  double scale = 1;    // device pixels per point
-  QString clock;       // empty: now
-  bool banner = false; // show the last delivered notification as a banner
+  int screen = 0;       // 1-based; 0 draws the whole arrangement
+  double scale = 1;     // device pixels per point
+  QString clock;        // empty: now
+  bool banner = false;  // show the last delivered notification as a banner
 };
 
 // The drawing of `mac` as an image; null (with `error` set) when there is

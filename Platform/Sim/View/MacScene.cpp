@@ -59,7 +59,8 @@ void placeDock(Scene& scene, const Mac& mac, const QRectF& main) {
     double y = main.bottom() - 4 - thickness;
     scene.dock = QRectF(main.center().x() - length / 2, y, length, thickness);
     for (std::size_t i = 0; i < scene.tiles.size(); ++i)
-      scene.tiles[i].rect = QRectF(scene.dock.left() + pad + static_cast<double>(i) * (tile + pad), y + pad, tile, tile);
+      scene.tiles[i].rect =
+          QRectF(scene.dock.left() + pad + static_cast<double>(i) * (tile + pad), y + pad, tile, tile);
   }
   scene.dockOrientation = side == "left" || side == "right" ? side : "bottom";
 }
@@ -152,8 +153,8 @@ Scene layout(const Mac& mac, const std::vector<DesktopItem>& items, const SceneO
     PromptDialog dialog;
     dialog.prompt = prompts.front();
     dialog.waiting = prompts.size() - 1;
-    dialog.rect = QRectF(main.center().x() - promptWidth / 2, main.top() + main.height() * 0.22, promptWidth,
-                         promptHeight);
+    dialog.rect =
+        QRectF(main.center().x() - promptWidth / 2, main.top() + main.height() * 0.22, promptWidth, promptHeight);
     const double buttonWidth = (promptWidth - 16 * 2 - 8) / 2;
     const double buttonTop = dialog.rect.bottom() - 16 - buttonHeight;
     dialog.refuse = QRectF(dialog.rect.left() + 16, buttonTop, buttonWidth, buttonHeight);

@@ -74,27 +74,27 @@ struct Banner {
 struct PromptDialog {
   Prompt prompt;
   QRectF rect;
-  QRectF refuse;  // the left button
-  QRectF accept;  // the default button
+  QRectF refuse;            // the left button
+  QRectF accept;            // the default button
   std::size_t waiting = 0;  // prompts behind this one
 };
 
 // What the drawing needs besides the Mac.
 struct SceneOptions {
-  QString clock;  // the menu bar's clock text
+  QString clock;                      // the menu bar's clock text
   std::vector<Notification> banners;  // newest first
-  bool revealDock = false;  // a Dock that hides itself shows while the pointer is at its edge
+  bool revealDock = false;            // a Dock that hides itself shows while the pointer is at its edge
 };
 
 struct Scene {
   QRectF bounds;  // all screens
   std::vector<SceneScreen> screens;
-  QRectF menuBar;  // along the main screen's top
+  QRectF menuBar;   // along the main screen's top
   QString menuApp;  // the frontmost app's name
   QString clock;
   std::vector<SceneIcon> icons;
   std::vector<SceneWindow> windows;  // back to front
-  QRectF dock;  // empty while the Dock hides itself
+  QRectF dock;                       // empty while the Dock hides itself
   std::vector<DockTile> tiles;
   std::string dockOrientation;
   std::vector<Banner> banners;
@@ -116,8 +116,20 @@ Scene layout(const Mac& mac, const std::vector<DesktopItem>& items, const SceneO
 QRectF topLeftRect(const Mac& mac, const Frame& frame);
 
 struct Hit {
-  enum class Kind { nothing, desktop, icon, window, titleBar, resize, dockTile, menuBar, banner, prompt,
-                    promptRefuse, promptAccept };
+  enum class Kind {
+    nothing,
+    desktop,
+    icon,
+    window,
+    titleBar,
+    resize,
+    dockTile,
+    menuBar,
+    banner,
+    prompt,
+    promptRefuse,
+    promptAccept
+  };
   Kind kind = Kind::nothing;
   std::size_t index = 0;  // into icons, windows, tiles, banners or screens
 };

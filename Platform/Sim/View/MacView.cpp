@@ -22,7 +22,6 @@ namespace sim::view {
 
 namespace {
 
-
 QString quoted(const std::string& text) { return QString::fromUtf8("“") + qs(text) + QString::fromUtf8("”"); }
 
 int rounded(double value) { return static_cast<int>(std::lround(value)); }
@@ -94,11 +93,11 @@ void MacView::reload() {
     return;
   }
   std::vector<DesktopItem> items = fresh.desktopItems(desktopFolder_);
-  const bool same = !firstRead_ && fresh == mac_ &&
-                    std::equal(items.begin(), items.end(), items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-                      return a.name == b.name && a.hidden == b.hidden && a.isFolder == b.isFolder &&
-                             a.position == b.position;
-                    });
+  const bool same =
+      !firstRead_ && fresh == mac_ &&
+      std::equal(items.begin(), items.end(), items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        return a.name == b.name && a.hidden == b.hidden && a.isFolder == b.isFolder && a.position == b.position;
+      });
   if (same) return armPendingTimer();
   // Banners for the notifications delivered since the last look.
   if (firstRead_ || fresh.notifications.size() < notificationsSeen_) notificationsSeen_ = fresh.notifications.size();
@@ -156,8 +155,9 @@ void MacView::armBannerTimer() {
     bannerTimer_.stop();
     return;
   }
-  auto next = std::min_element(banners_.begin(), banners_.end(),
-                               [](const Shown& a, const Shown& b) { return a.until < b.until; })->until;
+  auto next = std::min_element(banners_.begin(), banners_.end(), [](const Shown& a, const Shown& b) {
+                return a.until < b.until;
+              })->until;
   auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
   bannerTimer_.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(1)));
 }
@@ -235,9 +235,7 @@ void MacView::mousePressEvent(QMouseEvent* event) {
   Hit hit = hitTest(scene_, at);
   Drag drag{hit, at, {}, false};
   switch (hit.kind) {
-    case Hit::Kind::icon:
-      drag.original = scene_.icons[hit.index].image;
-      break;
+    case Hit::Kind::icon: drag.original = scene_.icons[hit.index].image; break;
     case Hit::Kind::window:
     case Hit::Kind::titleBar:
     case Hit::Kind::resize: {
@@ -250,8 +248,7 @@ void MacView::mousePressEvent(QMouseEvent* event) {
       update();
       break;
     }
-    default:
-      break;
+    default: break;
   }
   drag_ = drag;
 }
@@ -262,7 +259,7 @@ void MacView::mouseMoveEvent(QMouseEvent* event) {
     if (!mac_.dock.autohide || scene_.screens.empty()) return;
     const QRectF main = scene_.screens.front().rect;
     const std::string& side = mac_.dock.orientation;
-    bool reveal = side == "left" ? at.x() - main.left() < dockRevealEdge
+    bool reveal = side == "left"    ? at.x() - main.left() < dockRevealEdge
                   : side == "right" ? main.right() - at.x() < dockRevealEdge
                                     : main.bottom() - at.y() < dockRevealEdge;
     if (revealDock_ && scene_.dock.contains(at)) reveal = true;
@@ -283,9 +280,7 @@ void MacView::mouseMoveEvent(QMouseEvent* event) {
       icon.label.translate(shift);
       break;
     }
-    case Hit::Kind::titleBar:
-      scene_.windows[drag_->hit.index].frame = drag_->original.translated(delta);
-      break;
+    case Hit::Kind::titleBar: scene_.windows[drag_->hit.index].frame = drag_->original.translated(delta); break;
     case Hit::Kind::resize: {
       QRectF frame = drag_->original;
       frame.setWidth(std::max(160.0, frame.width() + delta.x()));
@@ -293,8 +288,7 @@ void MacView::mouseMoveEvent(QMouseEvent* event) {
       scene_.windows[drag_->hit.index].frame = frame;
       break;
     }
-    default:
-      return;
+    default: return;
   }
   update();
 }
@@ -340,8 +334,7 @@ void MacView::mouseReleaseEvent(QMouseEvent* event) {
         change([&](Mac& mac) { user::answerPrompt(mac, id, allow); });
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (reloadAfterDrag_) {
     reloadAfterDrag_ = false;
@@ -349,9 +342,7 @@ void MacView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-std::vector<std::string> MacView::hiddenItemNames() const {
-  return mac_.hiddenDesktopNames(desktopFolder_);
-}
+std::vector<std::string> MacView::hiddenItemNames() const { return mac_.hiddenDesktopNames(desktopFolder_); }
 
 std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
   std::vector<Action> actions;
@@ -369,8 +360,7 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
       addNamed({"Show " + qs(name)}, [pid](Mac& mac) {
         if (RunningApp* app = mac.runningByPid(pid)) app->hidden = false;
       });
-    else
-      addNamed({"Hide " + qs(name)}, [pid](Mac& mac) { user::hideApp(mac, pid); });
+    else addNamed({"Hide " + qs(name)}, [pid](Mac& mac) { user::hideApp(mac, pid); });
     addNamed({"Quit " + qs(name)}, [pid](Mac& mac) { user::quitApp(mac, pid, false); });
     addNamed({"Force Quit " + qs(name)}, [pid](Mac& mac) { user::quitApp(mac, pid, true); });
   };
@@ -378,12 +368,12 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
   if (hit.kind == Hit::Kind::icon) {
     const DesktopItem item = scene_.icons[hit.index].item;
     addNamed({(item.hidden ? "Show " : "Hide ") + quoted(item.name)},
-        [item](Mac& mac) { mac.setHidden(item.path, !item.hidden); });
+             [item](Mac& mac) { mac.setHidden(item.path, !item.hidden); });
   } else if (hit.kind == Hit::Kind::window || hit.kind == Hit::Kind::titleBar || hit.kind == Hit::Kind::resize) {
     const SceneWindow window = scene_.windows[hit.index];
     const std::string title = window.window.title.empty() ? window.appName : window.window.title;
     addNamed({"Bring " + quoted(title) + " to Front"},
-        [window](Mac& mac) { user::raiseWindow(mac, window.pid, window.index); });
+             [window](Mac& mac) { user::raiseWindow(mac, window.pid, window.index); });
     addNamed({"Close " + quoted(title)}, [window](Mac& mac) { user::closeWindow(mac, window.pid, window.index); });
     appActions(window.pid, window.appName, false);
   } else if (hit.kind == Hit::Kind::dockTile) {
@@ -394,7 +384,8 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
   }
 
   for (const auto& name : hiddenItemNames())
-    addNamed({"Show Hidden Item", qs(name)}, [path = desktopFolder_ + "/" + name](Mac& mac) { mac.setHidden(path, false); });
+    addNamed({"Show Hidden Item", qs(name)},
+             [path = desktopFolder_ + "/" + name](Mac& mac) { mac.setHidden(path, false); });
   const bool hasPort = std::any_of(mac_.network.services.begin(), mac_.network.services.end(),
                                    [](const NetworkService& s) { return s.type == "Ethernet"; });
   if (hasPort) {
@@ -408,7 +399,8 @@ std::vector<MacView::Action> MacView::actionsAt(QPointF widgetPoint) {
     for (const auto& ssid : mac_.wifi.knownNetworks)
       addNamed({"Wi-Fi", "Join", qs(ssid)}, [ssid](Mac& mac) { mac.joinNetwork(user::firstWiFi(mac).name, ssid); });
     if (!mac_.wifi.interfaces.front().ssid.empty())
-      addNamed({"Wi-Fi", "Leave " + qs(mac_.wifi.interfaces.front().ssid)}, [](Mac& mac) { user::firstWiFi(mac).ssid.clear(); });
+      addNamed({"Wi-Fi", "Leave " + qs(mac_.wifi.interfaces.front().ssid)},
+               [](Mac& mac) { user::firstWiFi(mac).ssid.clear(); });
   }
   add(mac_.system.dark ? "Appearance/Light" : "Appearance/Dark",
       [dark = !mac_.system.dark](Mac& mac) { mac.system.dark = dark; });

@@ -31,7 +31,9 @@ Number number(const std::string& text, Number (*parse)(const std::string&, std::
   if (used != text.size()) throw std::invalid_argument("not a number: " + text);
   return value;
 }
-int toInt(const std::string& text) { return number<int>(text, [](const std::string& t, std::size_t* n) { return std::stoi(t, n); }); }
+int toInt(const std::string& text) {
+  return number<int>(text, [](const std::string& t, std::size_t* n) { return std::stoi(t, n); });
+}
 double toDouble(const std::string& text) {
   return number<double>(text, [](const std::string& t, std::size_t* n) { return std::stod(t, n); });
 }
@@ -42,7 +44,8 @@ int viewCommand(const std::string& root, const std::string& desktopFolder, const
   if (!args.empty()) return fail("view takes no arguments", 2);
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (!(platform && *platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    return fail("view needs a display ($DISPLAY or $WAYLAND_DISPLAY); kivora-sim picture FILE.png draws the Mac without one");
+    return fail(
+        "view needs a display ($DISPLAY or $WAYLAND_DISPLAY); kivora-sim picture FILE.png draws the Mac without one");
   QApplication app(argcFor, argvFor);
   MacView view(root, desktopFolder);
   view.resize(view.sizeHint());
