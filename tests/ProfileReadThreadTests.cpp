@@ -67,28 +67,29 @@ TEST_F(ProfileReadThread, CommandsListAndLookUpProfilesInTheBackground) {
   writeProfile("Work");
   launch();
   app->activeProfile = "Work";
+  // The request is made in the loop: GCC 12 at -O3 takes a table of
+  // aggregates holding strings for one read before it was written.
   struct Case {
     const char* what;
-    Request request;
+    Kind kind;
+    const char* name;
+    bool json;
+    bool overwrite;
     int exit;
     std::string output;
   };
-  const Case cases[] = {
-      {"list", {Kind::list, ""}, 0, "  1  🏠 Home\n* 2  Work"},
-      {"list as JSON",
-       {Kind::list, "", false, true},
-       0,
+  const std::vector<Case> cases = {
+      {"list", Kind::list, "", false, false, 0, "  1  🏠 Home\n* 2  Work"},
+      {"list as JSON", Kind::list, "", true, false, 0,
        JSON{{"profiles",
              {{{"name", "Home"}, {"emoji", "🏠"}, {"shortcut", 1}, {"active", false}},
               {{"name", "Work"}, {"emoji", ""}, {"shortcut", 2}, {"active", true}}}}}
            .dump(2)},
-      {"restore", {Kind::restore, "Home"}, 0, "Profile 'Home': 3 icons restored"},
-      {"restore of none", {Kind::restore, "Gone"}, 3, "Profile 'Gone' does not exist."},
-      {"save without --overwrite",
-       {Kind::save, "Home"},
-       1,
+      {"restore", Kind::restore, "Home", false, false, 0, "Profile 'Home': 3 icons restored"},
+      {"restore of none", Kind::restore, "Gone", false, false, 3, "Profile 'Gone' does not exist."},
+      {"save without --overwrite", Kind::save, "Home", false, false, 1,
        "A profile 'Home' already exists. Add --overwrite to replace it."},
-      {"overwrite", {Kind::save, "Home", false, false, true}, 0, "Profile 'Home' saved: 12 icons saved"},
+      {"overwrite", Kind::save, "Home", false, true, 0, "Profile 'Home' saved: 12 icons saved"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,7 +97,12 @@ TEST_F(ProfileReadThread, CommandsListAndLookUpProfilesInTheBackground) {
     writeProfile("Home", {{"settings", {{"emoji", "🏠"}}}, {"saved_at", c.what}});
     const auto reads = Profiles::profileReadCount();
     const auto onMain = Profiles::mainThreadReadCount();
-    Reply reply = run(c.request);
+    Request request;
+    request.kind = c.kind;
+    request.name = c.name;
+    request.json = c.json;
+    request.overwrite = c.overwrite;
+    Reply reply = run(request);
     EXPECT_EQ(reply.exit, c.exit);
     EXPECT_EQ(reply.output, c.output);
     EXPECT_GT(Profiles::profileReadCount(), reads);
