@@ -484,7 +484,7 @@ TEST_F(AutomationPart, RulesAreAddedAndDeletedByTheirPlaceInTheFile) {
   automation->deleteRule(7);
   automation->deleteRule(1);
   EXPECT_EQ(Config().values().at("auto_switch_rules"),
-            nlohmann::json({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
+            JSON({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
 }
 
 }  // namespace
