@@ -483,8 +483,9 @@ TEST_F(AutomationPart, RulesAreAddedAndDeletedByTheirPlaceInTheFile) {
   automation->deleteRule(0);  // not a rule: kept
   automation->deleteRule(7);
   automation->deleteRule(1);
-  EXPECT_EQ(Config().values().at("auto_switch_rules"),
-            JSON({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
+  // Compared without member order: the file is written sorted.
+  EXPECT_EQ(nlohmann::json::parse(Config().values().at("auto_switch_rules").dump()),
+            nlohmann::json({"junk", {{"type", "time"}, {"value", "01:00-02:00"}, {"profile", "Day"}}}));
 }
 
 }  // namespace
