@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy 14 with the checks of .clang-tidy over the translation units of Sources/ and
-# Platform/ (not Platform/Cocoa's Objective-C++), one process per core; fails on any
+# Platform/ (not Platform/Cocoa's Objective-C++ nor the simulated Mac in Platform/Sim),
+# one process per core; fails on any
 # finding and prints each once, however many files include the header it is in.
 #   scripts/tidy.sh [FILE...]    only these sources (paths from the top of the tree)
 # TIDY_JOBS sets the number of processes (default: one per core).
@@ -25,7 +26,10 @@ else
   # The database's sources of ours (CMake writes one "file" line per entry), and the Mac layer.
   mapfile -t files < <({
     root=$(printf '%s' "$PWD" | sed 's/[][\.*^$+?(){}|#]/\\&/g')
-    sed -n -E 's#^ *"file": "'"$root"'/((Sources|Platform)/[^"]*\.cpp)",?$#\1#p' "$build/compile_commands.json"
+    # The simulated Mac (Platform/Sim) is left out: it is test equipment, a third of the files and
+    # the heaviest to parse, and two compilers already build it with every warning as an error.
+    sed -n -E 's#^ *"file": "'"$root"'/((Sources|Platform)/[^"]*\.cpp)",?$#\1#p' "$build/compile_commands.json" |
+      grep -v '^Platform/Sim/'
     ls Platform/Mac/*.cpp Platform/Posix/*.cpp
   } | sort -u)
 fi

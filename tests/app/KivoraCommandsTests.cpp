@@ -212,6 +212,8 @@ TEST_F(KivoraCommandsTest, HelpVersionAndMistakesNeedNoDisplay) {
 TEST_F(KivoraCommandsTest, ACommandFromAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "switching users needs root; the peer check is tested in CommandChannelTest";
   auto app = start();
+  // The channel is made after the menu: until it answers, its folder may still be made private again.
+  ASSERT_TRUE(eventually([&] { return kivora({"status"}).code == 0; }, 15));
   const platform::ChannelPaths channel = platform::channelPaths(box.home);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -262,7 +264,7 @@ TEST_F(KivoraCommandsTest, ACommandFromAnotherUserIsRefused) {
   EXPECT_EQ(reason, EACCES);
   ASSERT_EQ(::chmod(channel.folder.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(channel.socket.c_str(), 0666), 0);
-  EXPECT_EQ(asNobody(reason), 0);
+  EXPECT_EQ(asNobody(reason), 0) << "errno " << reason;
   ::chmod(channel.folder.c_str(), 0700);
   EXPECT_TRUE(app->running()) << "the refused quit changed nothing";
   EXPECT_EQ(kivora({"status"}).code, 0);
