@@ -208,7 +208,7 @@ TEST(Shell, ChildEndIsSeenWithoutWaitingForTheSlice) {
 TEST(Shell, TimeLimitStopsTheChildAndKeepsItsCompleteOutput) {
   CountingCancel cancel;
   Stopwatch watch;
-  const Shell::Result result = sh("echo partial; exec /bin/sleep 30", 0.5, cancel.check());
+  const Shell::Result result = sh("echo partial; exec tail -f /dev/null", 0.5, cancel.check());
   const double elapsed = watch.seconds();
   // The child died of SIGTERM, so its pipe closed and the output is complete.
   EXPECT_EQ(result, (Shell::Result{"partial", -1, "", true}));
@@ -232,7 +232,7 @@ TEST(Shell, ChildIgnoringTerminationIsKilledAfterItsGrace) {
     return true;
   };
   const Shell::Result result =
-      Shell::run("/bin/sh", {"-c", R"(trap '' TERM; : > "$0"; exec /bin/sleep 30)", ready}, 20, ignoringReady);
+      Shell::run("/bin/sh", {"-c", R"(trap '' TERM; : > "$0"; exec tail -f /dev/null)", ready}, 20, ignoringReady);
   ASSERT_TRUE(sinceStop);
   const double elapsed = sinceStop->seconds();
   EXPECT_EQ(result.code, -1);
